@@ -1,0 +1,1 @@
+#include "angle_search.h"

@@ -1,0 +1,9 @@
+#include "errors.h"
+
+std::string ErrorDisplayText(std::string_view message) {
+  std::string text(message);
+  // Compared as unsigned bytes: the last byte of a UTF-8 multi-byte character
+  // is 0x80 or above, so a Chinese character gets its full stop too.
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+namespace notice {
+
+// The notice bytes (GBK, code page 936) as Label11 shows them: cut at the first
+// NUL byte, decoded, and turned into the label's rich text so that markup shows
+// as it stands, CR LF starts a new line, "&" underlines the character after it
+// and "&&" shows one "&".
+QString NoticeLabelText(std::string_view body);
+
+}  // namespace notice

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for bentcalc, builds it, and then either starts
+# the calculator (run) or runs the whole test suite (test).
+#   tools/setup.sh run     install what is missing, build, start the window
+#   tools/setup.sh test    install what is missing, build, run every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-}
+case "$mode" in
+  run | test) ;;
+  *)
+    echo "usage: tools/setup.sh run|test" >&2
+    exit 64
+    ;;
+esac
+
+packages=(
+  build-essential cmake pkg-config
+  clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
+  fonts-wqy-microhei
+  xvfb xauth imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+
+if [ "$mode" = run ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+  cmake --build build -j"$jobs"
+  exec ./build/app/bentcalc
+fi
+
+# test: warnings are errors; then the calculation core once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer; then a short fuzz run.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBENTCALC_CALC_ONLY=ON \
+  -DBENTCALC_SANITIZE=ON -DBENTCALC_WERROR=ON
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+if [ -x tools/fuzz.sh ]; then
+  tools/fuzz.sh
+fi
+echo "All tests passed."
