@@ -1,0 +1,187 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "cutting_list.h"
+#include "fpu.h"
+#include "pane_calculation.h"
+
+namespace {
+
+constexpr int kUsageError = 64;
+constexpr int kCannotOpen = 66;
+
+constexpr std::string_view kUsage =
+    "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
+    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE | "
+    "--help | --version\n";
+
+constexpr std::string_view kHelp =
+    "用法 / usage:\n"
+    "  bentcalc-cli [--arc 文本] [--chord 文本] [--radius 文本] [--height 文本]\n"
+    "               [--degrees 文本] [--radians 文本] [--cut 文本] [--thickness 文本]\n"
+    "  bentcalc-cli --csv 文件\n"
+    "\n"
+    "弯钢计算：输入任意两项，计算其他项，与窗口中的“计算”相同。\n"
+    "Bent-glass calculator: give any two of the six geometric quantities and get the\n"
+    "others, exactly as the window's Calculate (计算) button gives them.\n"
+    "\n"
+    "  --arc TEXT        弧长 (mm) / arc length\n"
+    "  --chord TEXT      弦长 (mm) / chord length\n"
+    "  --radius TEXT     半径 (mm) / radius\n"
+    "  --height TEXT     拱高 (mm) / arch height\n"
+    "  --degrees TEXT    圆心角角度 / central angle in degrees\n"
+    "  --radians TEXT    圆心角弧度 / central angle in radians\n"
+    "  --cut TEXT        下料量 (mm) / cutting length (kept when no thickness is given)\n"
+    "  --thickness TEXT  玻璃厚度 (mm) / glass thickness, for the cutting length\n"
+    "  --csv FILE        逐行计算 CSV 下料单，\"-\" 为标准输入 /\n"
+    "                    compute a CSV cutting list row by row, \"-\" for standard input\n"
+    "  --help            显示本说明 / show this help\n"
+    "  --version         显示版本 / show the version\n"
+    "\n"
+    "未给出的项为空；小数点一律用“.”。\n"
+    "A quantity not given is an empty field; the decimal separator is always \".\".\n"
+    "\n"
+    "输出：八行 名称=文本（arc, chord, radius, height, degrees, radians, cut, thickness），\n"
+    "与窗口计算后各栏显示的一致；提示或错误信息写到标准错误。\n"
+    "Output: eight lines name=text in that order, the fields as the window shows them\n"
+    "afterwards; the window's message, if any, goes to standard error.\n"
+    "\n"
+    "CSV：首行为列名（英文名或窗口中的中文名），其他列原样保留；输出加上缺少的列\n"
+    "以及 status 和 message 两列。\n"
+    "CSV: the header row names the columns (the English names or the window's\n"
+    "captions); other columns are kept as they are; the output adds the missing\n"
+    "quantity columns and the columns status and message.\n"
+    "\n"
+    "退出码 / exit status:\n"
+    "  0  已求解 / solved\n"
+    "  1  已知项不够 / not solvable (fewer than two quantities, or only the two angles)\n"
+    "  2  已知项多于两项 / more than two quantities given\n"
+    "  3  计算错误（找不到圆心角）/ no angle found\n"
+    "  4  数值错误 / a text that is no number, or a floating-point fault\n"
+    "  64 用法错误 / usage error\n"
+    "  65 CSV 文件格式错误 / the CSV file is malformed\n"
+    "  66 无法打开文件 / the file cannot be opened\n";
+
+struct TUsageError {
+  std::string what;
+};
+
+struct TOptions {
+  TPaneTexts texts;
+  std::array<bool, kQuantityCount> named{};
+  bool any_field = false;
+  std::optional<std::string> csv;
+  bool help = false;
+  bool version = false;
+};
+
+// A value cannot be the next option: "--" followed by a letter.
+bool LooksLikeOption(std::string_view arg) {
+  return arg.size() > 2 && arg.starts_with("--") &&
+         ((arg[2] >= 'a' && arg[2] <= 'z') || (arg[2] >= 'A' && arg[2] <= 'Z'));
+}
+
+TOptions ParseOptions(const std::vector<std::string>& args) {
+  TOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
+    if (!arg.starts_with("--")) {
+      throw TUsageError{arg.starts_with("-") ? "unknown option '" + arg + "'"
+                                             : "unexpected argument '" + arg + "'"};
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+    std::optional<std::string> value;
+    if (equals != std::string::npos) value = arg.substr(equals + 1);
+
+    const TQuantityName* quantity = nullptr;
+    for (const TQuantityName& q : kQuantities) {
+      if (name == q.english) quantity = &q;
+    }
+    if (quantity == nullptr && name != "csv") {
+      throw TUsageError{"unknown option '--" + name + "'"};
+    }
+    if (!value) {
+      if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) {
+        throw TUsageError{"option '--" + name + "' needs a value"};
+      }
+      value = args[++i];
+    }
+    if (quantity == nullptr) {
+      if (options.csv) throw TUsageError{"option '--csv' given twice"};
+      options.csv = *value;
+      continue;
+    }
+    const auto q = static_cast<std::size_t>(quantity->quantity);
+    if (options.named[q]) throw TUsageError{"option '--" + name + "' given twice"};
+    options.named[q] = true;
+    options.any_field = true;
+    options.texts[q] = *value;
+  }
+  if (options.csv && options.any_field) {
+    throw TUsageError{"option '--csv' takes no field options"};
+  }
+  return options;
+}
+
+int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
+  const TPaneResult result = CalculatePane(given);
+  std::string text;
+  for (const TQuantityName& q : kQuantities) {
+    text += q.english;
+    text += '=';
+    text += At(result.texts, q.quantity);
+    text += '\n';
+  }
+  out << text << std::flush;
+  if (!result.message.empty()) err << result.message << '\n';
+  return ExitStatus(result.status);
+}
+
+int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
+           bool stderrIsTerminal) {
+  if (file == "-") return RunCuttingList(in, "<stdin>", out, err, stderrIsTerminal);
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) {
+    err << "bentcalc-cli: cannot open '" << file << "': " << std::strerror(errno) << '\n';
+    return kCannotOpen;
+  }
+  return RunCuttingList(stream, file, out, err, stderrIsTerminal);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, bool stderrIsTerminal) {
+  TOptions options;
+  try {
+    options = ParseOptions(args);
+  } catch (const TUsageError& e) {
+    err << "bentcalc-cli: " << e.what << '\n' << kUsage;
+    return kUsageError;
+  }
+  if (options.help) {
+    out << kHelp;
+    return 0;
+  }
+  if (options.version) {
+    out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
+    return 0;
+  }
+  ResetFpu();
+  if (options.csv) return RunCsv(*options.csv, in, out, err, stderrIsTerminal);
+  return RunOne(options.texts, out, err);
+}

@@ -1,0 +1,147 @@
+#include "csv_reader.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t kBufferSize = 1 << 16;
+}
+
+CsvReader::CsvReader(std::istream& in) : in_(in), buffer_(kBufferSize) {}
+
+bool CsvReader::Fill(std::size_t count) {
+  if (end_ - pos_ >= count) return true;
+  std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
+            buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+  end_ -= pos_;
+  pos_ = 0;
+  while (end_ < count && in_) {
+    in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+    end_ += static_cast<std::size_t>(in_.gcount());
+  }
+  return end_ >= count;
+}
+
+int CsvReader::Peek() {
+  if (!Fill(1)) return kEnd;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int CsvReader::Get() {
+  const int c = Peek();
+  if (c == kEnd) {
+    if (utf8_due_ > 0) throw CsvError(line_, "the input ends inside a UTF-8 character");
+    return kEnd;
+  }
+  ++pos_;
+  CheckUtf8(static_cast<unsigned char>(c));
+  return c;
+}
+
+void CsvReader::CheckUtf8(unsigned char byte) {
+  if (utf8_due_ > 0) {
+    if (byte < utf8_low_ || byte > utf8_high_) throw CsvError(line_, "the text is not UTF-8");
+    --utf8_due_;
+    utf8_low_ = 0x80;
+    utf8_high_ = 0xBF;
+    return;
+  }
+  if (byte < 0x80) return;
+  // Leading bytes, with the narrowed range of the first continuation byte that
+  // keeps out overlong forms, surrogates and code points beyond U+10FFFF.
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    utf8_due_ = 1;
+  } else if (byte == 0xE0) {
+    utf8_due_ = 2;
+    utf8_low_ = 0xA0;
+  } else if (byte == 0xED) {
+    utf8_due_ = 2;
+    utf8_high_ = 0x9F;
+  } else if (byte >= 0xE1 && byte <= 0xEF) {
+    utf8_due_ = 2;
+  } else if (byte == 0xF0) {
+    utf8_due_ = 3;
+    utf8_low_ = 0x90;
+  } else if (byte >= 0xF1 && byte <= 0xF3) {
+    utf8_due_ = 3;
+  } else if (byte == 0xF4) {
+    utf8_due_ = 3;
+    utf8_high_ = 0x8F;
+  } else {
+    throw CsvError(line_, "the text is not UTF-8");
+  }
+}
+
+bool CsvReader::AtLineBreak() {
+  const int c = Peek();
+  return c == '\n' || c == '\r';
+}
+
+void CsvReader::ReadLineBreak() {
+  std::string brk(1, static_cast<char>(Get()));
+  if (brk[0] == '\r' && Peek() == '\n') brk += static_cast<char>(Get());
+  if (line_break_.empty()) line_break_ = brk;
+  ++line_;
+}
+
+bool CsvReader::ReadRecord(std::vector<std::string>& cells) {
+  if (!started_) {
+    started_ = true;
+    // The byte-order mark: only a whole one at the very start is skipped.
+    if (Fill(3) && buffer_[pos_] == '\xEF' && buffer_[pos_ + 1] == '\xBB' &&
+        buffer_[pos_ + 2] == '\xBF') {
+      pos_ += 3;
+    }
+  }
+
+  cells.clear();
+  while (AtLineBreak()) ReadLineBreak();
+  if (Peek() == kEnd) {
+    Get();  // reports a UTF-8 character cut off by the end
+    return false;
+  }
+  record_line_ = line_;
+
+  while (true) {
+    std::string cell;
+    if (Peek() == '"') {
+      Get();
+      const long opened = line_;
+      while (true) {
+        const int c = Get();
+        if (c == kEnd) throw CsvError(opened, "a quoted cell is not closed");
+        if (c == '"') {
+          if (Peek() != '"') break;
+          Get();
+          cell += '"';
+        } else {
+          cell += static_cast<char>(c);
+          if (c == '\n' || (c == '\r' && Peek() != '\n')) ++line_;
+        }
+      }
+      const int next = Peek();
+      if (next != ',' && next != '\n' && next != '\r' && next != kEnd) {
+        throw CsvError(line_, "a closing quote is followed by more text in its cell");
+      }
+    } else {
+      while (true) {
+        const int c = Peek();
+        if (c == ',' || c == '\n' || c == '\r' || c == kEnd) break;
+        if (c == '"') throw CsvError(line_, "a quote inside a cell that does not begin with one");
+        cell += static_cast<char>(Get());
+      }
+    }
+    cells.push_back(std::move(cell));
+
+    const int c = Peek();
+    if (c == ',') {
+      Get();
+      continue;
+    }
+    if (c == kEnd) {
+      Get();
+      return true;
+    }
+    ReadLineBreak();
+    return true;
+  }
+}

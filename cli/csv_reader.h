@@ -1,0 +1,62 @@
+#pragma once
+
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A file that is not CSV: what is wrong and the line (1-based) where it is.
+class CsvError : public std::runtime_error {
+ public:
+  CsvError(long line, const std::string& what) : std::runtime_error(what), line_(line) {}
+  long Line() const noexcept { return line_; }
+
+ private:
+  long line_;
+};
+
+// Reads RFC 4180 records one at a time from a UTF-8 stream: a byte-order mark
+// at the start is skipped; cells are separated by commas; a quoted cell may
+// hold commas, line breaks and doubled quotes; records end at CR LF, LF or a
+// lone CR, and the last one may end at the end of the input. Empty lines hold
+// no record and are skipped. Everything else throws CsvError: a quote inside
+// an unquoted cell, anything but a separator after a closing quote, a quoted
+// cell left open at the end of the input, bytes that are not UTF-8.
+class CsvReader {
+ public:
+  explicit CsvReader(std::istream& in);
+
+  // Reads the next record into cells (replacing their contents); false at the
+  // end of the input.
+  bool ReadRecord(std::vector<std::string>& cells);
+
+  // The line on which the record last read starts.
+  long RecordLine() const { return record_line_; }
+
+  // The line break that ended the first record ("\r\n", "\n" or "\r"); empty
+  // while none has been read.
+  const std::string& LineBreak() const { return line_break_; }
+
+ private:
+  static constexpr int kEnd = -1;
+
+  int Peek();
+  int Get();  // the next byte, checked as UTF-8; kEnd at the end
+  bool AtLineBreak();
+  void ReadLineBreak();          // consumes CR LF, LF or CR and counts the line
+  bool Fill(std::size_t count);  // buffers at least count bytes if the input has them
+  void CheckUtf8(unsigned char byte);
+
+  std::istream& in_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool started_ = false;
+  long line_ = 1;
+  long record_line_ = 0;
+  std::string line_break_;
+  // UTF-8 check: continuation bytes still due and the range of the next one.
+  int utf8_due_ = 0;
+  unsigned char utf8_low_ = 0x80;
+  unsigned char utf8_high_ = 0xBF;
+};

@@ -1,0 +1,75 @@
+#include "csv_writer.h"
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Spaces, an optional sign, digits with at most one point (at least one
+// digit), an optional exponent with at least one digit, spaces.
+bool IsPlainNumber(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  s = s.substr(first, s.find_last_not_of(' ') - first + 1);
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exponent = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
+bool LooksLikeFormula(std::string_view cell) {
+  if (cell.empty()) return false;
+  if (cell.front() == '\t' || cell.front() == '\r') return true;
+  const std::size_t first = cell.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const char c = cell[first];
+  if (c != '=' && c != '+' && c != '-' && c != '@') return false;
+  return !IsPlainNumber(cell);
+}
+
+std::string EncodeCsvCell(std::string_view cell) {
+  std::string text;
+  if (LooksLikeFormula(cell)) text += '\'';
+  text += cell;
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+CsvWriter::CsvWriter(std::ostream& out, std::string lineBreak)
+    : out_(out), line_break_(std::move(lineBreak)) {}
+
+void CsvWriter::WriteByteOrderMark() {
+  out_ << "\xEF\xBB\xBF";
+}
+
+void CsvWriter::WriteRecord(const std::vector<std::string>& cells) {
+  record_.clear();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) record_ += ',';
+    record_ += EncodeCsvCell(cells[i]);
+  }
+  record_ += line_break_;
+  out_.write(record_.data(), static_cast<std::streamsize>(record_.size()));
+}

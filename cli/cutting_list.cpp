@@ -1,0 +1,175 @@
+#include "cutting_list.h"
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "csv_reader.h"
+#include "csv_writer.h"
+#include "pane_calculation.h"
+
+namespace {
+
+constexpr int kMalformedInput = 65;
+constexpr int kOutputError = 74;
+
+std::string_view TrimBlanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct THeaderName {
+  const TQuantityName* quantity = nullptr;
+  bool caption = false;
+};
+
+// A header cell as a quantity: its English name in any case or its caption,
+// blanks around either ignored.
+THeaderName MatchHeader(std::string_view cell) {
+  const std::string_view name = TrimBlanks(cell);
+  for (const TQuantityName& q : kQuantities) {
+    if (EqualsIgnoringAsciiCase(name, q.english)) return {&q, false};
+    if (name == q.caption) return {&q, true};
+  }
+  return {};
+}
+
+// Where each quantity is in the input row, and the output's extra columns.
+struct TLayout {
+  std::size_t input_columns = 0;
+  std::array<std::optional<std::size_t>, kQuantityCount> column;
+  std::vector<TQuantity> appended;
+};
+
+TLayout ReadLayout(const std::vector<std::string>& header, long line,
+                   std::vector<std::string>& outputHeader) {
+  TLayout layout;
+  layout.input_columns = header.size();
+  bool captions = false;
+  std::array<std::string, kQuantityCount> named_as;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const THeaderName match = MatchHeader(header[i]);
+    if (match.quantity == nullptr) continue;
+    const auto q = static_cast<std::size_t>(match.quantity->quantity);
+    if (layout.column[q]) {
+      throw CsvError(line, "the header names " + std::string(match.quantity->english) +
+                               " twice ('" + named_as[q] + "' and '" + header[i] + "')");
+    }
+    layout.column[q] = i;
+    named_as[q] = header[i];
+    captions = captions || match.caption;
+  }
+  bool any = false;
+  for (const auto& column : layout.column) any = any || column.has_value();
+  if (!any) {
+    throw CsvError(line,
+                   "the header names none of the columns arc, chord, radius, height, degrees, "
+                   "radians, cut, thickness (弧长, 弦长, 半径, 拱高, 圆心角角度, 圆心角弧度, "
+                   "下料量, 玻璃厚度)");
+  }
+
+  outputHeader = header;
+  for (const TQuantityName& q : kQuantities) {
+    if (layout.column[static_cast<std::size_t>(q.quantity)]) continue;
+    layout.appended.push_back(q.quantity);
+    // Added columns follow the header's language.
+    outputHeader.emplace_back(captions ? q.caption : q.english);
+  }
+  outputHeader.emplace_back("status");
+  outputHeader.emplace_back("message");
+  return layout;
+}
+
+// Keeps "<n> panes" on a terminal's last line, at most ten times a second.
+class Progress {
+ public:
+  Progress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+  ~Progress() { Clear(); }
+
+  void Count() {
+    ++done_;
+    if (!enabled_ || done_ % 64 != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    shown_ = true;
+    err_ << "\rbentcalc-cli: " << done_ << " panes" << std::flush;
+  }
+
+  void Clear() {
+    if (!shown_) return;
+    err_ << "\r\x1b[K" << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  std::ostream& err_;
+  bool enabled_;
+  long done_ = 0;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
+                   std::ostream& err, bool showProgress) {
+  CsvReader reader(in);
+  Progress progress(err, showProgress);
+  try {
+    std::vector<std::string> cells;
+    if (!reader.ReadRecord(cells)) throw CsvError(1, "the file has no header row");
+    std::vector<std::string> output;
+    const TLayout layout = ReadLayout(cells, reader.RecordLine(), output);
+
+    CsvWriter writer(out, reader.LineBreak().empty() ? "\r\n" : reader.LineBreak());
+    writer.WriteByteOrderMark();
+    writer.WriteRecord(output);
+
+    while (reader.ReadRecord(cells)) {
+      if (cells.size() > layout.input_columns) {
+        throw CsvError(reader.RecordLine(), "the row has " + std::to_string(cells.size()) +
+                                                " cells, the header " +
+                                                std::to_string(layout.input_columns));
+      }
+      cells.resize(layout.input_columns);
+      TPaneTexts given;
+      for (std::size_t q = 0; q < kQuantityCount; ++q) {
+        if (layout.column[q]) given[q] = cells[*layout.column[q]];
+      }
+      TPaneResult result = CalculatePane(given);
+      for (std::size_t q = 0; q < kQuantityCount; ++q) {
+        if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
+      }
+      for (TQuantity q : layout.appended) cells.push_back(std::move(At(result.texts, q)));
+      cells.emplace_back(StatusName(result.status));
+      cells.push_back(std::move(result.message));
+      writer.WriteRecord(cells);
+      progress.Count();
+    }
+  } catch (const CsvError& e) {
+    out.flush();
+    progress.Clear();
+    err << "bentcalc-cli: " << inputName << ':' << e.Line() << ": " << e.what() << '\n';
+    return kMalformedInput;
+  }
+  out.flush();
+  progress.Clear();
+  if (!out) {
+    err << "bentcalc-cli: the output could not be written\n";
+    return kOutputError;
+  }
+  return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+// Computes a CSV cutting list, one pane a row, streaming: the header names the
+// quantity columns (arc ... thickness, or the window's captions 弧长 ... 玻璃厚度,
+// each at most once); the output has the input's columns, then the quantity
+// columns the input lacked, then status and message, with a byte-order mark
+// and the input's line break. A row with fewer cells than the header has the
+// rest empty. Returns 0 when every row has been written (whatever the rows'
+// statuses), 65 for input that is not such a list, 74 when the output cannot be
+// written; 65 and 74 with one line on err, "bentcalc-cli: <name>:<line>: ..."
+// for 65. With showProgress, a count of the panes done is kept on err.
+int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
+                   std::ostream& err, bool showProgress);
