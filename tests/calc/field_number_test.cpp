@@ -1,0 +1,212 @@
+#include "field_number.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "errors.h"
+
+namespace {
+
+std::string NotANumber(const std::string& text) {
+  return "'" + text + "' is not a valid floating point value";
+}
+
+// --- Text to number ---------------------------------------------------------
+
+struct TParseCase {
+  const char* name;
+  std::string text;
+  const char* separator;
+  double expected;
+};
+
+class ParseAccepted : public testing::TestWithParam<TParseCase> {};
+
+TEST_P(ParseAccepted, GivesTheNumber) {
+  const TParseCase& c = GetParam();
+  EXPECT_EQ(ParseFieldNumber(c.text, c.separator), c.expected) << "text: '" << c.text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldNumber, ParseAccepted,
+    testing::Values(
+        TParseCase{"Empty", "", ".", 0.0}, TParseCase{"Integer", "12", ".", 12.0},
+        TParseCase{"SpacesAround", "  12  ", ".", 12.0},
+        TParseCase{"LeadingZeros", "007", ".", 7.0}, TParseCase{"Plus", "+5", ".", 5.0},
+        TParseCase{"Minus", "-5", ".", -5.0}, TParseCase{"SpacesBeforeSign", "  -2.5", ".", -2.5},
+        TParseCase{"TrailingSeparator", "5.", ".", 5.0},
+        TParseCase{"LeadingSeparator", ".5", ".", 0.5}, TParseCase{"LoneSeparator", ".", ".", 0.0},
+        TParseCase{"SignedLoneSeparator", "-.", ".", 0.0},
+        TParseCase{"Fraction", "0.0625", ".", 0.0625},
+        TParseCase{"ExponentWithoutDigits", "1e", ".", 1.0},
+        TParseCase{"ExponentSignWithoutDigits", "1e+", ".", 1.0},
+        TParseCase{"ExponentUpper", "1E3", ".", 1000.0},
+        TParseCase{"ExponentPlus", "1e+3", ".", 1000.0},
+        TParseCase{"ExponentMinus", "2.5e-3", ".", 0.0025},
+        TParseCase{"ExponentThenSpaces", "1e5  ", ".", 1e5},
+        TParseCase{"LoneSeparatorWithExponent", ".e7", ".", 0.0},
+        // Leading zeros keep the exponent's value below 500, so all are read.
+        TParseCase{"ExponentLeadingZeros", "1e000000000000000000003", ".", 1000.0},
+        TParseCase{"LargestDouble", "1.7976931348623157e308", ".", DBL_MAX},
+        TParseCase{"DenormalKept", "1e-310", ".", 1e-310},
+        TParseCase{"TooSmallForDouble", "1e-400", ".", 0.0},
+        TParseCase{"TooSmallForExtended", "1e-4999", ".", 0.0},
+        TParseCase{"FourHundredZerosScaledBack", "1" + std::string(400, '0') + "e-400", ".", 1.0},
+        TParseCase{"ThousandsOfFractionDigits", "0." + std::string(3000, '0') + "1e3000", ".", 0.1},
+        TParseCase{"ThousandsOfDigits", std::string(5000, '3') + "e-4999", ".", 3.3333333333333335},
+        TParseCase{"CommaSeparator", "1,5", ",", 1.5},
+        TParseCase{"MultiByteSeparator", "1\u066B25", "\u066B", 1.25}),
+    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+
+TEST(FieldNumber, MinusZeroIsZero) {
+  const double value = ParseFieldNumber("-0");
+  EXPECT_EQ(value, 0.0);
+}
+
+class ParseRejected : public testing::TestWithParam<TParseCase> {};
+
+TEST_P(ParseRejected, NamesTheWholeText) {
+  const TParseCase& c = GetParam();
+  try {
+    ParseFieldNumber(c.text, c.separator);
+    FAIL() << "accepted '" << c.text << "'";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), NotANumber(c.text));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldNumber, ParseRejected,
+    testing::Values(
+        TParseCase{"BlanksOnly", "   ", ".", 0}, TParseCase{"OneBlank", " ", ".", 0},
+        TParseCase{"SecondSeparator", "1.2.3", ".", 0},
+        TParseCase{"BlankBetweenDigits", "1 2", ".", 0},
+        TParseCase{"ThousandsSeparator", "1,000", ".", 0}, TParseCase{"LeadingTab", "\t1", ".", 0},
+        TParseCase{"TrailingTab", "1\t", ".", 0}, TParseCase{"PlusAlone", "+", ".", 0},
+        TParseCase{"MinusAlone", "-", ".", 0}, TParseCase{"BlankAfterSign", "- 1", ".", 0},
+        TParseCase{"TwoSigns", "+-1", ".", 0}, TParseCase{"DoubleMinus", "--1", ".", 0},
+        TParseCase{"Letters", "abc", ".", 0}, TParseCase{"TrailingLetter", "1a", ".", 0},
+        TParseCase{"ExponentAlone", "e5", ".", 0}, TParseCase{"Hex", "0x10", ".", 0},
+        TParseCase{"Infinity", "inf", ".", 0}, TParseCase{"NotANumber", "nan", ".", 0},
+        TParseCase{"BlankBeforeExponent", "1 e5", ".", 0},
+        TParseCase{"BlankInExponent", "1e 5", ".", 0},
+        TParseCase{"ExponentTwoSigns", "1e+-1", ".", 0},
+        TParseCase{"ExponentFraction", "1e2.5", ".", 0},
+        // Exponent digits stop once the value reaches 500; a digit is left.
+        TParseCase{"ExponentDigitLeftAt500", "1e5000", ".", 0},
+        TParseCase{"ExponentDigitLeftAt600", "1e6000", ".", 0},
+        TParseCase{"BeyondExtendedByExponent", "1e4999", ".", 0},
+        TParseCase{"BeyondExtendedByDigits", "1" + std::string(5000, '0'), ".", 0},
+        TParseCase{"FullWidthDigit", "\uFF11", ".", 0},
+        TParseCase{"UnicodeMinus", "\u22121", ".", 0},
+        TParseCase{"ChineseText", "\u5F27\u957F", ".", 0},
+        TParseCase{"EmbeddedNul", std::string("1\0", 2), ".", 0},
+        TParseCase{"PointUnderCommaSeparator", "1.5", ",", 0},
+        TParseCase{"CommaUnderPointSeparator", "1,5", ".", 0}),
+    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+
+class ParseOverflow : public testing::TestWithParam<TParseCase> {};
+
+TEST_P(ParseOverflow, OverflowsWhenStored) {
+  const TParseCase& c = GetParam();
+  try {
+    ParseFieldNumber(c.text, c.separator);
+    FAIL() << "no overflow for '" << c.text << "'";
+  } catch (const EOverflow& e) {
+    EXPECT_EQ(e.Message(), "Floating point overflow");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldNumber, ParseOverflow,
+    testing::Values(TParseCase{"OneAndFourHundredZeros", "1" + std::string(400, '0'), ".", 0},
+                    TParseCase{"Exponent600", "1e600", ".", 0},
+                    TParseCase{"Exponent500", "1e500", ".", 0},
+                    TParseCase{"NegativeJustBeyondDouble", "-1e309", ".", 0}),
+    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+
+// Whatever the text, the conversion ends in a finite number or one of its two
+// errors with the exact message; never anything else.
+TEST(FieldNumber, ArbitraryTextsEndInANumberOrTheError) {
+  const std::string alphabet = "0123456789 +-.,eE\t\x01\xE5\xBC\xA7\x80\xFFx";
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<size_t> length(0, 40);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(length(random), ' ');
+    for (char& ch : text) ch = alphabet[pick(random)];
+    try {
+      EXPECT_TRUE(std::isfinite(ParseFieldNumber(text, i % 2 ? "," : "."))) << text;
+    } catch (const EConvertError& e) {
+      ASSERT_EQ(e.Message(), NotANumber(text));
+    } catch (const EOverflow& e) {
+      ASSERT_EQ(e.Message(), "Floating point overflow");
+    }
+  }
+}
+
+// --- Number to text ---------------------------------------------------------
+
+struct TFormatCase {
+  const char* name;
+  double value;
+  const char* mask;
+  const char* separator;
+  const char* expected;
+};
+
+class Format : public testing::TestWithParam<TFormatCase> {};
+
+TEST_P(Format, WritesTheMask) {
+  const TFormatCase& c = GetParam();
+  EXPECT_EQ(FormatFieldNumber(c.value, c.mask, c.separator), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldNumber, Format,
+    testing::Values(TFormatCase{"Zero", 0.0, "0.000", ".", "0.000"},
+                    TFormatCase{"ZeroRadians", 0.0, "0.0000", ".", "0.0000"},
+                    TFormatCase{"MinusZero", -0.0, "0.000", ".", "0.000"},
+                    TFormatCase{"Integer", 100.0, "0.000", ".", "100.000"},
+                    TFormatCase{"RadiansPadded", 0.5, "0.0000", ".", "0.5000"},
+                    TFormatCase{"HalfUp", 0.0625, "0.000", ".", "0.063"},
+                    TFormatCase{"HalfAwayFromZero", -0.0625, "0.000", ".", "-0.063"},
+                    TFormatCase{"HalfUpRadians", 0.03125, "0.0000", ".", "0.0313"},
+                    TFormatCase{"NegativeRoundsToZero", -0.0004, "0.000", ".", "0.000"},
+                    TFormatCase{"NegativeDenormal", -5e-324, "0.000", ".", "0.000"},
+                    TFormatCase{"SmallPositiveRoundsUp", 0.0005, "0.000", ".", "0.001"},
+                    // 1.0005 is held as 1.000499999...: it rounds down.
+                    TFormatCase{"BelowHalf", 1.0005, "0.000", ".", "1.000"},
+                    TFormatCase{"BelowHalfNegative", -9.9995, "0.000", ".", "-9.999"},
+                    TFormatCase{"CarryIntoInteger", 0.9995, "0.000", ".", "1.000"},
+                    TFormatCase{"CarryNegative", -99.99996, "0.0000", ".", "-100.0000"},
+                    TFormatCase{"ManyIntegerDigits", 12345678.9, "0.000", ".", "12345678.900"},
+                    // 10000000000000.021484375 has 18 digits ...0215: rounded first to
+                    // them, its half at the third decimal goes up.
+                    TFormatCase{"EighteenDigitsFirst", 10000000000000.021484375, "0.000", ".",
+                                "10000000000000.022"},
+                    TFormatCase{"LargestBelowGeneral", 999999999999999872.0, "0.000", ".",
+                                "999999999999999872.000"},
+                    TFormatCase{"GeneralAt1E18", 1e18, "0.000", ".", "1E18"},
+                    TFormatCase{"GeneralNegative", -1e18, "0.000", ".", "-1E18"},
+                    TFormatCase{"GeneralFraction", 1.5e20, "0.000", ".", "1.5E20"},
+                    TFormatCase{"GeneralRadiansMask", 1.5e20, "0.0000", ".", "1.5E20"},
+                    TFormatCase{"GeneralFifteenDigits", 1.2345678901234568e25, "0.000", ".",
+                                "1.23456789012346E25"},
+                    TFormatCase{"GeneralCarry", 1e23, "0.000", ".", "1E23"},
+                    TFormatCase{"GeneralLargestDouble", DBL_MAX, "0.000", ".",
+                                "1.79769313486232E308"},
+                    TFormatCase{"CommaSeparator", 1.5, "0.000", ",", "1,500"},
+                    TFormatCase{"CommaSeparatorGeneral", -1.5e20, "0.0000", ",", "-1,5E20"}),
+    [](const testing::TestParamInfo<TFormatCase>& info) { return info.param.name; });
+
+TEST(FieldNumber, OtherMaskIsAProgrammingError) {
+  EXPECT_THROW(FormatFieldNumber(1.0, "0.00", "."), std::invalid_argument);
+}
+
+}  // namespace
