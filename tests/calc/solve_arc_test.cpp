@@ -219,6 +219,57 @@ TEST(SolveArc, NotSolvableLeavesTheRecordAlone) {
                                      msg::kNotEnoughGiven});
 }
 
+// Formulas free of sine and cosine, checked to the last bit against values
+// worked out exactly in rational arithmetic with every intermediate rounded
+// to extended and the result to double. Each of these differs from the same
+// formula evaluated in doubles.
+struct TExactRow {
+  const char* name;
+  TTyped typed;
+  double TArcValues::*result;
+  double expected;
+};
+
+class ExactRow : public testing::TestWithParam<TExactRow> {};
+
+TEST_P(ExactRow, MatchesExtendedArithmetic) {
+  const TExactRow& row = GetParam();
+  TRecordingHost host;
+  host.fields = row.typed;
+  TArcValues values = ReadArcValues(host);
+  ASSERT_EQ(SolveArc(values, host), TSolveResult::Solved);
+  EXPECT_EQ(values.*row.result, row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SolveArc, ExactRow,
+    testing::Values(TExactRow{"DegreesFromArcRadius",
+                              {{F::hcedit, "500.3"}, {F::bjedit, "1000.7"}},
+                              &TArcValues::jd,
+                              0x1.ca5207cd3b1e8p+4},
+                    TExactRow{"CuttingLength",
+                              {{F::hcedit, "123.456"}, {F::bjedit, "78.9"}, {F::blhdedit, "3.3"}},
+                              &TArcValues::xll,
+                              0x1.e37f33aacf36dp+6},
+                    TExactRow{"ArcFromRadiusDegrees",
+                              {{F::bjedit, "333.3"}, {F::jdedit, "77.7"}},
+                              &TArcValues::hc,
+                              0x1.c3febd0de340ep+8},
+                    TExactRow{"RadiusFromArcDegrees",
+                              {{F::hcedit, "1000.3"}, {F::jdedit, "91.1"}},
+                              &TArcValues::bj,
+                              0x1.3a8f8d2ac1e24p+9},
+                    // The radius reads the degrees as stored from the radians.
+                    TExactRow{"RadiusFromArcStoredDegrees",
+                              {{F::hcedit, "555.5"}, {F::hdedit, "0.77"}},
+                              &TArcValues::bj,
+                              0x1.68b6db6db6db7p+9},
+                    TExactRow{"RadiusFromChordHeight",
+                              {{F::xcedit, "999.9"}, {F::ggedit, "55.5"}},
+                              &TArcValues::bj,
+                              0x1.1cf1a88b7c438p+11}),
+    [](const testing::TestParamInfo<TExactRow>& info) { return info.param.name; });
+
 struct TFaultRow {
   const char* name;
   TTyped typed;
