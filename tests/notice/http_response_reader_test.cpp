@@ -1,0 +1,254 @@
+#include "http_response_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace notice {
+namespace {
+
+using TState = THttpResponseReader::TState;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+struct TReaderCase {
+  const char* name;
+  std::string raw;
+  bool closeAtEnd;                  // the server closes after the bytes
+  std::optional<std::string> body;  // std::nullopt: the fetch fails
+  bool keepAlive;                   // the connection may serve the next fetch
+};
+
+std::string Ok(std::string_view headers, std::string_view body) {
+  return "HTTP/1.1 200 OK\r\n" + std::string(headers) + "\r\n" + std::string(body);
+}
+
+// A line of exactly length bytes before its LF, its CR counted.
+std::string LineOf(std::string_view start, std::size_t length) {
+  std::string line(start);
+  line.resize(length - 1, 'x');
+  return line + "\r\n";
+}
+
+std::string ChunkedBody(std::size_t total, std::size_t chunk) {
+  std::string body;
+  char size[32];
+  for (std::size_t sent = 0; sent < total; sent += chunk) {
+    const std::size_t n = std::min(chunk, total - sent);
+    std::snprintf(size, sizeof size, "%zx\r\n", n);
+    body += size;
+    body.append(n, 'b');
+    body += "\r\n";
+  }
+  return body + "0\r\n\r\n";
+}
+
+const std::string kAbc = "Content-Length: 3\r\n";
+
+std::vector<TReaderCase> Cases() {
+  return {
+      {"ContentLength", Ok(kAbc, "abc"), false, "abc", true},
+      {"LinesEndAtBareLf", "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc", false, "abc", true},
+      {"ContentLengthZero", Ok("Content-Length: 0\r\n", ""), false, "", true},
+      {"ContentLengthWithBlanks", Ok("Content-Length:  3 \r\n", "abc"), false, "abc", true},
+      {"TwoEqualContentLengths", Ok(kAbc + kAbc, "abc"), false, "abc", true},
+      {"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", false, "", true},
+      {"Chunked", Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n2;name=v\r\nde\r\n0\r\n\r\n"),
+       false, "abcde", true},
+      {"ChunkedHexSizesAnyCase",
+       Ok("transfer-encoding: Chunked\r\n",
+          "a\r\n0123456789\r\n1A\r\n" + std::string(26, 'z') + "\r\n0\r\n\r\n"),
+       false, "0123456789" + std::string(26, 'z'), true},
+      {"ChunkedWithTrailer",
+       Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n"), false, "abc",
+       true},
+      {"ContentLengthBeforeChunked", Ok(kAbc + "Transfer-Encoding: chunked\r\n", "abc"), false,
+       "abc", true},
+      {"BodyUntilClose", Ok("", "abc"), true, "abc", false},
+      {"EmptyBodyUntilClose", Ok("", ""), true, "", false},
+      {"InterimContinueSkipped",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false, "ok",
+       true},
+      {"NulInBodyKept", Ok(kAbc, std::string("a\0c", 3)), false, std::string("a\0c", 3), true},
+      {"EmptyLocationIgnored", Ok(kAbc + "Location: \r\n", "abc"), false, "abc", true},
+
+      {"NotFoundReadToItsEnd", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found",
+       false, std::nullopt, true},
+      {"NotModified", "HTTP/1.1 304 Not Modified\r\n\r\n", false, std::nullopt, true},
+      {"MovedPermanently",
+       "HTTP/1.1 301 Moved\r\nLocation: http://elsewhere/\r\nContent-Length: 0\r\n\r\n", false,
+       std::nullopt, true},
+      {"Found", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n", false,
+       std::nullopt, true},
+      {"RedirectWithoutLocation", "HTTP/1.1 307 Temporary\r\nContent-Length: 0\r\n\r\n", false,
+       std::nullopt, true},
+      {"OkWithLocation", Ok(kAbc + "Location: http://elsewhere/\r\n", "abc"), false, std::nullopt,
+       true},
+      {"Unauthorized", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", false,
+       std::nullopt, true},
+      {"ProxyAuthenticationRequired", "HTTP/1.1 407 Proxy\r\nContent-Length: 0\r\n\r\n", false,
+       std::nullopt, true},
+      {"ServerErrorUntilCloseNotAwaited", "HTTP/1.1 500 Oops\r\n\r\n", false, std::nullopt, false},
+      {"SwitchingProtocols", "HTTP/1.1 101 Switching\r\n\r\n", false, std::nullopt, false},
+
+      {"ConnectionClose", Ok(kAbc + "Connection: close\r\n", "abc"), false, "abc", false},
+      {"ConnectionCloseCaseAndBlanks", Ok(kAbc + "connection: \t ClOsE  \r\n", "abc"), false, "abc",
+       false},
+      {"ProxyConnectionClose", Ok(kAbc + "Proxy-Connection: close\r\n", "abc"), false, "abc",
+       false},
+      {"ConnectionCloseFolded", Ok(kAbc + "Connection:\r\n close\r\n", "abc"), false, "abc", false},
+      {"ConnectionKeepAlive", Ok(kAbc + "Connection: keep-alive\r\n", "abc"), false, "abc", true},
+      {"LineWithoutColonIgnored", Ok(kAbc + "garbage\r\n", "abc"), false, "abc", true},
+
+      {"StatusLineAtLimit", LineOf("HTTP/1.1 200 ", 16384) + kAbc + "\r\nabc", false, "abc", true},
+      {"StatusLineOverLimit", LineOf("HTTP/1.1 200 ", 16385) + kAbc + "\r\nabc", false,
+       std::nullopt, false},
+      {"StatusLineOverLimitWithoutLf", LineOf("HTTP/1.1 200 ", 16386).substr(0, 16385), false,
+       std::nullopt, false},
+      {"HeaderLineAtLimit", "HTTP/1.1 200 OK\r\n" + LineOf("X-Pad: ", 16384) + kAbc + "\r\nabc",
+       false, "abc", true},
+      {"HeaderLineOverLimit", "HTTP/1.1 200 OK\r\n" + LineOf("X-Pad: ", 16385) + kAbc + "\r\nabc",
+       false, std::nullopt, false},
+      {"ChunkSizeLineAtLimit",
+       Ok("Transfer-Encoding: chunked\r\n", LineOf("3;", 16384) + "abc\r\n0\r\n\r\n"), false, "abc",
+       true},
+      {"ChunkSizeLineOverLimit",
+       Ok("Transfer-Encoding: chunked\r\n", LineOf("3;", 16385) + "abc\r\n0\r\n\r\n"), false,
+       std::nullopt, false},
+
+      {"StatusNotANumber", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n", false, std::nullopt,
+       false},
+      {"StatusMissing", "HTTP/1.1\r\n\r\n", false, std::nullopt, false},
+      {"NotAStatusLine", "<html>hello</html>\r\n\r\n", false, std::nullopt, false},
+      {"ContentLengthNotDecimal", Ok("Content-Length: 0x3\r\n", "abc"), false, std::nullopt, false},
+      {"ContentLengthSigned", Ok("Content-Length: +3\r\n", "abc"), false, std::nullopt, false},
+      {"ContentLengthEmpty", Ok("Content-Length:\r\n", "abc"), false, std::nullopt, false},
+      {"ContentLengthOverflow", Ok("Content-Length: 18446744073709551616\r\n", "abc"), false,
+       std::nullopt, false},
+      {"ContentLengthsDiffer", Ok(kAbc + "Content-Length: 4\r\n", "abcd"), false, std::nullopt,
+       false},
+      {"ChunkSizeNotHex", Ok("Transfer-Encoding: chunked\r\n", "3g\r\nabc\r\n0\r\n\r\n"), false,
+       std::nullopt, false},
+      {"ChunkSizeEmpty", Ok("Transfer-Encoding: chunked\r\n", "\r\nabc\r\n0\r\n\r\n"), false,
+       std::nullopt, false},
+      {"ChunkSizeOverflow",
+       Ok("Transfer-Encoding: chunked\r\n", "10000000000000000\r\nabc\r\n0\r\n\r\n"), false,
+       std::nullopt, false},
+      {"ChunkDataTooLong", Ok("Transfer-Encoding: chunked\r\n", "3\r\nabcd\r\n0\r\n\r\n"), false,
+       std::nullopt, false},
+      {"NulInStatusLine", std::string("HTTP/1.1 200 O\0K\r\n", 18) + kAbc + "\r\nabc", false,
+       std::nullopt, false},
+      {"NulInHeader", "HTTP/1.1 200 OK\r\n" + std::string("X-A: \0\r\n", 8) + kAbc + "\r\nabc",
+       false, std::nullopt, false},
+      {"StatusLineCutByClose", "HTTP/1.1 200", true, std::nullopt, false},
+      {"HeadCutByClose", "HTTP/1.1 200 OK\r\nContent-Le", true, std::nullopt, false},
+      {"HeadWithoutEmptyLineCutByClose", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", true,
+       std::nullopt, false},
+      {"NothingBeforeClose", "", true, std::nullopt, false},
+      {"BodyCutByClose", Ok("Content-Length: 5\r\n", "abc"), true, std::nullopt, false},
+      {"ChunkCutByClose", Ok("Transfer-Encoding: chunked\r\n", "5\r\nabc"), true, std::nullopt,
+       false},
+      {"LastChunkWithoutEmptyLineCutByClose",
+       Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n0\r\n"), true, std::nullopt, false},
+
+      {"BodyAtCap", Ok("Content-Length: 1048576\r\n", std::string(kMiB, 'b')), false,
+       std::string(kMiB, 'b'), true},
+      {"BodyOverCap", Ok("Content-Length: 1048577\r\n", std::string(kMiB + 1, 'b')), false,
+       std::nullopt, false},
+      {"ChunkedAtCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB, 4096)), false,
+       std::string(kMiB, 'b'), true},
+      {"ChunkedOverCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB + 1, 4096)), false,
+       std::nullopt, false},
+      {"UntilCloseAtCap", Ok("", std::string(kMiB, 'b')), true, std::string(kMiB, 'b'), false},
+      {"UntilCloseOverCap", Ok("", std::string(kMiB + 1, 'b')), true, std::nullopt, false},
+  };
+}
+
+enum class TFeeding { kWhole, kByteByByte };
+
+struct TOutcome {
+  std::optional<std::string> body;
+  bool keepAlive;
+  std::size_t consumed;
+};
+
+TOutcome Read(const TReaderCase& row, TFeeding feeding) {
+  THttpResponseReader reader;
+  std::size_t consumed = 0;
+  if (feeding == TFeeding::kWhole) {
+    consumed = reader.Feed(row.raw);
+  } else {
+    for (char c : row.raw) consumed += reader.Feed(std::string_view(&c, 1));
+  }
+  if (row.closeAtEnd) reader.FeedClose();
+  std::optional<std::string> body;
+  if (reader.Succeeded()) body = reader.Body();
+  return {body, reader.KeepAlive(), consumed};
+}
+
+class ReaderCaseTest : public testing::TestWithParam<std::tuple<TReaderCase, TFeeding>> {};
+
+TEST_P(ReaderCaseTest, GivesTheExpectedOutcome) {
+  const auto& [row, feeding] = GetParam();
+  const TOutcome outcome = Read(row, feeding);
+  EXPECT_EQ(outcome.body, row.body);
+  EXPECT_EQ(outcome.keepAlive, row.keepAlive);
+  if (row.body) {
+    EXPECT_EQ(outcome.consumed, row.raw.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Responses, ReaderCaseTest,
+                         testing::Combine(testing::ValuesIn(Cases()),
+                                          testing::Values(TFeeding::kWhole, TFeeding::kByteByByte)),
+                         [](const testing::TestParamInfo<ReaderCaseTest::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == TFeeding::kWhole ? "_Whole"
+                                                                               : "_ByteByByte");
+                         });
+
+TEST(ReaderTest, StopsAtTheEndOfTheResponse) {
+  const std::string first = Ok(kAbc, "abc");
+  THttpResponseReader reader;
+  EXPECT_EQ(reader.Feed(first + "HTTP/1.1 200 OK\r\n"), first.size());
+  EXPECT_EQ(reader.State(), TState::kDone);
+  EXPECT_EQ(reader.Body(), "abc");
+}
+
+TEST(ReaderTest, OverlongLineFailsBeforeItsEndArrives) {
+  THttpResponseReader reader;
+  reader.Feed("HTTP/1.1 200 OK\r\nX-Pad: ");
+  reader.Feed(std::string(20000, 'x'));
+  EXPECT_EQ(reader.State(), TState::kFailed);
+}
+
+TEST(ReaderTest, HugeContentLengthFailsAtOnce) {
+  THttpResponseReader reader;
+  reader.Feed("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n");
+  EXPECT_EQ(reader.State(), TState::kFailed);
+}
+
+TEST(ReaderTest, HeadOverItsBoundFails) {
+  THttpReaderLimits limits;
+  limits.maxHead = 100;
+  THttpResponseReader reader(limits);
+  reader.Feed("HTTP/1.1 200 OK\r\n");
+  for (int i = 0; i < 10; ++i) reader.Feed("X-Header: 0123456789\r\n");
+  EXPECT_EQ(reader.State(), TState::kFailed);
+}
+
+TEST(ReaderTest, CollectsSetCookieOfInterimAndFailingResponses) {
+  THttpResponseReader reader;
+  reader.Feed(
+      "HTTP/1.1 100 Continue\r\nSet-Cookie: a=1\r\n\r\n"
+      "HTTP/1.1 404 Not Found\r\nset-cookie:  b=2; Path=/ \r\nSet-Cookie: c=3\r\n"
+      "Content-Length: 0\r\n\r\n");
+  EXPECT_EQ(reader.State(), TState::kDone);
+  EXPECT_FALSE(reader.Succeeded());
+  EXPECT_EQ(reader.Status(), 404);
+  EXPECT_EQ(reader.SetCookies(), (std::vector<std::string>{"a=1", "b=2; Path=/", "c=3"}));
+}
+
+}  // namespace
+}  // namespace notice
