@@ -1,7 +1,42 @@
 #include "angle_search.h"
 
+#include "angle_scan.h"
+#include "arc_math.h"
 #include "errors.h"
+#include "fpu.h"
+#include "messages.h"
 
-// placeholder until the angle searches land
-void FindAngleByChord(TArcValues&, IArcDialogs&) { throw EAbort(); }
-void FindAngleByHeight(TArcValues&, IArcDialogs&) { throw EAbort(); }
+namespace {
+
+// Scans for the angle into values.hd; without one, tells the operator and
+// ends the command silently.
+void ScanAngleInto(TScanKind kind, double x, TArcValues& values, IArcDialogs& dialogs) {
+  const TScanOutcome outcome = FastScan(kind, values.hc, x);
+  values.hd = outcome.hd;
+  if (!outcome.found) {
+    dialogs.ShowInformation(msg::kCalculationError, msg::kInputErrorTitle);
+    throw EAbort();
+  }
+}
+
+// Degrees from the found radians, then the radius from the stored degrees.
+void DegreesAndRadius(TArcValues& v) {
+  v.jd = Formula([&] { return (v.hd * 180.0L) / kPi; });
+  v.bj = Formula([&] { return ((v.hc * 180.0L) / v.jd) / kPi; });
+}
+
+}  // namespace
+
+void FindAngleByChord(TArcValues& values, IArcDialogs& dialogs) {
+  ScanAngleInto(TScanKind::Chord, values.xc, values, dialogs);
+  TArcValues& v = values;
+  DegreesAndRadius(v);
+  v.gg = Formula([&] { return v.bj - (Cos((v.hc / 2.0L) / v.bj) * v.bj); });
+}
+
+void FindAngleByHeight(TArcValues& values, IArcDialogs& dialogs) {
+  ScanAngleInto(TScanKind::Height, values.gg, values, dialogs);
+  TArcValues& v = values;
+  DegreesAndRadius(v);
+  v.xc = Formula([&] { return (Sin((v.hc / 2.0L) / v.bj) * v.bj) * 2; });
+}
