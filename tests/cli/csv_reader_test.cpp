@@ -1,0 +1,152 @@
+#include "csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+Records ReadAll(const std::string& input) {
+  std::istringstream in(input);
+  CsvReader reader(in);
+  Records records;
+  std::vector<std::string> cells;
+  while (reader.ReadRecord(cells)) records.push_back(cells);
+  return records;
+}
+
+struct RecordCase {
+  const char* name;
+  std::string input;
+  Records expected;
+  friend void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CsvReaderRecords : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(CsvReaderRecords, ReadsTheCells) {
+  EXPECT_EQ(ReadAll(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvReaderRecords,
+    testing::Values(
+        RecordCase{"lf", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
+        RecordCase{"crlf", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+        RecordCase{"lone_cr", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
+        RecordCase{"no_final_line_break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+        RecordCase{"empty_cells", "a,,b\n,\n", {{"a", "", "b"}, {"", ""}}},
+        RecordCase{"trailing_comma", "a,\n", {{"a", ""}}},
+        RecordCase{"quoted_comma_and_doubled_quotes",
+                   "\"x,y\",\"say \"\"hi\"\"\"\n",
+                   {{"x,y", "say \"hi\""}}},
+        RecordCase{"quoted_line_breaks_kept", "\"l1\r\nl2\nl3\",z\r\n", {{"l1\r\nl2\nl3", "z"}}},
+        RecordCase{"quoted_empty_cell", "\"\"\n", {{""}}},
+        RecordCase{"quoted_cell_at_end_of_input", "a,\"b\"", {{"a", "b"}}},
+        RecordCase{"blanks_kept", " a , b \n", {{" a ", " b "}}},
+        RecordCase{"empty_lines_skipped", "\na\n\r\n\nb\n\n", {{"a"}, {"b"}}},
+        RecordCase{"byte_order_mark_skipped",
+                   "\xEF\xBB\xBF"
+                   "a,b\n",
+                   {{"a", "b"}}},
+        RecordCase{"byte_order_mark_before_quote", "\xEF\xBB\xBF\"a\"\n", {{"a"}}},
+        RecordCase{"byte_order_mark_later_is_text",
+                   "a\n\xEF\xBB\xBF"
+                   "b\n",
+                   {{"a"},
+                    {"\xEF\xBB\xBF"
+                     "b"}}},
+        RecordCase{"chinese", "弧长,半径\n", {{"弧长", "半径"}}},
+        RecordCase{"four_byte_character", "\xF0\x9F\x98\x80\n", {{"\xF0\x9F\x98\x80"}}},
+        RecordCase{"empty_input", "", {}}, RecordCase{"only_byte_order_mark", "\xEF\xBB\xBF", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+  const char* name;
+  std::string input;
+  long line;
+  const char* message;
+  friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CsvReaderErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CsvReaderErrors, NamesTheLine) {
+  try {
+    ReadAll(GetParam().input);
+    FAIL() << "no CsvError";
+  } catch (const CsvError& e) {
+    EXPECT_EQ(e.Line(), GetParam().line);
+    EXPECT_STREQ(e.what(), GetParam().message);
+  }
+}
+
+constexpr const char* kUnclosed = "a quoted cell is not closed";
+constexpr const char* kStrayQuote = "a quote inside a cell that does not begin with one";
+constexpr const char* kAfterQuote = "a closing quote is followed by more text in its cell";
+constexpr const char* kNotUtf8 = "the text is not UTF-8";
+constexpr const char* kCutCharacter = "the input ends inside a UTF-8 character";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvReaderErrors,
+    testing::Values(ErrorCase{"unclosed_quote_names_its_opening_line", "a\n\"b\nc\n", 2, kUnclosed},
+                    ErrorCase{"quote_inside_unquoted_cell", "a\nab\"c\n", 2, kStrayQuote},
+                    ErrorCase{"text_after_closing_quote", "\"ab\"c\n", 1, kAfterQuote},
+                    ErrorCase{"text_after_multi_line_cell", "\"a\nb\"c\n", 2, kAfterQuote},
+                    ErrorCase{"invalid_byte", "a\n\xFF\n", 2, kNotUtf8},
+                    ErrorCase{"lone_continuation_byte", "\x80", 1, kNotUtf8},
+                    ErrorCase{"overlong_form", "\xC0\xAF", 1, kNotUtf8},
+                    ErrorCase{"surrogate", "\xED\xA0\x80", 1, kNotUtf8},
+                    ErrorCase{"beyond_unicode", "\xF4\x90\x80\x80", 1, kNotUtf8},
+                    ErrorCase{"cut_before_comma", "\xE5\xBC,x", 1, kNotUtf8},
+                    ErrorCase{"gbk_encoded_header", "\xBB\xA1\xB3\xA4,x\n", 1, kNotUtf8},
+                    ErrorCase{"invalid_in_multi_line_cell", "\"a\r\nb\xFF\"", 2, kNotUtf8},
+                    ErrorCase{"cut_at_end", "a\n\xE5\xBC", 2, kCutCharacter},
+                    ErrorCase{"partial_byte_order_mark", "\xEF\xBB", 1, kCutCharacter}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvReader, CountsPhysicalLinesForEachRecord) {
+  std::istringstream in("a\n\"x\ny\"\n\nb\r\nc\rd");
+  CsvReader reader(in);
+  std::vector<std::string> cells;
+  std::vector<long> lines;
+  while (reader.ReadRecord(cells)) lines.push_back(reader.RecordLine());
+  EXPECT_EQ(lines, (std::vector<long>{1, 2, 5, 6, 7}));
+  EXPECT_EQ(reader.LineBreak(), "\n");
+}
+
+TEST(CsvReader, ReportsTheFirstLineBreak) {
+  std::istringstream in("a\r\nb\n");
+  CsvReader reader(in);
+  std::vector<std::string> cells;
+  EXPECT_EQ(reader.LineBreak(), "");
+  ASSERT_TRUE(reader.ReadRecord(cells));
+  EXPECT_EQ(reader.LineBreak(), "\r\n");
+}
+
+// The reader buffers its input in blocks: characters, quoted cells and CR LF
+// pairs that straddle a block boundary are read whole.
+TEST(CsvReader, ReadsAcrossBufferBoundaries) {
+  std::string input = "\xEF\xBB\xBF";
+  const int rows = 40000;
+  for (int i = 0; i < rows; ++i) input += (i % 2 == 0) ? "弧长,\"a\r\nb\"\r\n" : "半径,x\r\n";
+  std::istringstream in(input);
+  CsvReader reader(in);
+  std::vector<std::string> cells;
+  int read = 0;
+  while (reader.ReadRecord(cells)) {
+    const std::vector<std::string> expected = read % 2 == 0
+                                                  ? std::vector<std::string>{"弧长", "a\r\nb"}
+                                                  : std::vector<std::string>{"半径", "x"};
+    ASSERT_EQ(cells, expected) << "record " << read;
+    ++read;
+  }
+  EXPECT_EQ(read, rows);
+  EXPECT_EQ(reader.RecordLine(), rows + rows / 2);
+}
+
+}  // namespace

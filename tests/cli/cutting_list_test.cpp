@@ -1,0 +1,205 @@
+#include "cutting_list.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "csv_reader.h"
+
+namespace {
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+
+struct ListRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ListRun RunList(const std::string& input, bool progress = false) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int status = RunCuttingList(in, "list.csv", out, err, progress);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::vector<std::string>> Parse(const std::string& csv) {
+  std::istringstream in(csv);
+  CsvReader reader(in);
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> cells;
+  while (reader.ReadRecord(cells)) records.push_back(cells);
+  return records;
+}
+
+TEST(CuttingList, KeepsOtherColumnsAndAddsTheMissingOnes) {
+  const ListRun r = RunList(
+      "order,arc,radius,mark\n"
+      "1,500,1000,A1\n"
+      "2,500,,B2\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, std::string(kBom) +
+                       "order,arc,radius,mark,chord,height,degrees,radians,cut,thickness,status,"
+                       "message\n"
+                       "1,500.000,1000.000,A1,494.808,31.088,28.648,0.5000,0.000,,solved,\n"
+                       "2,500.000,0.000,B2,0.000,0.000,0.000,0.0000,0.000,,not-solvable,"
+                       "已知项不够，请重输！\n");
+}
+
+TEST(CuttingList, OtherCellsComeBackExactlyThroughQuoting) {
+  const std::vector<std::string> marks = {"A,1",      "say \"hi\"", "line 1\r\nline 2",
+                                          " padded ", "弯钢 ①",     ""};
+  std::string input = "mark,arc,radius,note\r\n";
+  for (const std::string& mark : marks) {
+    std::string quoted = "\"";
+    for (char c : mark) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    input += quoted + "\",500,1000," + quoted + "\"\r\n";
+  }
+  const ListRun r = RunList(input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto records = Parse(r.out);
+  ASSERT_EQ(records.size(), marks.size() + 1);
+  EXPECT_EQ(records[0].front(), "mark");  // the byte-order mark is not part of the name
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const auto& row = records[i + 1];
+    ASSERT_EQ(row.size(), 12u);
+    EXPECT_EQ(row[0], marks[i]);
+    EXPECT_EQ(row[3], marks[i]);
+    EXPECT_EQ(row[10], "solved");
+  }
+}
+
+TEST(CuttingList, ChineseHeaderWithByteOrderMarkAndCrLf) {
+  const ListRun r = RunList(std::string(kBom) +
+                            "编号,弧长,半径,玻璃厚度\r\n"
+                            "P1,500,1000,10\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kBom) +
+                       "编号,弧长,半径,玻璃厚度,弦长,拱高,圆心角角度,圆心角弧度,下料量,status,"
+                       "message\r\n"
+                       "P1,500.000,1000.000,10,494.808,31.088,28.648,0.5000,497.500,solved,\r\n");
+}
+
+TEST(CuttingList, HeaderNamesIgnoreCaseAndBlanks) {
+  const ListRun r = RunList(" Arc ,RADIUS,degrees,radians,chord,height,cut,Thickness\n500,1000\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kBom) +
+                       " Arc ,RADIUS,degrees,radians,chord,height,cut,Thickness,status,message\n"
+                       "500.000,1000.000,28.648,0.5000,494.808,31.088,0.000,,solved,\n");
+}
+
+TEST(CuttingList, EachRowEndsInItsOwnStatus) {
+  const ListRun r = RunList(
+      "pane,arc,chord,radius,height,thickness\n"
+      "solved,500,,1000,,3000\n"
+      "not-solvable,500,,,,5\n"
+      "too-many,1,2,3,,4\n"
+      "no-angle,1000,1100,,,\n"
+      "conversion,\"1,5\",,1000,,\n"
+      "fault,,1200,500,,\n"
+      "fewer-cells,500,,1000\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            std::string(kBom) +
+                "pane,arc,chord,radius,height,thickness,degrees,radians,cut,status,message\n"
+                "solved,500.000,494.808,1000.000,31.088,3000,28.648,0.5000,-250.000,solved,\n"
+                "not-solvable,500.000,0.000,0.000,0.000,5,0.000,0.0000,0.000,not-solvable,"
+                "已知项不够，请重输！\n"
+                "too-many,1,2,3,,4,,,,too-many,"
+                "只要两个条件就行，请先清0再计算，是否现在清0？\n"
+                "no-angle,1000,1100,,,,,,,no-angle,计算错误，请重输！\n"
+                "conversion,\"1,5\",,1000,,,,,,error,"
+                "\"'1,5' is not a valid floating point value.\"\n"
+                "fault,,1200,500,,,,,,error,Invalid floating point operation.\n"
+                "fewer-cells,500.000,494.808,1000.000,31.088,,28.648,0.5000,0.000,solved,\n");
+}
+
+TEST(CuttingList, FormulaLikeCellsAreShownAsText) {
+  const ListRun r = RunList(
+      "mark,arc,radius\n"
+      "\"=HYPERLINK(\"\"x\"\")\",=1+2,1000\n"
+      "-250.000,500,1000\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kBom) +
+                       "mark,arc,radius,chord,height,degrees,radians,cut,thickness,status,message\n"
+                       "\"'=HYPERLINK(\"\"x\"\")\",'=1+2,1000,,,,,,,error,"
+                       "'=1+2' is not a valid floating point value.\n"
+                       "-250.000,500.000,1000.000,494.808,31.088,28.648,0.5000,0.000,,solved,\n");
+}
+
+TEST(CuttingList, HeaderOnlyGivesHeaderOnly) {
+  const ListRun r = RunList("arc,radius\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kBom) +
+                       "arc,radius,chord,height,degrees,radians,cut,thickness,status,message\n");
+}
+
+struct MalformedCase {
+  const char* name;
+  std::string input;
+  const char* err;
+  friend void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MalformedList : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedList, Exits65WithOneLineNamingTheLine) {
+  const ListRun r = RunList(GetParam().input);
+  EXPECT_EQ(r.status, 65);
+  EXPECT_EQ(r.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedList,
+    testing::Values(
+        MalformedCase{"empty_file", "", "bentcalc-cli: list.csv:1: the file has no header row\n"},
+        MalformedCase{"english_and_chinese_name", "弧长,mark,arc\n",
+                      "bentcalc-cli: list.csv:1: the header names arc twice ('弧长' and 'arc')\n"},
+        MalformedCase{"same_name_in_other_case", "radius,mark,Radius\n",
+                      "bentcalc-cli: list.csv:1: the header names radius twice ('radius' and "
+                      "'Radius')\n"},
+        MalformedCase{"header_after_empty_lines", "\n\ncut,下料量\n",
+                      "bentcalc-cli: list.csv:3: the header names cut twice ('cut' and "
+                      "'下料量')\n"},
+        MalformedCase{"no_quantity_in_header", "500,1000\n600,1000\n",
+                      "bentcalc-cli: list.csv:1: the header names none of the columns arc, chord, "
+                      "radius, height, degrees, radians, cut, thickness (弧长, 弦长, 半径, 拱高, "
+                      "圆心角角度, 圆心角弧度, 下料量, 玻璃厚度)\n"},
+        MalformedCase{"more_cells_than_header", "arc,radius\n500,1000\n500,1000,7\n",
+                      "bentcalc-cli: list.csv:3: the row has 3 cells, the header 2\n"},
+        MalformedCase{"more_cells_after_multi_line_cell",
+                      "mark,arc,radius\n\"a\nb\",500,1000\n1,2,3,4\n",
+                      "bentcalc-cli: list.csv:4: the row has 4 cells, the header 3\n"},
+        MalformedCase{"unclosed_quote", "arc,radius\n500,1000\n\"500,1000\n600,1000\n",
+                      "bentcalc-cli: list.csv:3: a quoted cell is not closed\n"},
+        MalformedCase{"stray_quote", "arc,radius\n5\"00,1000\n",
+                      "bentcalc-cli: list.csv:2: a quote inside a cell that does not begin "
+                      "with one\n"},
+        MalformedCase{"invalid_utf8_row", "arc,radius\n500,1000\n\xFF,1000\n",
+                      "bentcalc-cli: list.csv:3: the text is not UTF-8\n"},
+        MalformedCase{"gbk_header", "\xBB\xA1\xB3\xA4,\xB0\xEB\xBE\xB6\n500,1000\n",
+                      "bentcalc-cli: list.csv:1: the text is not UTF-8\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CuttingList, RowsBeforeAMalformedOneAreWritten) {
+  const ListRun r = RunList("arc,radius\n500,1000\n\"\n");
+  EXPECT_EQ(r.status, 65);
+  EXPECT_EQ(Parse(r.out).size(), 2u);
+}
+
+TEST(CuttingList, ProgressOnlyWhenAsked) {
+  std::string input = "arc,radius\n";
+  for (int i = 0; i < 200; ++i) input += "500,1000\n";
+  const ListRun quiet = RunList(input, false);
+  EXPECT_EQ(quiet.err, "");
+  const ListRun shown = RunList(input, true);
+  EXPECT_EQ(shown.out, quiet.out);
+  EXPECT_TRUE(shown.err.starts_with("\rbentcalc-cli: 64 panes")) << shown.err;
+  EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;  // the line is cleared at the end
+}
+
+}  // namespace
