@@ -178,6 +178,11 @@ std::string FormatFieldNumber(double value, std::string_view mask, std::string_v
     throw std::invalid_argument("unsupported number mask: " + std::string(mask));
   }
 
+  // Faults stop infinities and NaNs before any field is written; should one
+  // still come here it gets a text rather than a digit expansion.
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+
   const bool negative = std::signbit(value);
   std::string digits = "0";
   int exponent = 0;

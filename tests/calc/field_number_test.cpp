@@ -205,6 +205,34 @@ INSTANTIATE_TEST_SUITE_P(
                     TFormatCase{"CommaSeparatorGeneral", -1.5e20, "0.0000", ",", "-1,5E20"}),
     [](const testing::TestParamInfo<TFormatCase>& info) { return info.param.name; });
 
+// A written text reads back within half a unit of its last place.
+TEST(FieldNumber, WrittenTextsReadBackToTheValue) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-8, 22);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = mantissa(random) * std::pow(10.0, exponent(random));
+    const bool radians = i % 2 != 0;
+    const std::string text = FormatFieldNumber(value, radians ? "0.0000" : "0.000", ".");
+    const double back = ParseFieldNumber(text, ".");
+    const double tolerance = std::fabs(value) >= 1e18 ? std::fabs(value) * 5e-15
+                             : radians                ? 0.00005 * (1 + 1e-9)
+                                                      : 0.0005 * (1 + 1e-9);
+    ASSERT_LE(std::fabs(back - value), tolerance + std::fabs(value) * 1e-16)
+        << value << " -> " << text;
+    // Never a minus zero.
+    if (text[0] == '-') {
+      ASSERT_NE(back, 0.0) << text;
+    }
+  }
+}
+
+TEST(FieldNumber, NonFiniteValuesGetAText) {
+  EXPECT_EQ(FormatFieldNumber(HUGE_VAL, "0.000", "."), "INF");
+  EXPECT_EQ(FormatFieldNumber(-HUGE_VAL, "0.000", "."), "-INF");
+  EXPECT_EQ(FormatFieldNumber(std::nan(""), "0.0000", "."), "NAN");
+}
+
 TEST(FieldNumber, OtherMaskIsAProgrammingError) {
   EXPECT_THROW(FormatFieldNumber(1.0, "0.00", "."), std::invalid_argument);
 }
