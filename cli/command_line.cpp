@@ -152,20 +152,20 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
 }
 
 int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
-           bool stderrIsTerminal) {
-  if (file == "-") return RunCuttingList(in, "<stdin>", out, err, stderrIsTerminal);
+           bool showProgress) {
+  if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress);
   std::ifstream stream(file, std::ios::binary);
   if (!stream) {
     err << "bentcalc-cli: cannot open '" << file << "': " << std::strerror(errno) << '\n';
     return kCannotOpen;
   }
-  return RunCuttingList(stream, file, out, err, stderrIsTerminal);
+  return RunCuttingList(stream, file, out, err, showProgress);
 }
 
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err, bool stderrIsTerminal) {
+                   std::ostream& err, bool showProgress) {
   TOptions options;
   try {
     options = ParseOptions(args);
@@ -182,6 +182,6 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return 0;
   }
   ResetFpu();
-  if (options.csv) return RunCsv(*options.csv, in, out, err, stderrIsTerminal);
+  if (options.csv) return RunCsv(*options.csv, in, out, err, showProgress);
   return RunOne(options.texts, out, err);
 }

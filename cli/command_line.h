@@ -17,6 +17,6 @@
 // - Anything else (an unknown option, a missing value, an option given twice,
 //   --csv with field options): a line saying what is wrong and the usage line
 //   on err, 64.
-// stderrIsTerminal turns on the cutting list's progress line.
+// showProgress turns on the cutting list's progress line.
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err, bool stderrIsTerminal);
+                   std::ostream& err, bool showProgress);

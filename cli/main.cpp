@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return RunCommandLine(args, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    // The progress line only where it is seen alone: on a terminal that does
+    // not also show the list itself.
+    const bool progress = isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) != 1;
+    return RunCommandLine(args, std::cin, std::cout, std::cerr, progress);
   } catch (const std::exception& e) {
     std::cerr << "bentcalc-cli: " << e.what() << '\n';
     return 70;
