@@ -157,7 +157,7 @@ TEST(Calculate, ThicknessAndCutAreNotCounted) {
 }
 
 // A pair no scan can solve (the chord longer than the arc) ends silently
-// after the search: nothing is written.
+// after the search's own message: nothing is written.
 TEST(Calculate, NoAngleWritesNothing) {
   TRecordingHost host;
   host.fields = {{F::hcedit, "100"}, {F::xcedit, "200"}};
@@ -165,9 +165,9 @@ TEST(Calculate, NoAngleWritesNothing) {
 
   EXPECT_EQ(Calculate(host), TCalcOutcome::NoAngle);
 
-  ASSERT_FALSE(host.events.empty());
-  EXPECT_EQ(host.events.front(), "fetch");
-  for (const std::string& event : host.events) EXPECT_NE(event.rfind("set ", 0), 0u) << event;
+  EXPECT_EQ(host.events,
+            (std::vector<std::string>{"fetch", std::string("information ") + msg::kInputErrorTitle +
+                                                   ": " + msg::kCalculationError}));
   EXPECT_EQ(host.fields, typed);
 }
 
