@@ -1,0 +1,64 @@
+#include "notice_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace notice {
+namespace {
+
+struct TTextCase {
+  const char* name;
+  std::string body;
+  std::u16string shown;  // the label's rich text inside its pre-wrap span; empty: no text at all
+};
+
+QString Wrapped(const std::u16string& inner) {
+  if (inner.empty()) return QString();
+  return "<span style=\"white-space:pre-wrap\">" + QString::fromStdU16String(inner) + "</span>";
+}
+
+class NoticeTextTest : public testing::TestWithParam<TTextCase> {};
+
+TEST_P(NoticeTextTest, ShowsTheTextLiterally) {
+  EXPECT_EQ(NoticeLabelText(GetParam().body), Wrapped(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, NoticeTextTest,
+    testing::Values(TTextCase{"Empty", "", u""},
+                    TTextCase{"Ascii", "New price list", u"New price list"},
+                    TTextCase{"GbkChinese", "\xd6\xd0\xce\xc4\xcd\xa8\xd6\xaa", u"中文通知"},
+                    TTextCase{"GbkMixedWithAscii", "v2 \xb0\xe6", u"v2 版"},
+                    TTextCase{"EuroOfCodePage936", "\x80", u"€"},
+                    TTextCase{"InvalidByteReplaced",
+                              "a\xff"
+                              "b",
+                              u"a\uFFFDb"},
+                    TTextCase{"CutOffLeadByteReplaced", "a\xd6", u"a\uFFFD"},
+                    TTextCase{"EndsAtFirstNul", std::string("ab\0cd", 5), u"ab"},
+                    TTextCase{"NulFirstShowsNothing", std::string("\0ab", 3), u""},
+                    TTextCase{"AmpersandUnderlinesNext", "&File", u"<u>F</u>ile"},
+                    TTextCase{"AmpersandUnderlinesChinese", "&\xd6\xd0", u"<u>中</u>"},
+                    TTextCase{"DoubleAmpersandShowsOne", "R&&D", u"R&amp;D"},
+                    TTextCase{"TripleAmpersand", "a&&&b", u"a&amp;<u>b</u>"},
+                    TTextCase{"TrailingAmpersandShowsNothing", "ab&", u"ab"},
+                    TTextCase{"AmpersandBeforeLineBreak", "a&\r\nb", u"a<br>b"},
+                    TTextCase{"AmpersandUnderlinesMarkup", "&<", u"<u>&lt;</u>"},
+                    TTextCase{"MarkupShownAsItStands", "<b>bold</b> \"q\"",
+                              u"&lt;b&gt;bold&lt;/b&gt; &quot;q&quot;"},
+                    TTextCase{"EntityShownAsItStands", "x &amp; y", u"x <u>a</u>mp; y"},
+                    TTextCase{"CrLfBreaksTheLine", "one\r\ntwo", u"one<br>two"},
+                    TTextCase{"LfBreaksTheLine", "one\ntwo", u"one<br>two"},
+                    TTextCase{"CrBreaksTheLine", "one\rtwo", u"one<br>two"},
+                    TTextCase{"BlanksKept", "a   b", u"a   b"}),
+    [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.name); });
+
+TEST(NoticeTextLongTest, DecodesAWholeLongBody) {
+  std::string body;
+  for (int i = 0; i < 100000; ++i) body += "\xd6\xd0";
+  EXPECT_EQ(NoticeLabelText(body), Wrapped(std::u16string(100000, u'中')));
+}
+
+}  // namespace
+}  // namespace notice
