@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string_view>
@@ -154,9 +155,14 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
 int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
            bool showProgress) {
   if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress);
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
-    err << "bentcalc-cli: cannot open '" << file << "': " << std::strerror(errno) << '\n';
+  // A directory would open as a stream that reads nothing.
+  std::error_code ignored;
+  const bool directory = std::filesystem::is_directory(file, ignored);
+  std::ifstream stream;
+  if (!directory) stream.open(file, std::ios::binary);
+  if (directory || !stream) {
+    err << "bentcalc-cli: cannot open '" << file
+        << "': " << std::strerror(directory ? EISDIR : errno) << '\n';
     return kCannotOpen;
   }
   return RunCuttingList(stream, file, out, err, showProgress);

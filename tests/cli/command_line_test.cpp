@@ -284,6 +284,12 @@ TEST(CsvOption, MissingFileExitsWith66) {
             "bentcalc-cli: cannot open '/nonexistent/list.csv': No such file or directory\n");
 }
 
+TEST(CsvOption, DirectoryExitsWith66) {
+  const RunResult r = RunCli({"--csv", "/"});
+  EXPECT_EQ(r.status, 66);
+  EXPECT_EQ(r.err, "bentcalc-cli: cannot open '/': Is a directory\n");
+}
+
 TEST(CsvOption, DashReadsTheInputStream) {
   const RunResult r = RunCli({"--csv", "-"}, "arc,radius\n500,1000\n");
   EXPECT_EQ(r.status, 0);
