@@ -69,7 +69,7 @@ std::size_t THttpResponseReader::Feed(std::string_view bytes) {
   while (state_ == TState::kReading && !bytes.empty()) {
     if (!Step(bytes)) Fail();
   }
-  return size - bytes.size();
+  return state_ == TState::kFailed ? size : size - bytes.size();
 }
 
 void THttpResponseReader::FeedClose() {

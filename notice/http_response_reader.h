@@ -39,7 +39,8 @@ class THttpResponseReader {
   explicit THttpResponseReader(THttpReaderLimits limits = {});
 
   // Feeds the next bytes received. Returns how many of them belong to this
-  // response: all of them while it is still being read, fewer once it ends.
+  // response: all of them while it is being read or once it has failed,
+  // fewer when it ends within them.
   std::size_t Feed(std::string_view bytes);
 
   // The server closed the connection: ends a body that runs until the close,

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target of the notice response reader with clang and runs
+# it for a bounded time (at most 60 s in all). Everything it writes (the
+# binary, the grown corpus, any crash input) goes to the build directory; the
+# seed corpus in notice/fuzz/corpus is only read.
+#   tools/fuzz.sh [seconds]     default 45; BENTCALC_FUZZ_DIR overrides build-fuzz
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-45}
+out=${BENTCALC_FUZZ_DIR:-build-fuzz}
+mkdir -p "$out/corpus" "$out/artifacts"
+
+clang++ -std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Werror \
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
+  -Inotice notice/http_response_reader.cpp notice/fuzz/response_reader_fuzz.cpp \
+  -o "$out/response_reader_fuzz"
+
+echo "Fuzzing the notice response reader for ${seconds} s"
+"$out/response_reader_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+  -print_final_stats=1 -artifact_prefix="$out/artifacts/" \
+  "$out/corpus" notice/fuzz/corpus 2>"$out/fuzz.log" || {
+  tail -n 60 "$out/fuzz.log" >&2
+  echo "The fuzz run failed; see $out/fuzz.log and $out/artifacts/" >&2
+  exit 1
+}
+grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done)' "$out/fuzz.log" || true
