@@ -1,0 +1,346 @@
+#include "form1.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <exception>
+#include <utility>
+
+#include "app_titles.h"
+#include "desktop_platform.h"
+#include "errors.h"
+#include "key_filter.h"
+#include "messages.h"
+#include "notice_text.h"
+#include "panel.h"
+#include "picture_box.h"
+#include "support_links.h"
+#include "support_settings.h"
+
+namespace {
+
+constexpr const char kWindowFontFamily[] = "MS Sans Serif";
+
+// "MS Sans Serif" is a Windows font; where it is missing, a family that shows
+// the Chinese texts stands in for it.
+void InstallFontSubstitutes() {
+  if (QFont::substitutes(kWindowFontFamily).isEmpty())
+    QFont::insertSubstitutions(kWindowFontFamily,
+                               {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"});
+}
+
+template <class W>
+W* NewControl(QWidget* parent, const char* name, QRect geometry) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(geometry);
+  return w;
+}
+
+// A fixed-size label, its text plain and at the top left, as the window draws
+// its captions.
+QLabel* NewLabel(QWidget* parent, const char* name, QRect geometry, const char* text) {
+  auto* label = NewControl<QLabel>(parent, name, geometry);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setText(QString::fromUtf8(text));
+  return label;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, QRect geometry) {
+  auto* edit = NewControl<QLineEdit>(parent, name, geometry);
+  // Dropped text would enter without the key filter, like no typed text can.
+  edit->setAcceptDrops(false);
+  return edit;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, QRect geometry, const char* text) {
+  auto* button = NewControl<QPushButton>(parent, name, geometry);
+  button->setText(QString::fromUtf8(text));
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+TImage* NewImage(QWidget* parent, const char* name, QRect geometry, const char* picture,
+                 bool stretch) {
+  auto* image = NewControl<TImage>(parent, name, geometry);
+  image->SetPicture(QString::fromLatin1(picture), stretch);
+  return image;
+}
+
+void SetFont(QWidget* w, int pointSize, bool bold) {
+  QFont font = w->font();
+  font.setPointSize(pointSize);
+  font.setBold(bold);
+  w->setFont(font);
+}
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  w->setPalette(palette);
+}
+
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kNavy(0x00, 0x00, 0x80);
+
+}  // namespace
+
+TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(platform)) {
+  if (!platform_) platform_ = std::make_unique<TDesktopPlatform>(this);
+  InstallFontSubstitutes();
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromUtf8(kWindowCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/pictures/glass_pane.ico")));
+  QFont font(QString::fromLatin1(kWindowFontFamily));
+  font.setPointSize(8);
+  setFont(font);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  setPalette(palette);
+  setAutoFillBackground(true);
+  move(367, 202);
+  resize(500, 293);
+
+  CreateControls();
+  BindEvents();
+  decimalSeparator_ = platform_->DecimalSeparator();
+  Button1->setFocus();
+  FormCreate(this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  Label7 = NewLabel(this, "Label7", {32, 192, 425, 17},
+                    "输入任意两项，计算其他项。注：圆心角角度和弧度不能同时输入。");
+  SetTextColour(Label7, kRed);
+  Label8 = NewLabel(this, "Label8", {130, 12, 247, 28}, "Quarmo玻璃软件--弯钢计算器");
+  SetFont(Label8, 12, true);
+  SetTextColour(Label8, kNavy);
+  Image1 = NewImage(this, "Image1", {464, 256, 33, 33}, ":/pictures/chat_bubble.bmp", true);
+  Image1->setToolTip(QStringLiteral("点击QQ咨询"));
+  Image1->setCursor(Qt::PointingHandCursor);
+  Label11 = NewControl<QLabel>(this, "Label11", {0, 272, 433, 17});
+  Label11->setTextFormat(Qt::RichText);
+  Label11->setTextInteractionFlags(Qt::NoTextInteraction);
+  Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label11->setWordWrap(true);
+  Image2 = NewImage(this, "Image2", {429, 256, 33, 33}, ":/pictures/globe.jpg", true);
+  Image2->setToolTip(QStringLiteral("点击进入Quarmo玻璃软件官网"));
+  Image2->setCursor(Qt::PointingHandCursor);
+  Label13 = NewLabel(this, "Label13", {400, 34, 65, 13}, "单位：mm");
+  Image3 = NewImage(this, "Image3", {96, 8, 33, 33}, ":/pictures/glass_pane.ico", false);
+  Button1 = NewButton(this, "Button1", {72, 224, 75, 25}, "计算");
+  Button2 = NewButton(this, "Button2", {192, 224, 75, 25}, "清除");
+  Button3 = NewButton(this, "Button3", {312, 224, 75, 25}, "关闭");
+  Panel1 = NewControl<TPanel>(this, "Panel1", {32, 48, 433, 129});
+
+  Label1 = NewLabel(Panel1, "Label1", {32, 8, 33, 21}, "弧长");
+  Label2 = NewLabel(Panel1, "Label2", {104, 8, 33, 21}, "弦长");
+  Label3 = NewLabel(Panel1, "Label3", {176, 8, 33, 21}, "半径");
+  Label4 = NewLabel(Panel1, "Label4", {248, 8, 33, 21}, "拱高");
+  Label10 = NewLabel(Panel1, "Label10", {320, 8, 73, 21}, "玻璃厚度");
+  Label12 = NewLabel(Panel1, "Label12", {333, 48, 20, 24}, "↓");
+  SetFont(Label12, 14, false);
+  Label9 = NewLabel(Panel1, "Label9", {320, 75, 57, 21}, "下料量");
+  Label6 = NewLabel(Panel1, "Label6", {204, 73, 91, 21}, "圆心角弧度");
+  Label5 = NewLabel(Panel1, "Label5", {111, 72, 89, 21}, "圆心角角度");
+  for (QLabel* caption : {Label1, Label2, Label3, Label4, Label10, Label9, Label6, Label5})
+    SetFont(caption, 10, true);
+  hcedit = NewEdit(Panel1, "hcedit", {32, 32, 73, 21});
+  bjedit = NewEdit(Panel1, "bjedit", {178, 32, 71, 21});
+  ggedit = NewEdit(Panel1, "ggedit", {248, 32, 73, 21});
+  blhdedit = NewEdit(Panel1, "blhdedit", {320, 32, 73, 21});
+  xlledit = NewEdit(Panel1, "xlledit", {320, 96, 73, 21});
+  hdedit = NewEdit(Panel1, "hdedit", {200, 95, 95, 21});
+  jdedit = NewEdit(Panel1, "jdedit", {110, 95, 89, 21});
+  xcedit = NewEdit(Panel1, "xcedit", {104, 32, 73, 21});
+
+  QWidget* const tabOrder[] = {Button1,  Button2, Button3, hcedit, bjedit, ggedit,
+                               blhdedit, xlledit, hdedit,  jdedit, xcedit};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void TForm1::BindEvents() {
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(Button3); });
+  connect(Image1, &TImage::clicked, this, [this] { Image1Click(Image1); });
+  connect(Image2, &TImage::clicked, this, [this] { Image2Click(Image2); });
+
+  using TChange = void (TForm1::*)(QObject*);
+  const std::pair<QLineEdit*, TChange> changes[] = {
+      {hcedit, &TForm1::hceditChange},  {xcedit, &TForm1::xceditChange},
+      {bjedit, &TForm1::bjeditChange},  {ggedit, &TForm1::ggeditChange},
+      {jdedit, &TForm1::jdeditChange},  {hdedit, &TForm1::hdeditChange},
+      {xlledit, &TForm1::xlleditChange}};
+  for (auto [edit, handler] : changes)
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, handler] { (this->*handler)(edit); });
+
+  using TKeyPress = void (TForm1::*)(QObject*, char32_t&);
+  const std::pair<QLineEdit*, TKeyPress> keyPresses[] = {
+      {hcedit, &TForm1::hceditKeyPress},   {xcedit, &TForm1::xceditKeyPress},
+      {bjedit, &TForm1::bjeditKeyPress},   {ggedit, &TForm1::ggeditKeyPress},
+      {jdedit, &TForm1::jdeditKeyPress},   {hdedit, &TForm1::hdeditKeyPress},
+      {xlledit, &TForm1::xlleditKeyPress}, {blhdedit, &TForm1::blhdeditKeyPress}};
+  keyFilter_ = new TKeyFilter(
+      [this, keyPresses](QObject* sender, char32_t& key) {
+        for (auto [edit, handler] : keyPresses)
+          if (edit == sender) {
+            try {
+              (this->*handler)(sender, key);
+            } catch (...) {
+              key = 0;  // nothing may escape into the event loop
+            }
+          }
+      },
+      this);
+  for (auto [edit, handler] : keyPresses) edit->installEventFilter(keyFilter_);
+}
+
+QLineEdit* TForm1::Field(TEditField field) const {
+  switch (field) {
+    case TEditField::hcedit:
+      return hcedit;
+    case TEditField::xcedit:
+      return xcedit;
+    case TEditField::bjedit:
+      return bjedit;
+    case TEditField::ggedit:
+      return ggedit;
+    case TEditField::jdedit:
+      return jdedit;
+    case TEditField::hdedit:
+      return hdedit;
+    case TEditField::blhdedit:
+      return blhdedit;
+    case TEditField::xlledit:
+      return xlledit;
+  }
+  return hcedit;
+}
+
+void TForm1::FilterFieldKey(char32_t& Key) {
+  if (IsAcceptedFieldChar(Key)) return;
+  platform_->ShowInformation(QString::fromUtf8(msg::kEnterDigits),
+                             QString::fromUtf8(msg::kInputErrorTitle));
+  Key = 0;
+}
+
+void TForm1::hceditKeyPress(QObject*, char32_t& Key) {
+  FilterFieldKey(Key);
+}
+void TForm1::xceditKeyPress(QObject*, char32_t& Key) {
+  FilterFieldKey(Key);
+}
+void TForm1::bjeditKeyPress(QObject*, char32_t& Key) {
+  FilterFieldKey(Key);
+}
+void TForm1::ggeditKeyPress(QObject*, char32_t& Key) {
+  FilterFieldKey(Key);
+}
+void TForm1::jdeditKeyPress(QObject*, char32_t& Key) {
+  FilterFieldKey(Key);
+}
+void TForm1::hdeditKeyPress(QObject*, char32_t& Key) {
+  FilterFieldKey(Key);
+}
+void TForm1::xlleditKeyPress(QObject*, char32_t& Key) {
+  FilterFieldKey(Key);
+}
+void TForm1::blhdeditKeyPress(QObject*, char32_t& Key) {
+  FilterFieldKey(Key);
+}
+
+void TForm1::Button3Click(QObject*) {
+  // Posted, as a quit request: the loop ends after this handler has returned.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TForm1::Button2Click(QObject*) {
+  for (QLineEdit* edit : {hcedit, xcedit, bjedit, ggedit, jdedit, hdedit, xlledit})
+    if (!edit->text().isEmpty()) edit->clear();
+}
+
+void TForm1::Button1Click(QObject*) {
+  std::string error;
+  try {
+    Calculate(*this);
+    return;
+  } catch (const EAbort&) {
+    return;
+  } catch (const Exception& e) {
+    error = e.Message();
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    return;
+  }
+  try {
+    platform_->ShowError(QString::fromStdString(ErrorDisplayText(error)));
+  } catch (...) {
+    // The error display itself failed (out of memory): nothing more to show.
+  }
+}
+
+void TForm1::hceditChange(QObject*) {}
+void TForm1::xceditChange(QObject*) {}
+void TForm1::bjeditChange(QObject*) {}
+void TForm1::ggeditChange(QObject*) {}
+void TForm1::jdeditChange(QObject*) {}
+void TForm1::hdeditChange(QObject*) {}
+void TForm1::xlleditChange(QObject*) {}
+
+void TForm1::Image1Click(QObject*) {
+  platform_->OpenUrl(ChatLink(SupportQQNumber, SupportSiteName));
+}
+
+void TForm1::FormCreate(QObject*) {}
+
+void TForm1::Image2Click(QObject*) {
+  platform_->OpenUrl(WebSiteLink(WebSiteAddress));
+}
+
+std::string TForm1::FieldText(TEditField field) const {
+  return Field(field)->text().toStdString();
+}
+
+void TForm1::SetFieldText(TEditField field, const std::string& text) {
+  Field(field)->setText(QString::fromStdString(text));
+}
+
+std::string TForm1::DecimalSeparator() const {
+  return decimalSeparator_.toStdString();
+}
+
+void TForm1::FetchNotice() {
+  try {
+    if (std::optional<std::string> body = platform_->FetchNoticeBody())
+      Label11->setText(notice::NoticeLabelText(*body));
+  } catch (...) {
+    // Best effort: a failed fetch leaves the notice line as it was.
+  }
+}
+
+void TForm1::PerformClear() {
+  Button2->click();
+}
+
+void TForm1::ShowInformation(const std::string& text, const std::string& title) {
+  platform_->ShowInformation(QString::fromStdString(text), QString::fromStdString(title));
+}
+
+bool TForm1::AskYesNo(const std::string& text, const std::string& title) {
+  return platform_->AskYesNo(QString::fromStdString(text), QString::fromStdString(title));
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) decimalSeparator_ = platform_->DecimalSeparator();
+  QWidget::changeEvent(event);
+}

@@ -1,0 +1,116 @@
+// Clear, Close and the two support links.
+#include <QSignalSpy>
+
+#include "form_fixture.h"
+#include "picture_box.h"
+#include "support_settings.h"
+
+namespace {
+
+class CommandsTest : public FormTest {
+ protected:
+  void FillFields() {
+    int n = 1;
+    for (QLineEdit* edit : Fields()) edit->setText(QString::number(n++));
+  }
+  // The names of the fields in the order their texts change from now on.
+  std::shared_ptr<std::vector<std::string>> RecordChanges() {
+    auto changes = std::make_shared<std::vector<std::string>>();
+    for (QLineEdit* edit : Fields())
+      QObject::connect(edit, &QLineEdit::textChanged, form_.get(),
+                       [changes, edit] { changes->push_back(edit->objectName().toStdString()); });
+    return changes;
+  }
+  // What a link click must leave alone.
+  struct TState {
+    std::vector<std::string> fields;
+    QString notice;
+    QWidget* focus;
+    friend bool operator==(const TState&, const TState&) = default;
+  };
+  TState State() const {
+    return {FieldTexts(), form_->Label11->text(), QApplication::focusWidget()};
+  }
+};
+
+TEST_F(CommandsTest, ClearEmptiesSevenFieldsInOrderAndKeepsThicknessNoticeAndFocus) {
+  FillFields();
+  form_->Label11->setText(QStringLiteral("notice"));
+  form_->jdedit->setFocus();
+  const auto changes = RecordChanges();
+  form_->Button2->click();
+  EXPECT_EQ(FieldTexts(), (std::vector<std::string>{"", "", "", "", "", "", "", "8"}));
+  EXPECT_EQ(*changes, (std::vector<std::string>{"hcedit", "xcedit", "bjedit", "ggedit", "jdedit",
+                                                "hdedit", "xlledit"}));
+  EXPECT_EQ(form_->Label11->text(), "notice");
+  EXPECT_EQ(QApplication::focusWidget(), form_->jdedit);
+}
+
+TEST_F(CommandsTest, ClearLeavesEmptyFieldsAlone) {
+  form_->bjedit->setText(QStringLiteral("5"));
+  form_->xlledit->setText(QStringLiteral("6"));
+  const auto changes = RecordChanges();
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  EXPECT_EQ(*changes, (std::vector<std::string>{"bjedit", "xlledit"}));
+  changes->clear();
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  EXPECT_TRUE(changes->empty());
+  EXPECT_EQ(FieldTexts(), std::vector<std::string>(8, ""));
+}
+
+TEST_F(CommandsTest, CloseEndsTheEventLoopWithExitCodeZeroAfterTheHandler) {
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });  // in case Close does nothing
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  EXPECT_TRUE(form_->isVisible());  // the quit request is posted, not carried out at once
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(platform_->questions.empty());
+}
+
+QByteArray ExpectedChatLink() {
+  return "tencent://message/?uin=" + QByteArray(SupportQQNumber) +
+         "&Site=" + QUrl::toPercentEncoding(QByteArray(SupportSiteName)) + "&Menu=yes";
+}
+
+TEST_F(CommandsTest, EachChatClickOpensTheChatLinkOnce) {
+  QTest::mouseClick(form_->Image1, Qt::LeftButton);
+  ASSERT_EQ(platform_->opened.size(), 1u);
+  EXPECT_EQ(platform_->opened[0].toEncoded().toStdString(), ExpectedChatLink().toStdString());
+  EXPECT_EQ(platform_->opened[0].toString().toStdString(),
+            "tencent://message/?uin=" + std::string(SupportQQNumber) + "&Site=" + SupportSiteName +
+                "&Menu=yes");
+  QTest::mouseClick(form_->Image1, Qt::LeftButton);
+  ASSERT_EQ(platform_->opened.size(), 2u);
+  EXPECT_EQ(platform_->opened[1], platform_->opened[0]);
+}
+
+TEST_F(CommandsTest, EachWebClickOpensTheWebSiteOnce) {
+  QTest::mouseClick(form_->Image2, Qt::LeftButton);
+  QTest::mouseClick(form_->Image2, Qt::LeftButton);
+  ASSERT_EQ(platform_->opened.size(), 2u);
+  for (const QUrl& url : platform_->opened)
+    EXPECT_EQ(url.toEncoded().toStdString(), "http://" + std::string(WebSiteAddress));
+}
+
+TEST_F(CommandsTest, LinkClicksChangeNothingInTheWindow) {
+  FillFields();
+  form_->Label11->setText(QStringLiteral("notice"));
+  form_->ggedit->setFocus();
+  const TState before = State();
+  for (TImage* image : {form_->Image1, form_->Image2, form_->Image3}) {
+    SCOPED_TRACE(image->objectName().toStdString());
+    QTest::mouseClick(image, Qt::LeftButton);
+    EXPECT_TRUE(State() == before);
+  }
+  EXPECT_EQ(platform_->opened.size(), 2u);  // Image3 is no link
+  EXPECT_TRUE(platform_->information.empty());
+  EXPECT_TRUE(platform_->errors.empty());
+}
+
+TEST_F(CommandsTest, APressThatEndsOutsideThePictureIsNoClick) {
+  QTest::mousePress(form_->Image1, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(form_->Image1, Qt::LeftButton, {}, QPoint(60, 5));
+  QTest::mouseClick(form_->Image2, Qt::RightButton);
+  EXPECT_TRUE(platform_->opened.empty());
+}
+
+}  // namespace
