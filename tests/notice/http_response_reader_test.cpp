@@ -8,6 +8,8 @@
 namespace notice {
 namespace {
 
+using namespace std::string_literals;
+
 using TState = THttpResponseReader::TState;
 
 constexpr std::size_t kMiB = 1024 * 1024;
@@ -70,7 +72,7 @@ std::vector<TReaderCase> Cases() {
       {"InterimContinueSkipped",
        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false, "ok",
        true},
-      {"NulInBodyKept", Ok(kAbc, std::string("a\0c", 3)), false, std::string("a\0c", 3), true},
+      {"NulInBodyKept", Ok(kAbc, "a\0c"s), false, "a\0c"s, true},
       {"EmptyLocationIgnored", Ok(kAbc + "Location: \r\n", "abc"), false, "abc", true},
 
       {"NotFoundReadToItsEnd", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found",
@@ -137,10 +139,9 @@ std::vector<TReaderCase> Cases() {
        std::nullopt, false},
       {"ChunkDataTooLong", Ok("Transfer-Encoding: chunked\r\n", "3\r\nabcd\r\n0\r\n\r\n"), false,
        std::nullopt, false},
-      {"NulInStatusLine", std::string("HTTP/1.1 200 O\0K\r\n", 18) + kAbc + "\r\nabc", false,
+      {"NulInStatusLine", "HTTP/1.1 200 O\0K\r\n"s + kAbc + "\r\nabc", false, std::nullopt, false},
+      {"NulInHeader", "HTTP/1.1 200 OK\r\n" + "X-A: \0\r\n"s + kAbc + "\r\nabc", false,
        std::nullopt, false},
-      {"NulInHeader", "HTTP/1.1 200 OK\r\n" + std::string("X-A: \0\r\n", 8) + kAbc + "\r\nabc",
-       false, std::nullopt, false},
       {"StatusLineCutByClose", "HTTP/1.1 200", true, std::nullopt, false},
       {"HeadCutByClose", "HTTP/1.1 200 OK\r\nContent-Le", true, std::nullopt, false},
       {"HeadWithoutEmptyLineCutByClose", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", true,
@@ -150,19 +151,7 @@ std::vector<TReaderCase> Cases() {
       {"ChunkCutByClose", Ok("Transfer-Encoding: chunked\r\n", "5\r\nabc"), true, std::nullopt,
        false},
       {"LastChunkWithoutEmptyLineCutByClose",
-       Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n0\r\n"), true, std::nullopt, false},
-
-      {"BodyAtCap", Ok("Content-Length: 1048576\r\n", std::string(kMiB, 'b')), false,
-       std::string(kMiB, 'b'), true},
-      {"BodyOverCap", Ok("Content-Length: 1048577\r\n", std::string(kMiB + 1, 'b')), false,
-       std::nullopt, false},
-      {"ChunkedAtCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB, 4096)), false,
-       std::string(kMiB, 'b'), true},
-      {"ChunkedOverCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB + 1, 4096)), false,
-       std::nullopt, false},
-      {"UntilCloseAtCap", Ok("", std::string(kMiB, 'b')), true, std::string(kMiB, 'b'), false},
-      {"UntilCloseOverCap", Ok("", std::string(kMiB + 1, 'b')), true, std::nullopt, false},
-  };
+       Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n0\r\n"), true, std::nullopt, false}};
 }
 
 enum class TFeeding { kWhole, kByteByByte };
@@ -207,6 +196,32 @@ INSTANTIATE_TEST_SUITE_P(Responses, ReaderCaseTest,
                                   (std::get<1>(info.param) == TFeeding::kWhole ? "_Whole"
                                                                                : "_ByteByByte");
                          });
+
+// Built only here: every test process would otherwise build these large rows.
+std::vector<TReaderCase> CapCases() {
+  return {{"BodyAtCap", Ok("Content-Length: 1048576\r\n", std::string(kMiB, 'b')), false,
+           std::string(kMiB, 'b'), true},
+          {"BodyOverCap", Ok("Content-Length: 1048577\r\n", std::string(kMiB + 1, 'b')), false,
+           std::nullopt, false},
+          {"ChunkedAtCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB, 4096)), false,
+           std::string(kMiB, 'b'), true},
+          {"ChunkedOverCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB + 1, 4096)),
+           false, std::nullopt, false},
+          {"UntilCloseAtCap", Ok("", std::string(kMiB, 'b')), true, std::string(kMiB, 'b'), false},
+          {"UntilCloseOverCap", Ok("", std::string(kMiB + 1, 'b')), true, std::nullopt, false}};
+}
+
+TEST(ReaderCapTest, BodyOfOneMebibyteAtMost) {
+  for (const TReaderCase& row : CapCases()) {
+    for (const TFeeding feeding : {TFeeding::kWhole, TFeeding::kByteByByte}) {
+      SCOPED_TRACE(std::string(row.name) +
+                   (feeding == TFeeding::kWhole ? " whole" : " byte by byte"));
+      const TOutcome outcome = Read(row, feeding);
+      EXPECT_EQ(outcome.body, row.body);
+      EXPECT_EQ(outcome.keepAlive, row.keepAlive);
+    }
+  }
+}
 
 TEST(ReaderTest, StopsAtTheEndOfTheResponse) {
   const std::string first = Ok(kAbc, "abc");

@@ -11,6 +11,8 @@
 namespace notice {
 namespace {
 
+using namespace std::string_literals;
+
 using notice_test::TRefusingPort;
 using notice_test::TReply;
 using notice_test::TScriptedServer;
@@ -127,14 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         TBodyCase{"BadChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nx\r\n",
                   std::nullopt},
-        TBodyCase{"NulInHead",
-                  std::string("HTTP/1.1 200 OK\r\nX: \0\r\nContent-Length: 0\r\n\r\n", 43),
-                  std::nullopt},
-        TBodyCase{"BodyAtCap", "HTTP/1.1 200 OK\r\n\r\n" + std::string(1024 * 1024, 'b'),
-                  std::string(1024 * 1024, 'b')},
-        TBodyCase{"BodyOverCap", "HTTP/1.1 200 OK\r\n\r\n" + std::string(1024 * 1024 + 1, 'b'),
+        TBodyCase{"NulInHead", "HTTP/1.1 200 OK\r\nX: \0\r\nContent-Length: 0\r\n\r\n"s,
                   std::nullopt}),
     [](const testing::TestParamInfo<TBodyCase>& info) { return std::string(info.param.name); });
+
+TEST(NoticeClientCapTest, BodyOfOneMebibyteAtMost) {
+  const std::string atCap(1024 * 1024, 'b');
+  TScriptedServer server({Closing({"HTTP/1.1 200 OK\r\n\r\n" + atCap}),
+                          Closing({"HTTP/1.1 200 OK\r\n\r\n" + atCap + "b"})});
+  TNoticeClient client(server.Url(), FastLimits());
+  EXPECT_EQ(client.Get(), atCap);
+  EXPECT_EQ(client.Get(), std::nullopt);
+}
 
 struct TRedirectCase {
   const char* name;

@@ -7,6 +7,8 @@
 namespace notice {
 namespace {
 
+using namespace std::string_literals;
+
 struct TTextCase {
   const char* name;
   std::string body;
@@ -36,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "b",
                               u"a\uFFFDb"},
                     TTextCase{"CutOffLeadByteReplaced", "a\xd6", u"a\uFFFD"},
-                    TTextCase{"EndsAtFirstNul", std::string("ab\0cd", 5), u"ab"},
-                    TTextCase{"NulFirstShowsNothing", std::string("\0ab", 3), u""},
+                    TTextCase{"EndsAtFirstNul", "ab\0cd"s, u"ab"},
+                    TTextCase{"NulFirstShowsNothing", "\0ab"s, u""},
                     TTextCase{"AmpersandUnderlinesNext", "&File", u"<u>F</u>ile"},
                     TTextCase{"AmpersandUnderlinesChinese", "&\xd6\xd0", u"<u>中</u>"},
                     TTextCase{"DoubleAmpersandShowsOne", "R&&D", u"R&amp;D"},
