@@ -418,15 +418,16 @@ TScanOutcome FastScan(TScanKind kind, double hc, double x) {
 
 TScanOutcome PlainScanWithTrig(TScanKind kind, double hc, double x,
                                std::span<const long double> trig) {
-  if (static_cast<std::int64_t>(trig.size()) < ScanAngleCount(kind)) {
-    throw std::invalid_argument("PlainScanWithTrig: a value for every scanned angle is needed");
-  }
+  auto at = [trig](std::int64_t i) {
+    if (static_cast<std::size_t>(i) >= trig.size()) {
+      throw std::out_of_range("PlainScanWithTrig: no value for a scanned angle");
+    }
+    return trig[static_cast<std::size_t>(i)];
+  };
   if (kind == TScanKind::Chord) {
-    return PlainScanOver(kind, [=](std::int64_t i, double hd) {
-      return ChordResidualWith(trig[static_cast<std::size_t>(i)], hc, x, hd);
-    });
+    return PlainScanOver(
+        kind, [=](std::int64_t i, double hd) { return ChordResidualWith(at(i), hc, x, hd); });
   }
-  return PlainScanOver(kind, [=](std::int64_t i, double hd) {
-    return HeightResidualWith(trig[static_cast<std::size_t>(i)], hc, x, hd);
-  });
+  return PlainScanOver(
+      kind, [=](std::int64_t i, double hd) { return HeightResidualWith(at(i), hc, x, hd); });
 }

@@ -64,9 +64,10 @@ double ScanAngle(TScanKind kind, std::int64_t index);
 TScanOutcome PlainScan(TScanKind kind, double hc, double x);
 TScanOutcome FastScan(TScanKind kind, double hc, double x);
 
-// PlainScan with the trigonometric term of every scanned angle taken from trig
-// (trig[i] = Sin or Cos of ScanAngle(kind, i) / 2, for i below
-// ScanAngleCount(kind)) instead of being computed: the same loop and the same
-// outcome at a fraction of the cost, for checking the fast scan in bulk.
+// PlainScan with the trigonometric term of each scanned angle taken from trig
+// (trig[i] in place of Sin or Cos of ScanAngle(kind, i) / 2) instead of being
+// computed: the same loop and, with those values, the same outcome at a
+// fraction of the cost, for checking the fast scan in bulk. Throws
+// std::out_of_range when the scan reaches an angle beyond trig.
 TScanOutcome PlainScanWithTrig(TScanKind kind, double hc, double x,
                                std::span<const long double> trig);
