@@ -76,16 +76,8 @@ void TScriptedServer::Run() {
     for (const TPeer& peer : peers) fds.push_back({peer.fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), 20) <= 0) continue;
 
-    if (fds[0].revents & POLLIN) {
-      const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        timeval bound{2, 0};  // a client that stops reading cannot hold the server
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
-        std::lock_guard lock(mutex_);
-        peers.push_back({fd, connections_++, {}});
-      }
-    }
-    for (std::size_t i = peers.size(); i-- > 0;) {
+    // Only the peers polled above; one accepted below waits for the next round.
+    for (std::size_t i = fds.size() - 1; i-- > 0;) {
       if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       TPeer& peer = peers[i];
       char buffer[4096];
@@ -96,6 +88,15 @@ void TScriptedServer::Run() {
       if (!keep) {
         close(peer.fd);
         peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if (fds[0].revents & POLLIN) {
+      const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        timeval bound{2, 0};  // a client that stops reading cannot hold the server
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+        std::lock_guard lock(mutex_);
+        peers.push_back({fd, connections_++, {}});
       }
     }
   }
