@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <memory>
 #include <string>
 
 namespace notice {
@@ -61,6 +65,50 @@ TEST(NoticeTextLongTest, DecodesAWholeLongBody) {
   for (int i = 0; i < 100000; ++i) body += "\xd6\xd0";
   EXPECT_EQ(NoticeLabelText(body), Wrapped(std::u16string(100000, u'中')));
 }
+
+// What a rich-text label makes of the text: the characters it shows (a line
+// break as "\n") and, in brackets, the underlined ones.
+QString Rendered(const QString& richText) {
+  static std::unique_ptr<QGuiApplication> app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "notice_text_test";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+  }();
+  QTextDocument document;
+  document.setHtml(richText);
+  QString shown;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block != document.begin()) shown += '\n';
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QString text = it.fragment().text().replace(QChar::LineSeparator, '\n');
+      shown += it.fragment().charFormat().fontUnderline() ? '[' + text + ']' : text;
+    }
+  }
+  return shown;
+}
+
+struct TRenderCase {
+  const char* name;
+  std::string body;
+  std::u16string shown;
+};
+
+class NoticeTextRenderTest : public testing::TestWithParam<TRenderCase> {};
+
+TEST_P(NoticeTextRenderTest, LabelShowsTheTextLiterally) {
+  EXPECT_EQ(Rendered(NoticeLabelText(GetParam().body)),
+            QString::fromStdU16String(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, NoticeTextRenderTest,
+    testing::Values(TRenderCase{"Markup", "<b>x</b> <br> &amp;lt;", u"<b>x</b> <br> [a]mp;lt;"},
+                    TRenderCase{"BlanksAndLineBreaks", "a   b\r\nc\nd", u"a   b\nc\nd"},
+                    TRenderCase{"Ampersands", "&File R&&D end&", u"[F]ile R&D end"},
+                    TRenderCase{"Chinese", "\xb9\xab\xb8\xe6&\xd6\xd0", u"公告[中]"}),
+    [](const testing::TestParamInfo<TRenderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace notice
