@@ -1,11 +1,13 @@
 #include "angle_scan.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "arc_math.h"
+#include "fpu.h"
 
 namespace {
 
@@ -122,9 +124,22 @@ TAngleSequence BuildSequence(long double step) {
   return seq;
 }
 
+// Built once, in the calculation's FP state (round to nearest, extended
+// precision) whatever state the first caller runs in.
+TAngleSequence BuildSequenceInCalculationState(long double step) {
+  std::fenv_t caller;
+  std::fegetenv(&caller);
+  ResetFpu();
+  TAngleSequence seq = BuildSequence(step);
+  std::fesetenv(&caller);
+  return seq;
+}
+
 const TAngleSequence& Sequence(TScanKind kind) {
-  static const TAngleSequence chord = BuildSequence(Constants(TScanKind::Chord).step);
-  static const TAngleSequence height = BuildSequence(Constants(TScanKind::Height).step);
+  static const TAngleSequence chord =
+      BuildSequenceInCalculationState(Constants(TScanKind::Chord).step);
+  static const TAngleSequence height =
+      BuildSequenceInCalculationState(Constants(TScanKind::Height).step);
   return kind == TScanKind::Chord ? chord : height;
 }
 
