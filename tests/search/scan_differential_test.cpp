@@ -247,6 +247,48 @@ TEST(ScanDifferential, FastScanMatchesPlainScanOnTheSeededSample) {
   for (const std::string& d : differences) ADD_FAILURE() << d;
 }
 
+struct TNamedPair {
+  const char* name;
+  TScanKind kind;
+  double hc;
+  double x;
+};
+
+class NamedPairs : public testing::TestWithParam<TNamedPair> {};
+
+TEST_P(NamedPairs, FastScanMatchesPlainScan) {
+  const TNamedPair& p = GetParam();
+  ResetFpu();
+  const TScanOutcome plain = PlainScanWithTrig(p.kind, p.hc, p.x, TrigOf(p.kind));
+  const TScanOutcome fast = FastScan(p.kind, p.hc, p.x);
+  EXPECT_TRUE(SameResult(plain, fast)) << Describe({p.kind, p.hc, p.x, p.name}, plain, fast);
+}
+
+constexpr TScanKind kChord = TScanKind::Chord;
+constexpr TScanKind kHeight = TScanKind::Height;
+
+INSTANTIATE_TEST_SUITE_P(ScanDifferential, NamedPairs,
+                         testing::Values(
+                             // Roots the plain steps alone step over, and their neighbours.
+                             TNamedPair{"Chord650", kChord, 1000, 650},
+                             TNamedPair{"Chord500", kChord, 1000, 500},
+                             TNamedPair{"Chord675", kChord, 1000, 675},
+                             TNamedPair{"Height278_79", kHeight, 1000, 278.79},
+                             // Flat and nearly flat.
+                             TNamedPair{"ChordEqualsArc", kChord, 1000, 1000},
+                             TNamedPair{"ChordOneUlpShort", kChord, 1, 1 - 0x1p-53},
+                             TNamedPair{"ChordOneUlpLong", kChord, 1, 1 + 0x1p-52},
+                             TNamedPair{"ChordWithinTwoPercent", kChord, 1000, 981},
+                             TNamedPair{"HeightTenthOfArc", kHeight, 1000, 100},
+                             TNamedPair{"HeightTiny", kHeight, 1000, 1e-9},
+                             // Where the height roots end: the residual only touches zero.
+                             TNamedPair{"HeightNearTangency", kHeight, 1, 0.3622},
+                             TNamedPair{"HeightPastTangency", kHeight, 1, 0.3623},
+                             // A root next to the bound.
+                             TNamedPair{"ChordTinyRatio", kChord, 1, 1e-12},
+                             TNamedPair{"HeightAtOneOverPi", kHeight, 1, 0.3183098861837907}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST(ScanDifferential, TrigTableScanIsThePlainScan) {
   // The first pairs of the sample with the plain scan itself.
   const std::int64_t pairs = BENTCALC_DIFF_DEFAULT_PAIRS >= 10000 ? 20 : 4;
