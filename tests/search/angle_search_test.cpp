@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TNoAngleRow{"SmallestDenormals", {.hc = 4.9e-324, .xc = 4.9e-324}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(SearchCounts, AcceptedAngleIsTheOneTheSpecCounts) {
+TEST(SearchCounts, AcceptedAngleCountedFromTheStart) {
   // Counted from the start angle, which is the first tested.
   const TScanOutcome chord = PlainScan(TScanKind::Chord, 1000, 900);
   EXPECT_TRUE(chord.found);
