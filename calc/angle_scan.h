@@ -60,7 +60,8 @@ double ScanAngle(TScanKind kind, std::int64_t index);
 
 // The scans over (hc, x): x is the chord for TScanKind::Chord, the arch height
 // for TScanKind::Height. Both give the same outcome, index and hd for every
-// input; FastScan never computes more residuals than PlainScan.
+// input, in the calculation's FP state (ResetFpu: round to nearest, extended
+// precision); FastScan never computes more residuals than PlainScan.
 TScanOutcome PlainScan(TScanKind kind, double hc, double x);
 TScanOutcome FastScan(TScanKind kind, double hc, double x);
 
