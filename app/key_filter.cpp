@@ -93,21 +93,20 @@ bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     case QEvent::InputMethod: {
-      // An input method's commit is judged character by character like typing;
-      // the composition (pre-edit) text is only shown, never entered.
+      // An input method's commit is judged character by character like typing:
+      // each refused character shows the box, and a commit with any refused
+      // character enters nothing at all. The composition (pre-edit) text is only
+      // shown, never entered.
       auto* ime = static_cast<QInputMethodEvent*>(event);
       const QList<uint> commit = ime->commitString().toUcs4();
       if (commit.isEmpty()) return false;
-      std::u32string kept;
+      bool refused = false;
       for (uint c : commit) {
         char32_t key = c;
         handler_(watched, key);
-        if (key != 0) kept += key;
+        refused = refused || key == 0;
       }
-      if (kept.size() != static_cast<std::size_t>(commit.size()) ||
-          !std::equal(kept.begin(), kept.end(), commit.begin()))
-        ime->setCommitString(QString::fromUcs4(kept.data(), static_cast<qsizetype>(kept.size())),
-                             ime->replacementStart(), ime->replacementLength());
+      if (refused) ime->setCommitString(QString());
       return false;
     }
     default:

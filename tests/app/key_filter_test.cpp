@@ -187,7 +187,7 @@ TEST_F(KeyFilterTest, TheContextMenuPastesUnchecked) {
 }
 
 // An input method's commit is judged character by character: each refused
-// character shows the box and none of them enters the field.
+// character shows the box, and a commit holding one enters nothing at all.
 TEST_F(KeyFilterTest, InputMethodCommitsAreJudgedCharacterByCharacter) {
   struct TRow {
     const char* name;
@@ -197,8 +197,8 @@ TEST_F(KeyFilterTest, InputMethodCommitsAreJudgedCharacterByCharacter) {
   };
   const TRow rows[] = {
       {"digits and point", "1.5", "71.5", 0}, {"Chinese word", "中文", "7", 2},
-      {"full-width digits", "１２", "7", 2},  {"letters among digits", "1a2b", "712", 2},
-      {"minus sign", "-3", "73", 1},
+      {"full-width digits", "１２", "7", 2},  {"letters among digits", "1a2b", "7", 2},
+      {"minus sign", "-3", "7", 1},
   };
   QLineEdit* edit = form_->hdedit;
   for (const TRow& row : rows) {
