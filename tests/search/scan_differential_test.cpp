@@ -4,8 +4,9 @@
 // The bulk of the sample runs the plain scan with the sine or cosine of every
 // scanned angle looked up instead of recomputed (PlainScanWithTrig: the same
 // loop, the same values); a slice of it runs the plain scan itself.
-// BENTCALC_DIFF_PAIRS sets the sample size (for example 1000000); progress is
-// reported on stderr for large samples.
+// BENTCALC_DIFF_PAIRS sets the sample size (for example 1000000) and
+// BENTCALC_DIFF_FIRST the index of its first pair, so that a long run can be
+// split; progress is reported on stderr for large samples.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,14 @@ std::int64_t SampleSize() {
   return BENTCALC_DIFF_DEFAULT_PAIRS;
 }
 
+std::int64_t FirstPair() {
+  if (const char* env = std::getenv("BENTCALC_DIFF_FIRST")) {
+    const long long first = std::atoll(env);
+    if (first > 0) return first;
+  }
+  return 0;
+}
+
 // Sin or Cos of every scanned angle / 2, as the residuals compute them.
 std::vector<long double> TrigTable(TScanKind kind) {
   const std::int64_t n = ScanAngleCount(kind);
@@ -179,10 +188,11 @@ struct TRegionTally {
 
 TEST(ScanDifferential, FastScanMatchesPlainScanOnTheSeededSample) {
   const std::int64_t pairs = SampleSize();
+  const std::int64_t end = FirstPair() + pairs;
   const bool report = pairs >= 100000;
   TrigOf(TScanKind::Chord);
 
-  std::atomic<std::int64_t> next{0}, done{0};
+  std::atomic<std::int64_t> next{FirstPair()}, done{0};
   std::mutex mutex;
   std::vector<std::string> differences;
   std::int64_t differing = 0;
@@ -195,8 +205,8 @@ TEST(ScanDifferential, FastScanMatchesPlainScanOnTheSeededSample) {
     constexpr std::int64_t kChunk = 16;
     for (;;) {
       const std::int64_t first = next.fetch_add(kChunk);
-      if (first >= pairs) break;
-      for (std::int64_t i = first; i < std::min(pairs, first + kChunk); ++i) {
+      if (first >= end) break;
+      for (std::int64_t i = first; i < std::min(end, first + kChunk); ++i) {
         const TCase c = SampleCase(i);
         const TScanOutcome plain = PlainScanWithTrig(c.kind, c.hc, c.x, TrigOf(c.kind));
         const TScanOutcome fast = FastScan(c.kind, c.hc, c.x);
