@@ -1,12 +1,11 @@
 #include "field_number.h"
 
-#include <locale.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "c_number.h"
 #include "errors.h"
 #include "fpu.h"
 
@@ -18,13 +17,6 @@ namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// The "C" locale for strtold_l: the window sets the user's locale, whose
-// decimal point must not leak into the conversion.
-locale_t CLocale() {
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return locale;
 }
 
 // Walks the accepted grammar and rewrites the text as a plain C-locale number
@@ -103,7 +95,7 @@ double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator
 
   // Correctly rounded to extended precision; a value too small for it becomes
   // 0 or a denormal, one too large for it is no acceptable number.
-  const long double value = strtold_l(canonical.c_str(), nullptr, CLocale());
+  const long double value = StrtoldC(canonical.c_str());
   if (std::isinf(value)) ThrowNotANumber(text);
 
   // The conversion's own flags (inexact, underflow) are none of the caller's;

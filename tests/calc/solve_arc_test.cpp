@@ -2,7 +2,6 @@
 // written field text out.
 #include "solve_arc.h"
 
-#include <fpu_control.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -336,10 +335,12 @@ TEST(SolveArc, RunsInItsOwnFpuStateAfterTheFetch) {
   TRecordingHost host;
   host.fields = {{F::xcedit, "800"}, {F::jdedit, "270"}};
   host.onFetch = [] {
-    fpu_control_t cw;
-    _FPU_GETCW(cw);
-    cw = (cw & ~_FPU_EXTENDED) | _FPU_SINGLE;
-    _FPU_SETCW(cw);
+    // x87 precision control to single (bits 8-9 clear), directly: glibc's
+    // <fpu_control.h> has no counterpart on Windows.
+    unsigned short cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    cw = static_cast<unsigned short>(cw & ~0x300);
+    __asm__ volatile("fldcw %0" : : "m"(cw));
     std::fesetround(FE_UPWARD);
     std::feraiseexcept(FE_INVALID | FE_DIVBYZERO);
   };
@@ -350,6 +351,12 @@ TEST(SolveArc, RunsInItsOwnFpuStateAfterTheFetch) {
   EXPECT_EQ(host.Text(F::bjedit), "565.685");
   EXPECT_EQ(host.Text(F::ggedit), "965.685");
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+  // Both units are back: the x87 one at 64-bit precision, the SSE one (double
+  // arithmetic) rounding to nearest.
+  volatile long double extendedOne = 1, extendedTiny = 0x1p-63L;
+  EXPECT_NE(extendedOne + extendedTiny, 1.0L);
+  volatile double one = 1, tiny = 0x1p-60;
+  EXPECT_EQ(one + tiny, 1.0);
 }
 
 }  // namespace
