@@ -22,6 +22,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
   fonts-wqy-microhei
   xvfb xauth imagemagick
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -45,7 +46,8 @@ fi
 
 # test: warnings are errors; then the calculation core and the notice fetch
 # once more under AddressSanitizer and UndefinedBehaviorSanitizer; then a
-# short fuzz run of the HTTP response reader.
+# short fuzz run of the HTTP response reader; then the Windows build's tests
+# under Wine.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
@@ -57,4 +59,7 @@ labels=$(IFS='|'; echo "${sanitized[*]}")
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L "^(${labels})\$"
 
 tools/fuzz.sh
+
+# The same tests as Windows programs, cross-built with MinGW-w64, under Wine.
+tools/windows_tests.sh
 echo "All tests passed."

@@ -63,16 +63,6 @@ bool NearTie(TQuad q) {
   return distance < ulp * static_cast<TQuad>(0x1p-13L);
 }
 
-// Extended ulps between two values of the same sign and binade or neighbours.
-std::int64_t UlpsApart(long double a, long double b) {
-  std::int64_t n = 0;
-  while (a != b && n < 1000000) {
-    a = std::nextafter(a, b);
-    ++n;
-  }
-  return n;
-}
-
 class ExtendedTrigRounding : public testing::TestWithParam<TRange> {
  protected:
   void SetUp() override { ResetFpu(); }
@@ -113,6 +103,16 @@ TEST(ExtendedTrig, EdgeArguments) {
 }
 
 #if !defined(_WIN32)
+// Extended ulps between two values of the same sign and binade or neighbours.
+std::int64_t UlpsApart(long double a, long double b) {
+  std::int64_t n = 0;
+  while (a != b && n < 1000000) {
+    a = std::nextafter(a, b);
+    ++n;
+  }
+  return n;
+}
+
 // glibc's sinl and cosl are faithful, not correctly rounded: the two agree
 // except where glibc's result is not the rounded exact value.
 TEST(ExtendedTrig, AgreesWithGlibcWhereItRoundsCorrectly) {

@@ -145,6 +145,7 @@ std::vector<long double> TrigTable(TScanKind kind) {
   const std::int64_t n = ScanAngleCount(kind);
   std::vector<long double> trig(static_cast<std::size_t>(n));
   auto fill = [&](std::int64_t from, std::int64_t to) {
+    ResetFpu();  // a new thread starts in the system's FP state (53-bit on Windows)
     for (std::int64_t i = from; i < to; ++i) {
       const double hd = ScanAngle(kind, i);
       trig[static_cast<std::size_t>(i)] =
