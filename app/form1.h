@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -35,24 +36,27 @@ class TForm1 : public QWidget, public ICalcHost {
   TImage* Image2;
   QLabel* Label13;
   TPanel* Panel1;
-  QLineEdit* hcedit;
+  QLineEdit* hcedit;  // 弧长 arc length
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
-  QLineEdit* bjedit;
-  QLineEdit* ggedit;
+  QLineEdit* bjedit;  // 半径 radius
+  QLineEdit* ggedit;  // 拱高 arch height
   QLabel* Label10;
-  QLineEdit* blhdedit;
+  QLineEdit* blhdedit;  // 玻璃厚度 glass thickness
   QLabel* Label12;
   QLabel* Label9;
-  QLineEdit* xlledit;
-  QLineEdit* hdedit;
+  QLineEdit* xlledit;  // 下料量 cutting length
+  QLineEdit* hdedit;   // 圆心角弧度 central angle, radians
   QLabel* Label6;
   QLabel* Label5;
-  QLineEdit* jdedit;
-  QLineEdit* xcedit;
+  QLineEdit* jdedit;  // 圆心角角度 central angle, degrees
+  QLineEdit* xcedit;  // 弦长 chord length
   TImage* Image3;
+
+  // The field's control: hcedit for TField::Arc and so on (kFields).
+  QLineEdit* Field(TField field) const;
 
   // Key filter of each field: a character outside backspace, space, point and
   // digits is refused with "请输入数字" and set to 0 (dropped).
@@ -86,8 +90,8 @@ class TForm1 : public QWidget, public ICalcHost {
   void Image2Click(QObject* Sender);
 
   // ICalcHost
-  std::string FieldText(TEditField field) const override;
-  void SetFieldText(TEditField field, const std::string& text) override;
+  std::string FieldText(TField field) const override;
+  void SetFieldText(TField field, const std::string& text) override;
   std::string DecimalSeparator() const override;
   void FetchNotice() override;
   void PerformClear() override;
@@ -100,10 +104,10 @@ class TForm1 : public QWidget, public ICalcHost {
  private:
   void CreateControls();
   void BindEvents();
-  QLineEdit* Field(TEditField field) const;
   void FilterFieldKey(char32_t& Key);
 
   std::unique_ptr<IFormPlatform> platform_;
+  std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
   TKeyFilter* keyFilter_ = nullptr;
   QString decimalSeparator_;
 };

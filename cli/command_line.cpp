@@ -74,7 +74,7 @@ struct TUsageError {
 
 struct TOptions {
   TPaneTexts texts;
-  std::array<bool, kQuantityCount> named{};
+  std::array<bool, kFieldCount> named{};
   bool any_field = false;
   std::optional<std::string> csv;
   bool help = false;
@@ -108,11 +108,11 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     std::optional<std::string> value;
     if (equals != std::string::npos) value = arg.substr(equals + 1);
 
-    const TQuantityName* quantity = nullptr;
-    for (const TQuantityName& q : kQuantities) {
-      if (name == q.english) quantity = &q;
+    const TFieldInfo* field = nullptr;
+    for (const TFieldInfo& info : kFields) {
+      if (name == info.name) field = &info;
     }
-    if (quantity == nullptr && name != "csv") {
+    if (field == nullptr && name != "csv") {
       throw TUsageError{"unknown option '--" + name + "'"};
     }
     if (!value) {
@@ -121,12 +121,12 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       }
       value = args[++i];
     }
-    if (quantity == nullptr) {
+    if (field == nullptr) {
       if (options.csv) throw TUsageError{"option '--csv' given twice"};
       options.csv = *value;
       continue;
     }
-    const auto q = static_cast<std::size_t>(quantity->quantity);
+    const std::size_t q = FieldIndex(field->field);
     if (options.named[q]) throw TUsageError{"option '--" + name + "' given twice"};
     options.named[q] = true;
     options.any_field = true;
@@ -141,10 +141,10 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
 int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
   const TPaneResult result = CalculatePane(given);
   std::string text;
-  for (const TQuantityName& q : kQuantities) {
-    text += q.english;
+  for (TField field : kPrintOrder) {
+    text += FieldInfo(field).name;
     text += '=';
-    text += At(result.texts, q.quantity);
+    text += At(result.texts, field);
     text += '\n';
   }
   out << text << std::flush;

@@ -31,7 +31,7 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 struct THeaderName {
-  const TQuantityName* quantity = nullptr;
+  const TFieldInfo* field = nullptr;
   bool caption = false;
 };
 
@@ -39,9 +39,9 @@ struct THeaderName {
 // blanks around either ignored.
 THeaderName MatchHeader(std::string_view cell) {
   const std::string_view name = TrimBlanks(cell);
-  for (const TQuantityName& q : kQuantities) {
-    if (EqualsIgnoringAsciiCase(name, q.english)) return {&q, false};
-    if (name == q.caption) return {&q, true};
+  for (const TFieldInfo& info : kFields) {
+    if (EqualsIgnoringAsciiCase(name, info.name)) return {&info, false};
+    if (name == info.caption) return {&info, true};
   }
   return {};
 }
@@ -49,8 +49,8 @@ THeaderName MatchHeader(std::string_view cell) {
 // Where each quantity is in the input row, and the output's extra columns.
 struct TLayout {
   std::size_t input_columns = 0;
-  std::array<std::optional<std::size_t>, kQuantityCount> column;
-  std::vector<TQuantity> appended;
+  std::array<std::optional<std::size_t>, kFieldCount> column;
+  std::vector<TField> appended;
 };
 
 TLayout ReadLayout(const std::vector<std::string>& header, long line,
@@ -58,14 +58,14 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
   TLayout layout;
   layout.input_columns = header.size();
   bool captions = false;
-  std::array<std::string, kQuantityCount> named_as;
+  std::array<std::string, kFieldCount> named_as;
   for (std::size_t i = 0; i < header.size(); ++i) {
     const THeaderName match = MatchHeader(header[i]);
-    if (match.quantity == nullptr) continue;
-    const auto q = static_cast<std::size_t>(match.quantity->quantity);
+    if (match.field == nullptr) continue;
+    const std::size_t q = FieldIndex(match.field->field);
     if (layout.column[q]) {
-      throw CsvError(line, "the header names " + std::string(match.quantity->english) +
-                               " twice ('" + named_as[q] + "' and '" + header[i] + "')");
+      throw CsvError(line, "the header names " + std::string(match.field->name) + " twice ('" +
+                               named_as[q] + "' and '" + header[i] + "')");
     }
     layout.column[q] = i;
     named_as[q] = header[i];
@@ -81,11 +81,12 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
   }
 
   outputHeader = header;
-  for (const TQuantityName& q : kQuantities) {
-    if (layout.column[static_cast<std::size_t>(q.quantity)]) continue;
-    layout.appended.push_back(q.quantity);
+  for (TField field : kPrintOrder) {
+    if (layout.column[FieldIndex(field)]) continue;
+    layout.appended.push_back(field);
     // Added columns follow the header's language.
-    outputHeader.emplace_back(captions ? q.caption : q.english);
+    const TFieldInfo& info = FieldInfo(field);
+    outputHeader.emplace_back(captions ? info.caption : info.name);
   }
   outputHeader.emplace_back("status");
   outputHeader.emplace_back("message");
@@ -146,14 +147,14 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
       }
       cells.resize(layout.input_columns);
       TPaneTexts given;
-      for (std::size_t q = 0; q < kQuantityCount; ++q) {
+      for (std::size_t q = 0; q < kFieldCount; ++q) {
         if (layout.column[q]) given[q] = cells[*layout.column[q]];
       }
       TPaneResult result = CalculatePane(given);
-      for (std::size_t q = 0; q < kQuantityCount; ++q) {
+      for (std::size_t q = 0; q < kFieldCount; ++q) {
         if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
       }
-      for (TQuantity q : layout.appended) cells.push_back(std::move(At(result.texts, q)));
+      for (TField field : layout.appended) cells.push_back(std::move(At(result.texts, field)));
       cells.emplace_back(StatusName(result.status));
       cells.push_back(std::move(result.message));
       writer.WriteRecord(cells);

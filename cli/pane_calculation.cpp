@@ -4,25 +4,7 @@
 
 #include "errors.h"
 
-const std::array<TQuantityName, kQuantityCount> kQuantities = {{
-    {TQuantity::Arc, "arc", "弧长", TEditField::hcedit},
-    {TQuantity::Chord, "chord", "弦长", TEditField::xcedit},
-    {TQuantity::Radius, "radius", "半径", TEditField::bjedit},
-    {TQuantity::Height, "height", "拱高", TEditField::ggedit},
-    {TQuantity::Degrees, "degrees", "圆心角角度", TEditField::jdedit},
-    {TQuantity::Radians, "radians", "圆心角弧度", TEditField::hdedit},
-    {TQuantity::Cut, "cut", "下料量", TEditField::xlledit},
-    {TQuantity::Thickness, "thickness", "玻璃厚度", TEditField::blhdedit},
-}};
-
 namespace {
-
-TQuantity QuantityOf(TEditField field) {
-  for (const TQuantityName& name : kQuantities) {
-    if (name.field == field) return name.quantity;
-  }
-  return TQuantity::Arc;  // unreachable: every field has its quantity
-}
 
 // A window without a screen: the fields are texts, the dialogs are recorded,
 // the question is answered with No.
@@ -30,10 +12,8 @@ class RecordingHost final : public ICalcHost {
  public:
   explicit RecordingHost(const TPaneTexts& given) : texts_(given) {}
 
-  std::string FieldText(TEditField field) const override { return At(texts_, QuantityOf(field)); }
-  void SetFieldText(TEditField field, const std::string& text) override {
-    At(texts_, QuantityOf(field)) = text;
-  }
+  std::string FieldText(TField field) const override { return At(texts_, field); }
+  void SetFieldText(TField field, const std::string& text) override { At(texts_, field) = text; }
   std::string DecimalSeparator() const override { return "."; }
   void FetchNotice() override {}
   // Never reached: the question that leads to Clear is answered with No.
@@ -96,7 +76,7 @@ TPaneResult CalculatePane(const TPaneTexts& given) {
     result.message = ErrorDisplayText(e.Message());
   }
   result.texts = host.Texts();
-  At(result.texts, TQuantity::Thickness) = At(given, TQuantity::Thickness);
+  At(result.texts, TField::Thickness) = At(given, TField::Thickness);
   return result;
 }
 

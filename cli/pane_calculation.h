@@ -6,28 +6,18 @@
 
 #include "calculate.h"
 
-// The eight field texts of one pane, in the order the tool prints them.
-enum class TQuantity { Arc, Chord, Radius, Height, Degrees, Radians, Cut, Thickness };
-inline constexpr std::size_t kQuantityCount = 8;
+// The order in which the tool prints the fields and adds missing CSV columns:
+// the window's reading order.
+inline constexpr const std::array<TField, kFieldCount>& kPrintOrder = kReadOrder;
 
-// A quantity's names: the English one (also the option without its "--"), the
-// window's caption, and the window field that holds it.
-struct TQuantityName {
-  TQuantity quantity;
-  std::string_view english;
-  std::string_view caption;
-  TEditField field;
-};
-extern const std::array<TQuantityName, kQuantityCount> kQuantities;
+// The eight field texts of one pane, indexed by TField.
+using TPaneTexts = std::array<std::string, kFieldCount>;
 
-// Texts indexed by TQuantity.
-using TPaneTexts = std::array<std::string, kQuantityCount>;
-
-inline std::string& At(TPaneTexts& texts, TQuantity q) {
-  return texts[static_cast<std::size_t>(q)];
+inline std::string& At(TPaneTexts& texts, TField field) {
+  return texts[FieldIndex(field)];
 }
-inline const std::string& At(const TPaneTexts& texts, TQuantity q) {
-  return texts[static_cast<std::size_t>(q)];
+inline const std::string& At(const TPaneTexts& texts, TField field) {
+  return texts[FieldIndex(field)];
 }
 
 enum class TPaneStatus { Solved, NotSolvable, TooMany, NoAngle, Error };
