@@ -111,7 +111,6 @@ TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(pl
   BindEvents();
   decimalSeparator_ = platform_->DecimalSeparator();
   Button1->setFocus();
-  FormCreate(this);
 }
 
 TForm1::~TForm1() = default;
@@ -177,70 +176,28 @@ void TForm1::BindEvents() {
   connect(Image1, &TImage::clicked, this, [this] { Image1Click(Image1); });
   connect(Image2, &TImage::clicked, this, [this] { Image2Click(Image2); });
 
-  using TChange = void (TForm1::*)(QObject*);
-  const std::pair<QLineEdit*, TChange> changes[] = {
-      {hcedit, &TForm1::hceditChange},  {xcedit, &TForm1::xceditChange},
-      {bjedit, &TForm1::bjeditChange},  {ggedit, &TForm1::ggeditChange},
-      {jdedit, &TForm1::jdeditChange},  {hdedit, &TForm1::hdeditChange},
-      {xlledit, &TForm1::xlleditChange}};
-  for (auto [edit, handler] : changes)
-    connect(edit, &QLineEdit::textChanged, this, [this, edit, handler] { (this->*handler)(edit); });
-
-  using TKeyPress = void (TForm1::*)(QObject*, char32_t&);
-  const std::pair<QLineEdit*, TKeyPress> keyPresses[] = {
-      {hcedit, &TForm1::hceditKeyPress},   {xcedit, &TForm1::xceditKeyPress},
-      {bjedit, &TForm1::bjeditKeyPress},   {ggedit, &TForm1::ggeditKeyPress},
-      {jdedit, &TForm1::jdeditKeyPress},   {hdedit, &TForm1::hdeditKeyPress},
-      {xlledit, &TForm1::xlleditKeyPress}, {blhdedit, &TForm1::blhdeditKeyPress}};
+  // The fields' change events and the form's create event do nothing.
   keyFilter_ = new TKeyFilter(
-      [this, keyPresses](QObject* sender, char32_t& key) {
-        for (auto [edit, handler] : keyPresses)
-          if (edit == sender) {
-            try {
-              (this->*handler)(sender, key);
-            } catch (...) {
-              key = 0;  // nothing may escape into the event loop
-            }
-          }
+      [this](QObject*, char32_t& key) {
+        try {
+          FilterFieldKey(key);
+        } catch (...) {
+          key = 0;  // nothing may escape into the event loop
+        }
       },
       this);
-  for (auto [edit, handler] : keyPresses) edit->installEventFilter(keyFilter_);
+  for (QLineEdit* edit : fields_) edit->installEventFilter(keyFilter_);
 }
 
 QLineEdit* TForm1::Field(TField field) const {
   return fields_[FieldIndex(field)];
 }
 
-void TForm1::FilterFieldKey(char32_t& Key) {
-  if (IsAcceptedFieldChar(Key)) return;
+void TForm1::FilterFieldKey(char32_t& key) {
+  if (IsAcceptedFieldChar(key)) return;
   platform_->ShowInformation(QString::fromUtf8(msg::kEnterDigits),
                              QString::fromUtf8(msg::kInputErrorTitle));
-  Key = 0;
-}
-
-void TForm1::hceditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::xceditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::bjeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::ggeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::jdeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::hdeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::xlleditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::blhdeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
+  key = 0;
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -275,19 +232,9 @@ void TForm1::Button1Click(QObject*) {
   }
 }
 
-void TForm1::hceditChange(QObject*) {}
-void TForm1::xceditChange(QObject*) {}
-void TForm1::bjeditChange(QObject*) {}
-void TForm1::ggeditChange(QObject*) {}
-void TForm1::jdeditChange(QObject*) {}
-void TForm1::hdeditChange(QObject*) {}
-void TForm1::xlleditChange(QObject*) {}
-
 void TForm1::Image1Click(QObject*) {
   platform_->OpenUrl(ChatLink(SupportQQNumber, SupportSiteName));
 }
-
-void TForm1::FormCreate(QObject*) {}
 
 void TForm1::Image2Click(QObject*) {
   platform_->OpenUrl(WebSiteLink(WebSiteAddress));

@@ -58,36 +58,16 @@ class TForm1 : public QWidget, public ICalcHost {
   // The field's control: hcedit for TField::Arc and so on (kFields).
   QLineEdit* Field(TField field) const;
 
-  // Key filter of each field: a character outside backspace, space, point and
-  // digits is refused with "请输入数字" and set to 0 (dropped).
-  void hceditKeyPress(QObject* Sender, char32_t& Key);
-  void xceditKeyPress(QObject* Sender, char32_t& Key);
-  void bjeditKeyPress(QObject* Sender, char32_t& Key);
-  void ggeditKeyPress(QObject* Sender, char32_t& Key);
-  void jdeditKeyPress(QObject* Sender, char32_t& Key);
-  void hdeditKeyPress(QObject* Sender, char32_t& Key);
-  void xlleditKeyPress(QObject* Sender, char32_t& Key);
-  void blhdeditKeyPress(QObject* Sender, char32_t& Key);
   // Close: ends the application with exit code 0 once this handler returns.
-  void Button3Click(QObject* Sender);
+  void Button3Click(QObject* sender);
   // Clear: empties every field but the thickness; focus and notice stay.
-  void Button2Click(QObject* Sender);
+  void Button2Click(QObject* sender);
   // Calculate: runs the Calculate command; its errors go to the error display.
-  void Button1Click(QObject* Sender);
-  // The fields' change handlers do nothing.
-  void hceditChange(QObject* Sender);
-  void xceditChange(QObject* Sender);
-  void bjeditChange(QObject* Sender);
-  void ggeditChange(QObject* Sender);
-  void jdeditChange(QObject* Sender);
-  void hdeditChange(QObject* Sender);
-  void xlleditChange(QObject* Sender);
+  void Button1Click(QObject* sender);
   // The support chat link.
-  void Image1Click(QObject* Sender);
-  // Does nothing.
-  void FormCreate(QObject* Sender);
+  void Image1Click(QObject* sender);
   // The web site link.
-  void Image2Click(QObject* Sender);
+  void Image2Click(QObject* sender);
 
   // ICalcHost
   std::string FieldText(TField field) const override;
@@ -104,7 +84,9 @@ class TForm1 : public QWidget, public ICalcHost {
  private:
   void CreateControls();
   void BindEvents();
-  void FilterFieldKey(char32_t& Key);
+  // The key filter of every field: a character outside backspace, space, point
+  // and digits is refused with "请输入数字" and set to 0 (dropped).
+  void FilterFieldKey(char32_t& key);
 
   std::unique_ptr<IFormPlatform> platform_;
   std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
