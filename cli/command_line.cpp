@@ -68,14 +68,14 @@ constexpr std::string_view kHelp =
     "  65 CSV 文件格式错误 / the CSV file is malformed\n"
     "  66 无法打开文件 / the file cannot be opened\n";
 
-struct TUsageError {
+struct EUsageError {
   std::string what;
 };
 
 struct TOptions {
   TPaneTexts texts;
   std::array<bool, kFieldCount> named{};
-  bool any_field = false;
+  bool anyField = false;
   std::optional<std::string> csv;
   bool help = false;
   bool version = false;
@@ -100,7 +100,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       continue;
     }
     if (!arg.starts_with("--")) {
-      throw TUsageError{arg.starts_with("-") ? "unknown option '" + arg + "'"
+      throw EUsageError{arg.starts_with("-") ? "unknown option '" + arg + "'"
                                              : "unexpected argument '" + arg + "'"};
     }
     const std::size_t equals = arg.find('=');
@@ -113,27 +113,27 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       if (name == info.name) field = &info;
     }
     if (field == nullptr && name != "csv") {
-      throw TUsageError{"unknown option '--" + name + "'"};
+      throw EUsageError{"unknown option '--" + name + "'"};
     }
     if (!value) {
       if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) {
-        throw TUsageError{"option '--" + name + "' needs a value"};
+        throw EUsageError{"option '--" + name + "' needs a value"};
       }
       value = args[++i];
     }
     if (field == nullptr) {
-      if (options.csv) throw TUsageError{"option '--csv' given twice"};
+      if (options.csv) throw EUsageError{"option '--csv' given twice"};
       options.csv = *value;
       continue;
     }
     const std::size_t q = FieldIndex(field->field);
-    if (options.named[q]) throw TUsageError{"option '--" + name + "' given twice"};
+    if (options.named[q]) throw EUsageError{"option '--" + name + "' given twice"};
     options.named[q] = true;
-    options.any_field = true;
+    options.anyField = true;
     options.texts[q] = *value;
   }
-  if (options.csv && options.any_field) {
-    throw TUsageError{"option '--csv' takes no field options"};
+  if (options.csv && options.anyField) {
+    throw EUsageError{"option '--csv' takes no field options"};
   }
   return options;
 }
@@ -175,7 +175,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   TOptions options;
   try {
     options = ParseOptions(args);
-  } catch (const TUsageError& e) {
+  } catch (const EUsageError& e) {
     err << "bentcalc-cli: " << e.what << '\n' << kUsage;
     return kUsageError;
   }

@@ -57,19 +57,19 @@ std::string EncodeCsvCell(std::string_view cell) {
   return quoted;
 }
 
-CsvWriter::CsvWriter(std::ostream& out, std::string lineBreak)
-    : out_(out), line_break_(std::move(lineBreak)) {}
+TCsvWriter::TCsvWriter(std::ostream& out, std::string lineBreak)
+    : out_(out), lineBreak_(std::move(lineBreak)) {}
 
-void CsvWriter::WriteByteOrderMark() {
+void TCsvWriter::WriteByteOrderMark() {
   out_ << "\xEF\xBB\xBF";
 }
 
-void CsvWriter::WriteRecord(const std::vector<std::string>& cells) {
+void TCsvWriter::WriteRecord(const std::vector<std::string>& cells) {
   record_.clear();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) record_ += ',';
     record_ += EncodeCsvCell(cells[i]);
   }
-  record_ += line_break_;
+  record_ += lineBreak_;
   out_.write(record_.data(), static_cast<std::streamsize>(record_.size()));
 }

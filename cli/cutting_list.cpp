@@ -48,7 +48,7 @@ THeaderName MatchHeader(std::string_view cell) {
 
 // Where each quantity is in the input row, and the output's extra columns.
 struct TLayout {
-  std::size_t input_columns = 0;
+  std::size_t inputColumns = 0;
   std::array<std::optional<std::size_t>, kFieldCount> column;
   std::vector<TField> appended;
 };
@@ -56,28 +56,28 @@ struct TLayout {
 TLayout ReadLayout(const std::vector<std::string>& header, long line,
                    std::vector<std::string>& outputHeader) {
   TLayout layout;
-  layout.input_columns = header.size();
+  layout.inputColumns = header.size();
   bool captions = false;
-  std::array<std::string, kFieldCount> named_as;
+  std::array<std::string, kFieldCount> namedAs;
   for (std::size_t i = 0; i < header.size(); ++i) {
     const THeaderName match = MatchHeader(header[i]);
     if (match.field == nullptr) continue;
     const std::size_t q = FieldIndex(match.field->field);
     if (layout.column[q]) {
-      throw CsvError(line, "the header names " + std::string(match.field->name) + " twice ('" +
-                               named_as[q] + "' and '" + header[i] + "')");
+      throw ECsvError(line, "the header names " + std::string(match.field->name) + " twice ('" +
+                                namedAs[q] + "' and '" + header[i] + "')");
     }
     layout.column[q] = i;
-    named_as[q] = header[i];
+    namedAs[q] = header[i];
     captions = captions || match.caption;
   }
   bool any = false;
   for (const auto& column : layout.column) any = any || column.has_value();
   if (!any) {
-    throw CsvError(line,
-                   "the header names none of the columns arc, chord, radius, height, degrees, "
-                   "radians, cut, thickness (弧长, 弦长, 半径, 拱高, 圆心角角度, 圆心角弧度, "
-                   "下料量, 玻璃厚度)");
+    throw ECsvError(line,
+                    "the header names none of the columns arc, chord, radius, height, degrees, "
+                    "radians, cut, thickness (弧长, 弦长, 半径, 拱高, 圆心角角度, 圆心角弧度, "
+                    "下料量, 玻璃厚度)");
   }
 
   outputHeader = header;
@@ -94,10 +94,10 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
 }
 
 // Keeps "<n> panes" on a terminal's last line, at most ten times a second.
-class Progress {
+class TProgress {
  public:
-  Progress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
-  ~Progress() { Clear(); }
+  TProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+  ~TProgress() { Clear(); }
 
   void Count() {
     ++done_;
@@ -127,25 +127,25 @@ class Progress {
 
 int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
                    std::ostream& err, bool showProgress) {
-  CsvReader reader(in);
-  Progress progress(err, showProgress);
+  TCsvReader reader(in);
+  TProgress progress(err, showProgress);
   try {
     std::vector<std::string> cells;
-    if (!reader.ReadRecord(cells)) throw CsvError(1, "the file has no header row");
+    if (!reader.ReadRecord(cells)) throw ECsvError(1, "the file has no header row");
     std::vector<std::string> output;
     const TLayout layout = ReadLayout(cells, reader.RecordLine(), output);
 
-    CsvWriter writer(out, reader.LineBreak().empty() ? "\r\n" : reader.LineBreak());
+    TCsvWriter writer(out, reader.LineBreak().empty() ? "\r\n" : reader.LineBreak());
     writer.WriteByteOrderMark();
     writer.WriteRecord(output);
 
     while (reader.ReadRecord(cells)) {
-      if (cells.size() > layout.input_columns) {
-        throw CsvError(reader.RecordLine(), "the row has " + std::to_string(cells.size()) +
-                                                " cells, the header " +
-                                                std::to_string(layout.input_columns));
+      if (cells.size() > layout.inputColumns) {
+        throw ECsvError(reader.RecordLine(), "the row has " + std::to_string(cells.size()) +
+                                                 " cells, the header " +
+                                                 std::to_string(layout.inputColumns));
       }
-      cells.resize(layout.input_columns);
+      cells.resize(layout.inputColumns);
       TPaneTexts given;
       for (std::size_t q = 0; q < kFieldCount; ++q) {
         if (layout.column[q]) given[q] = cells[*layout.column[q]];
@@ -160,7 +160,7 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
       writer.WriteRecord(cells);
       progress.Count();
     }
-  } catch (const CsvError& e) {
+  } catch (const ECsvError& e) {
     out.flush();
     progress.Clear();
     err << "bentcalc-cli: " << inputName << ':' << e.Line() << ": " << e.what() << '\n';

@@ -8,9 +8,9 @@ namespace {
 
 // A window without a screen: the fields are texts, the dialogs are recorded,
 // the question is answered with No.
-class RecordingHost final : public ICalcHost {
+class TRecordingHost final : public ICalcHost {
  public:
-  explicit RecordingHost(const TPaneTexts& given) : texts_(given) {}
+  explicit TRecordingHost(const TPaneTexts& given) : texts_(given) {}
 
   std::string FieldText(TField field) const override { return At(texts_, field); }
   void SetFieldText(TField field, const std::string& text) override { At(texts_, field) = text; }
@@ -61,7 +61,7 @@ TPaneStatus StatusOf(TCalcOutcome outcome) {
 }  // namespace
 
 TPaneResult CalculatePane(const TPaneTexts& given) {
-  RecordingHost host(given);
+  TRecordingHost host(given);
   TPaneResult result;
   try {
     result.status = StatusOf(Calculate(host));

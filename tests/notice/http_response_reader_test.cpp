@@ -227,7 +227,7 @@ TEST(ReaderTest, StopsAtTheEndOfTheResponse) {
   const std::string first = Ok(kAbc, "abc");
   THttpResponseReader reader;
   EXPECT_EQ(reader.Feed(first + "HTTP/1.1 200 OK\r\n"), first.size());
-  EXPECT_EQ(reader.State(), TState::kDone);
+  EXPECT_EQ(reader.State(), TState::Done);
   EXPECT_EQ(reader.Body(), "abc");
 }
 
@@ -235,13 +235,13 @@ TEST(ReaderTest, OverlongLineFailsBeforeItsEndArrives) {
   THttpResponseReader reader;
   reader.Feed("HTTP/1.1 200 OK\r\nX-Pad: ");
   reader.Feed(std::string(20000, 'x'));
-  EXPECT_EQ(reader.State(), TState::kFailed);
+  EXPECT_EQ(reader.State(), TState::Failed);
 }
 
 TEST(ReaderTest, HugeContentLengthFailsAtOnce) {
   THttpResponseReader reader;
   reader.Feed("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n");
-  EXPECT_EQ(reader.State(), TState::kFailed);
+  EXPECT_EQ(reader.State(), TState::Failed);
 }
 
 TEST(ReaderTest, HeadOverItsBoundFails) {
@@ -250,7 +250,7 @@ TEST(ReaderTest, HeadOverItsBoundFails) {
   THttpResponseReader reader(limits);
   reader.Feed("HTTP/1.1 200 OK\r\n");
   for (int i = 0; i < 10; ++i) reader.Feed("X-Header: 0123456789\r\n");
-  EXPECT_EQ(reader.State(), TState::kFailed);
+  EXPECT_EQ(reader.State(), TState::Failed);
 }
 
 TEST(ReaderTest, CollectsSetCookieOfInterimAndFailingResponses) {
@@ -259,7 +259,7 @@ TEST(ReaderTest, CollectsSetCookieOfInterimAndFailingResponses) {
       "HTTP/1.1 100 Continue\r\nSet-Cookie: a=1\r\n\r\n"
       "HTTP/1.1 404 Not Found\r\nset-cookie:  b=2; Path=/ \r\nSet-Cookie: c=3\r\n"
       "Content-Length: 0\r\n\r\n");
-  EXPECT_EQ(reader.State(), TState::kDone);
+  EXPECT_EQ(reader.State(), TState::Done);
   EXPECT_FALSE(reader.Succeeded());
   EXPECT_EQ(reader.Status(), 404);
   EXPECT_EQ(reader.SetCookies(), (std::vector<std::string>{"a=1", "b=2; Path=/", "c=3"}));
