@@ -1,6 +1,4 @@
 // The scanned angles and the stop rules of the scan.
-#include "angle_scan.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "angle_scan_detail.h"
 #include "arc_math.h"
 
 namespace {

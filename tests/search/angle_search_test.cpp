@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "angle_scan.h"
+#include "angle_scan_detail.h"
 #include "errors.h"
 #include "field_number.h"
 #include "fpu.h"

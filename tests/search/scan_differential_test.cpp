@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "angle_scan.h"
+#include "angle_scan_detail.h"
 #include "arc_math.h"
 #include "fpu.h"
 
