@@ -16,7 +16,7 @@
 #include "errors.h"
 #include "key_filter.h"
 #include "messages.h"
-#include "notice_text.h"
+#include "notice_label.h"
 #include "panel.h"
 #include "picture_box.h"
 #include "support_links.h"
@@ -255,7 +255,7 @@ std::string TForm1::DecimalSeparator() const {
 void TForm1::FetchNotice() {
   try {
     if (std::optional<std::string> body = platform_->FetchNoticeBody())
-      Label11->setText(notice::NoticeLabelText(*body));
+      Label11->setText(NoticeLabelText(*body));
   } catch (...) {
     // Best effort: a failed fetch leaves the notice line as it was.
   }

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "form_fixture.h"
-#include "notice_text.h"
+#include "notice_label.h"
 
 namespace {
 
@@ -175,11 +175,11 @@ TEST_F(CalculateTest, NoAngleFoundShowsItsMessageAndWritesNothing) {
   EXPECT_EQ(platform_->information, OneBox("计算错误，请重输！", "输入错误"));
   EXPECT_EQ(FieldTexts(), (std::vector<std::string>{"1000", "1100", "", "", "", "", "", ""}));
   EXPECT_TRUE(platform_->errors.empty());
-  EXPECT_EQ(form_->Label11->text(), notice::NoticeLabelText("abc"));  // fetched before solving
+  EXPECT_EQ(form_->Label11->text(), NoticeLabelText("abc"));  // fetched before solving
 }
 
 TEST_F(CalculateTest, TheNoticeBodyBecomesTheNoticeLineAndAFailedFetchLeavesIt) {
-  const QString shown = notice::NoticeLabelText("abc & <b>x</b>");
+  const QString shown = NoticeLabelText("abc & <b>x</b>");
   struct TRow {
     const char* name;
     std::optional<std::string> body;

@@ -1,4 +1,4 @@
-#include "notice_text.h"
+#include "notice_label.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-namespace notice {
 namespace {
 
 using namespace std::string_literals;
@@ -72,7 +71,7 @@ QString Rendered(const QString& richText) {
   static std::unique_ptr<QGuiApplication> app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "notice_text_test";
+    static char name[] = "app_notice_label_test";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
   }();
@@ -111,4 +110,3 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TRenderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace notice
