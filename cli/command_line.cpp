@@ -10,11 +10,9 @@
 #include "cutting_list.h"
 #include "fpu.h"
 #include "pane_calculation.h"
+#include "text_util.h"
 
 namespace {
-
-constexpr int kUsageError = 64;
-constexpr int kCannotOpen = 66;
 
 constexpr std::string_view kUsage =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
@@ -83,8 +81,7 @@ struct TOptions {
 
 // A value cannot be the next option: "--" followed by a letter.
 bool LooksLikeOption(std::string_view arg) {
-  return arg.size() > 2 && arg.starts_with("--") &&
-         ((arg[2] >= 'a' && arg[2] <= 'z') || (arg[2] >= 'A' && arg[2] <= 'Z'));
+  return arg.size() > 2 && arg.starts_with("--") && IsAsciiLetter(arg[2]);
 }
 
 TOptions ParseOptions(const std::vector<std::string>& args) {
@@ -149,7 +146,7 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
   }
   out << text << std::flush;
   if (!result.message.empty()) err << result.message << '\n';
-  return ExitStatus(result.status);
+  return ExitCode(PaneStatusInfo(result.status).exit);
 }
 
 int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
@@ -163,7 +160,7 @@ int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::os
   if (directory || !stream) {
     err << "bentcalc-cli: cannot open '" << file
         << "': " << std::strerror(directory ? EISDIR : errno) << '\n';
-    return kCannotOpen;
+    return ExitCode(TExitStatus::CannotOpen);
   }
   return RunCuttingList(stream, file, out, err, showProgress);
 }
@@ -177,15 +174,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     options = ParseOptions(args);
   } catch (const EUsageError& e) {
     err << "bentcalc-cli: " << e.what << '\n' << kUsage;
-    return kUsageError;
+    return ExitCode(TExitStatus::UsageError);
   }
   if (options.help) {
     out << kHelp;
-    return 0;
+    return ExitCode(TExitStatus::Ok);
   }
   if (options.version) {
     out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
-    return 0;
+    return ExitCode(TExitStatus::Ok);
   }
   ResetFpu();
   if (options.csv) return RunCsv(*options.csv, in, out, err, showProgress);

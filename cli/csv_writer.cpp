@@ -1,31 +1,27 @@
 #include "csv_writer.h"
 
-namespace {
+#include "text_util.h"
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+namespace {
 
 // Spaces, an optional sign, digits with at most one point (at least one
 // digit), an optional exponent with at least one digit, spaces.
 bool IsPlainNumber(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  s = s.substr(first, s.find_last_not_of(' ') - first + 1);
+  s = Trim(s, " ");
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   std::size_t digits = 0;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++digits;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t exponent = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++exponent;
+    while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++exponent;
     if (exponent == 0) return false;
   }
   return i == s.size();

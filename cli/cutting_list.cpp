@@ -7,28 +7,9 @@
 #include "csv_reader.h"
 #include "csv_writer.h"
 #include "pane_calculation.h"
+#include "text_util.h"
 
 namespace {
-
-constexpr int kMalformedInput = 65;
-constexpr int kOutputError = 74;
-
-std::string_view TrimBlanks(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 struct THeaderName {
   const TFieldInfo* field = nullptr;
@@ -38,7 +19,7 @@ struct THeaderName {
 // A header cell as a quantity: its English name in any case or its caption,
 // blanks around either ignored.
 THeaderName MatchHeader(std::string_view cell) {
-  const std::string_view name = TrimBlanks(cell);
+  const std::string_view name = Trim(cell);
   for (const TFieldInfo& info : kFields) {
     if (EqualsIgnoringAsciiCase(name, info.name)) return {&info, false};
     if (name == info.caption) return {&info, true};
@@ -155,7 +136,7 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
         if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
       }
       for (TField field : layout.appended) cells.push_back(std::move(At(result.texts, field)));
-      cells.emplace_back(StatusName(result.status));
+      cells.emplace_back(PaneStatusInfo(result.status).name);
       cells.push_back(std::move(result.message));
       writer.WriteRecord(cells);
       progress.Count();
@@ -164,13 +145,13 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
     out.flush();
     progress.Clear();
     err << "bentcalc-cli: " << inputName << ':' << e.Line() << ": " << e.what() << '\n';
-    return kMalformedInput;
+    return ExitCode(TExitStatus::MalformedInput);
   }
   out.flush();
   progress.Clear();
   if (!out) {
     err << "bentcalc-cli: the output could not be written\n";
-    return kOutputError;
+    return ExitCode(TExitStatus::OutputError);
   }
-  return 0;
+  return ExitCode(TExitStatus::Ok);
 }

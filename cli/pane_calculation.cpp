@@ -45,17 +45,9 @@ class TRecordingHost final : public ICalcHost {
 };
 
 TPaneStatus StatusOf(TCalcOutcome outcome) {
-  switch (outcome) {
-    case TCalcOutcome::Solved:
-      return TPaneStatus::Solved;
-    case TCalcOutcome::NotSolvable:
-      return TPaneStatus::NotSolvable;
-    case TCalcOutcome::TooMany:
-      return TPaneStatus::TooMany;
-    case TCalcOutcome::NoAngle:
-      return TPaneStatus::NoAngle;
-  }
-  return TPaneStatus::Error;
+  for (const TPaneStatusInfo& info : kPaneStatuses)
+    if (info.outcome == outcome) return info.status;
+  return TPaneStatus::Error;  // unreachable: every outcome has its status
 }
 
 }  // namespace
@@ -78,36 +70,4 @@ TPaneResult CalculatePane(const TPaneTexts& given) {
   result.texts = host.Texts();
   At(result.texts, TField::Thickness) = At(given, TField::Thickness);
   return result;
-}
-
-std::string_view StatusName(TPaneStatus status) {
-  switch (status) {
-    case TPaneStatus::Solved:
-      return "solved";
-    case TPaneStatus::NotSolvable:
-      return "not-solvable";
-    case TPaneStatus::TooMany:
-      return "too-many";
-    case TPaneStatus::NoAngle:
-      return "no-angle";
-    case TPaneStatus::Error:
-      break;
-  }
-  return "error";
-}
-
-int ExitStatus(TPaneStatus status) {
-  switch (status) {
-    case TPaneStatus::Solved:
-      return 0;
-    case TPaneStatus::NotSolvable:
-      return 1;
-    case TPaneStatus::TooMany:
-      return 2;
-    case TPaneStatus::NoAngle:
-      return 3;
-    case TPaneStatus::Error:
-      break;
-  }
-  return 4;
 }

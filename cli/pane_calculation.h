@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "calculate.h"
+#include "exit_status.h"
 
 // The order in which the tool prints the fields and adds missing CSV columns:
 // the window's reading order.
@@ -22,6 +24,32 @@ inline const std::string& At(const TPaneTexts& texts, TField field) {
 
 enum class TPaneStatus { Solved, NotSolvable, TooMany, NoAngle, Error };
 
+// Each status of a pane: the Calculate outcome it stands for (none for a
+// failed calculation), its name in a cutting list's status column, and the
+// exit status of a single calculation. Indexed by TPaneStatus.
+struct TPaneStatusInfo {
+  TPaneStatus status;
+  std::optional<TCalcOutcome> outcome;
+  std::string_view name;
+  TExitStatus exit;
+};
+inline constexpr std::array<TPaneStatusInfo, 5> kPaneStatuses = {{
+    {TPaneStatus::Solved, TCalcOutcome::Solved, "solved", TExitStatus::Ok},
+    {TPaneStatus::NotSolvable, TCalcOutcome::NotSolvable, "not-solvable", TExitStatus::NotSolvable},
+    {TPaneStatus::TooMany, TCalcOutcome::TooMany, "too-many", TExitStatus::TooMany},
+    {TPaneStatus::NoAngle, TCalcOutcome::NoAngle, "no-angle", TExitStatus::NoAngle},
+    {TPaneStatus::Error, std::nullopt, "error", TExitStatus::Error},
+}};
+
+constexpr const TPaneStatusInfo& PaneStatusInfo(TPaneStatus status) {
+  return kPaneStatuses[static_cast<std::size_t>(status)];
+}
+static_assert([] {
+  for (std::size_t i = 0; i < kPaneStatuses.size(); ++i)
+    if (static_cast<std::size_t>(kPaneStatuses[i].status) != i) return false;
+  return true;
+}());
+
 struct TPaneResult {
   // The texts the window's fields hold after the command: the written ones,
   // the given ones where nothing was written, the thickness always as given.
@@ -37,9 +65,3 @@ struct TPaneResult {
 // failures of the calculation become the result's status; anything else
 // (such as exhausted memory) propagates.
 TPaneResult CalculatePane(const TPaneTexts& given);
-
-// "solved", "not-solvable", "too-many", "no-angle", "error".
-std::string_view StatusName(TPaneStatus status);
-
-// The process exit status of a single calculation: 0, 1, 2, 3, 4.
-int ExitStatus(TPaneStatus status);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "text_util.h"
+
 namespace notice {
 namespace {
 
@@ -11,26 +13,11 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 std::optional<std::uint64_t> ParseDecimal(std::string_view s) {
   if (s.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(c - '0');
     if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
     value = value * 10 + digit;
@@ -43,10 +30,10 @@ std::optional<std::uint64_t> ParseHex(std::string_view s) {
   std::uint64_t value = 0;
   for (char c : s) {
     unsigned digit;
-    if (c >= '0' && c <= '9') {
+    if (IsAsciiDigit(c)) {
       digit = static_cast<unsigned>(c - '0');
-    } else if (Lower(c) >= 'a' && Lower(c) <= 'f') {
-      digit = static_cast<unsigned>(Lower(c) - 'a' + 10);
+    } else if (ToAsciiLower(c) >= 'a' && ToAsciiLower(c) <= 'f') {
+      digit = static_cast<unsigned>(ToAsciiLower(c) - 'a' + 10);
     } else {
       return std::nullopt;
     }
@@ -200,21 +187,22 @@ bool THttpResponseReader::OnHeaderLine(std::string_view line) {
 }
 
 bool THttpResponseReader::OnHeader(std::string_view name, std::string_view value) {
-  if (EqualsNoCase(name, "Content-Length")) {
+  if (EqualsIgnoringAsciiCase(name, "Content-Length")) {
     const std::optional<std::uint64_t> length = ParseDecimal(value);
     if (!length || (contentLength_ && *contentLength_ != *length)) return false;
     contentLength_ = length;
-  } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+  } else if (EqualsIgnoringAsciiCase(name, "Transfer-Encoding")) {
     while (!value.empty()) {
       const std::size_t comma = std::min(value.find(','), value.size());
-      if (EqualsNoCase(Trim(value.substr(0, comma)), "chunked")) chunked_ = true;
+      if (EqualsIgnoringAsciiCase(Trim(value.substr(0, comma)), "chunked")) chunked_ = true;
       value.remove_prefix(std::min(comma + 1, value.size()));
     }
-  } else if (EqualsNoCase(name, "Location")) {
+  } else if (EqualsIgnoringAsciiCase(name, "Location")) {
     if (!value.empty()) location_ = true;
-  } else if (EqualsNoCase(name, "Connection") || EqualsNoCase(name, "Proxy-Connection")) {
-    if (EqualsNoCase(value, "close")) close_ = true;
-  } else if (EqualsNoCase(name, "Set-Cookie")) {
+  } else if (EqualsIgnoringAsciiCase(name, "Connection") ||
+             EqualsIgnoringAsciiCase(name, "Proxy-Connection")) {
+    if (EqualsIgnoringAsciiCase(value, "close")) close_ = true;
+  } else if (EqualsIgnoringAsciiCase(name, "Set-Cookie")) {
     setCookies_.emplace_back(value);
   }
   return true;

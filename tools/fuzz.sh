@@ -13,7 +13,7 @@ mkdir -p "$out/corpus" "$out/artifacts"
 
 clang++ -std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Werror \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-  -Inotice notice/http_response_reader.cpp notice/fuzz/response_reader_fuzz.cpp \
+  -Inotice -Icommon notice/http_response_reader.cpp notice/fuzz/response_reader_fuzz.cpp \
   -o "$out/response_reader_fuzz"
 
 echo "Fuzzing the notice response reader for ${seconds} s"
