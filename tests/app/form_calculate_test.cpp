@@ -116,8 +116,8 @@ TEST_F(CalculateTest, ThreeGivenAskFirstAndYesClearsThroughTheClearButton) {
     int clears;
   };
   const TRow rows[] = {
-      {"Yes", true, {"", "", "", "", "", "", "", "4"}, 1},
-      {"No", false, {"1", "2", "3", "", "", "", "9", "4"}, 0},
+      {.name = "Yes", .answer = true, .after = {"", "", "", "", "", "", "", "4"}, .clears = 1},
+      {.name = "No", .answer = false, .after = {"1", "2", "3", "", "", "", "9", "4"}, .clears = 0},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -187,10 +187,16 @@ TEST_F(CalculateTest, TheNoticeBodyBecomesTheNoticeLineAndAFailedFetchLeavesIt) 
     QString notice;  // Label11 afterwards
   };
   const TRow rows[] = {
-      {"body shown", "abc & <b>x</b>", false, shown},
-      {"failed fetch leaves it", std::nullopt, false, shown},
-      {"throwing fetch leaves it", std::nullopt, true, shown},
-      {"empty body empties it", "", false, QString()},
+      {.name = "body shown", .body = "abc & <b>x</b>", .fetchThrows = false, .notice = shown},
+      {.name = "failed fetch leaves it",
+       .body = std::nullopt,
+       .fetchThrows = false,
+       .notice = shown},
+      {.name = "throwing fetch leaves it",
+       .body = std::nullopt,
+       .fetchThrows = true,
+       .notice = shown},
+      {.name = "empty body empties it", .body = "", .fetchThrows = false, .notice = QString()},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);

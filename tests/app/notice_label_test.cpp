@@ -16,6 +16,7 @@ struct TTextCase {
   const char* name;
   std::string body;
   std::u16string shown;  // the label's rich text inside its pre-wrap span; empty: no text at all
+  friend void PrintTo(const TTextCase& row, std::ostream* os) { *os << row.name; }
 };
 
 QString Wrapped(const std::u16string& inner) {
@@ -92,6 +93,7 @@ struct TRenderCase {
   const char* name;
   std::string body;
   std::u16string shown;
+  friend void PrintTo(const TRenderCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeTextRenderTest : public testing::TestWithParam<TRenderCase> {};

@@ -46,6 +46,7 @@ struct TBadFieldsRow {
   std::map<TField, std::string> typed;
   std::string reported;
   size_t fieldsRead;
+  friend void PrintTo(const TBadFieldsRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadFields : public testing::TestWithParam<TBadFieldsRow> {};

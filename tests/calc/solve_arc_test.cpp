@@ -31,6 +31,7 @@ struct TSolveRow {
   // hcedit, xcedit, bjedit, ggedit, jdedit, hdedit, xlledit
   std::array<const char*, 7> written;
   const char* separator = ".";
+  friend void PrintTo(const TSolveRow& row, std::ostream* os) { *os << row.name; }
 };
 
 std::vector<std::string> Writes(const std::array<const char*, 7>& written) {
@@ -227,6 +228,7 @@ struct TExactRow {
   TTyped typed;
   double TArcValues::*result;
   double expected;
+  friend void PrintTo(const TExactRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class ExactRow : public testing::TestWithParam<TExactRow> {};
@@ -273,6 +275,7 @@ struct TFaultRow {
   const char* name;
   TTyped typed;
   const char* message;
+  friend void PrintTo(const TFaultRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class FaultRow : public testing::TestWithParam<TFaultRow> {};

@@ -262,6 +262,7 @@ struct TNamedPair {
   TScanKind kind;
   double hc;
   double x;
+  friend void PrintTo(const TNamedPair& row, std::ostream* os) { *os << row.name; }
 };
 
 class NamedPairs : public testing::TestWithParam<TNamedPair> {};
