@@ -22,6 +22,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6test6 libgl-dev
   fonts-wqy-microhei
   xvfb xauth imagemagick
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -43,12 +44,13 @@ if [ "$mode" = run ]; then
   exec ./build/app/bentcalc
 fi
 
-# test: warnings are errors; then the calculation core and the notice fetch
-# once more under AddressSanitizer and UndefinedBehaviorSanitizer; then a
-# short fuzz run of the HTTP response reader.
+# test: warnings are errors; then the Debian package and its checks; then the
+# calculation core and the notice fetch once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then a short fuzz run of the HTTP response reader.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+tools/check_package.sh build
 
 sanitized=(calc_tests search_tests notice_reader_test notice_client_test notice_text_test)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBENTCALC_SANITIZE=ON -DBENTCALC_WERROR=ON

@@ -186,7 +186,8 @@ bool TidySvg(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return false;
   QString svg = QString::fromUtf8(file.readAll());
   file.close();
-  svg.remove(QRegularExpression(QStringLiteral("\\s*font-family=\"[^\"]*\" font-size=\"-1\"[^>]*")));
+  svg.remove(
+      QRegularExpression(QStringLiteral("\\s*font-family=\"[^\"]*\" font-size=\"-1\"[^>]*")));
   svg.remove(QRegularExpression(QStringLiteral("<g [^>]*>\\s*</g>\\s*")));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return file.write(svg.toUtf8()) >= 0;
@@ -238,7 +239,8 @@ int main(int argc, char* argv[]) {
   ok = Write(Globe(), out.filePath("globe.jpg"), "jpeg") && ok;
   ok = Write(GlassPane(kPaneDesign), out.filePath("glass_pane.ico"), "ico") && ok;
   for (const int size : kIconSizes)
-    ok = Write(GlassPane(size), out.filePath(QStringLiteral("glass_pane_%1.png").arg(size)), "png") &&
+    ok = Write(GlassPane(size), out.filePath(QStringLiteral("glass_pane_%1.png").arg(size)),
+               "png") &&
          ok;
   ok = WriteGlassPaneSvg(out.filePath("glass_pane.svg")) && ok;
   return ok ? 0 : 1;
