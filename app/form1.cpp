@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "app_titles.h"
@@ -15,7 +16,7 @@
 #include "errors.h"
 #include "key_filter.h"
 #include "messages.h"
-#include "notice_text.h"
+#include "notice_label.h"
 #include "panel.h"
 #include "picture_box.h"
 #include "support_links.h"
@@ -34,25 +35,25 @@ void InstallFontSubstitutes() {
 }
 
 template <class W>
-W* NewControl(QWidget* parent, const char* name, QRect geometry) {
+W* NewControl(QWidget* parent, std::string_view name, QRect geometry) {
   auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
+  w->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
   w->setGeometry(geometry);
   return w;
 }
 
 // A fixed-size label, its text plain and at the top left, as the window draws
 // its captions.
-QLabel* NewLabel(QWidget* parent, const char* name, QRect geometry, const char* text) {
+QLabel* NewLabel(QWidget* parent, std::string_view name, QRect geometry, std::string_view text) {
   auto* label = NewControl<QLabel>(parent, name, geometry);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setText(QString::fromUtf8(text));
+  label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   return label;
 }
 
-QLineEdit* NewEdit(QWidget* parent, const char* name, QRect geometry) {
-  auto* edit = NewControl<QLineEdit>(parent, name, geometry);
+QLineEdit* NewEdit(QWidget* parent, TField field, QRect geometry) {
+  auto* edit = NewControl<QLineEdit>(parent, FieldInfo(field).control, geometry);
   // Dropped text would enter without the key filter, like no typed text can.
   edit->setAcceptDrops(false);
   return edit;
@@ -110,7 +111,6 @@ TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(pl
   BindEvents();
   decimalSeparator_ = platform_->DecimalSeparator();
   Button1->setFocus();
-  FormCreate(this);
 }
 
 TForm1::~TForm1() = default;
@@ -140,26 +140,29 @@ void TForm1::CreateControls() {
   Button3 = NewButton(this, "Button3", {312, 224, 75, 25}, "关闭");
   Panel1 = NewControl<TPanel>(this, "Panel1", {32, 48, 433, 129});
 
-  Label1 = NewLabel(Panel1, "Label1", {32, 8, 33, 21}, "弧长");
-  Label2 = NewLabel(Panel1, "Label2", {104, 8, 33, 21}, "弦长");
-  Label3 = NewLabel(Panel1, "Label3", {176, 8, 33, 21}, "半径");
-  Label4 = NewLabel(Panel1, "Label4", {248, 8, 33, 21}, "拱高");
-  Label10 = NewLabel(Panel1, "Label10", {320, 8, 73, 21}, "玻璃厚度");
+  Label1 = NewLabel(Panel1, "Label1", {32, 8, 33, 21}, FieldInfo(TField::Arc).caption);
+  Label2 = NewLabel(Panel1, "Label2", {104, 8, 33, 21}, FieldInfo(TField::Chord).caption);
+  Label3 = NewLabel(Panel1, "Label3", {176, 8, 33, 21}, FieldInfo(TField::Radius).caption);
+  Label4 = NewLabel(Panel1, "Label4", {248, 8, 33, 21}, FieldInfo(TField::Height).caption);
+  Label10 = NewLabel(Panel1, "Label10", {320, 8, 73, 21}, FieldInfo(TField::Thickness).caption);
   Label12 = NewLabel(Panel1, "Label12", {333, 48, 20, 24}, "↓");
   SetFont(Label12, 14, false);
-  Label9 = NewLabel(Panel1, "Label9", {320, 75, 57, 21}, "下料量");
-  Label6 = NewLabel(Panel1, "Label6", {204, 73, 91, 21}, "圆心角弧度");
-  Label5 = NewLabel(Panel1, "Label5", {111, 72, 89, 21}, "圆心角角度");
+  Label9 = NewLabel(Panel1, "Label9", {320, 75, 57, 21}, FieldInfo(TField::Cut).caption);
+  Label6 = NewLabel(Panel1, "Label6", {204, 73, 91, 21}, FieldInfo(TField::Radians).caption);
+  Label5 = NewLabel(Panel1, "Label5", {111, 72, 89, 21}, FieldInfo(TField::Degrees).caption);
   for (QLabel* caption : {Label1, Label2, Label3, Label4, Label10, Label9, Label6, Label5})
     SetFont(caption, 10, true);
-  hcedit = NewEdit(Panel1, "hcedit", {32, 32, 73, 21});
-  bjedit = NewEdit(Panel1, "bjedit", {178, 32, 71, 21});
-  ggedit = NewEdit(Panel1, "ggedit", {248, 32, 73, 21});
-  blhdedit = NewEdit(Panel1, "blhdedit", {320, 32, 73, 21});
-  xlledit = NewEdit(Panel1, "xlledit", {320, 96, 73, 21});
-  hdedit = NewEdit(Panel1, "hdedit", {200, 95, 95, 21});
-  jdedit = NewEdit(Panel1, "jdedit", {110, 95, 89, 21});
-  xcedit = NewEdit(Panel1, "xcedit", {104, 32, 73, 21});
+  auto newEdit = [this](TField field, QRect geometry) {
+    return fields_[FieldIndex(field)] = NewEdit(Panel1, field, geometry);
+  };
+  hcedit = newEdit(TField::Arc, {32, 32, 73, 21});
+  bjedit = newEdit(TField::Radius, {178, 32, 71, 21});
+  ggedit = newEdit(TField::Height, {248, 32, 73, 21});
+  blhdedit = newEdit(TField::Thickness, {320, 32, 73, 21});
+  xlledit = newEdit(TField::Cut, {320, 96, 73, 21});
+  hdedit = newEdit(TField::Radians, {200, 95, 95, 21});
+  jdedit = newEdit(TField::Degrees, {110, 95, 89, 21});
+  xcedit = newEdit(TField::Chord, {104, 32, 73, 21});
 
   QWidget* const tabOrder[] = {Button1,  Button2, Button3, hcedit, bjedit, ggedit,
                                blhdedit, xlledit, hdedit,  jdedit, xcedit};
@@ -173,88 +176,28 @@ void TForm1::BindEvents() {
   connect(Image1, &TImage::clicked, this, [this] { Image1Click(Image1); });
   connect(Image2, &TImage::clicked, this, [this] { Image2Click(Image2); });
 
-  using TChange = void (TForm1::*)(QObject*);
-  const std::pair<QLineEdit*, TChange> changes[] = {
-      {hcedit, &TForm1::hceditChange},  {xcedit, &TForm1::xceditChange},
-      {bjedit, &TForm1::bjeditChange},  {ggedit, &TForm1::ggeditChange},
-      {jdedit, &TForm1::jdeditChange},  {hdedit, &TForm1::hdeditChange},
-      {xlledit, &TForm1::xlleditChange}};
-  for (auto [edit, handler] : changes)
-    connect(edit, &QLineEdit::textChanged, this, [this, edit, handler] { (this->*handler)(edit); });
-
-  using TKeyPress = void (TForm1::*)(QObject*, char32_t&);
-  const std::pair<QLineEdit*, TKeyPress> keyPresses[] = {
-      {hcedit, &TForm1::hceditKeyPress},   {xcedit, &TForm1::xceditKeyPress},
-      {bjedit, &TForm1::bjeditKeyPress},   {ggedit, &TForm1::ggeditKeyPress},
-      {jdedit, &TForm1::jdeditKeyPress},   {hdedit, &TForm1::hdeditKeyPress},
-      {xlledit, &TForm1::xlleditKeyPress}, {blhdedit, &TForm1::blhdeditKeyPress}};
+  // The fields' change events and the form's create event do nothing.
   keyFilter_ = new TKeyFilter(
-      [this, keyPresses](QObject* sender, char32_t& key) {
-        for (auto [edit, handler] : keyPresses)
-          if (edit == sender) {
-            try {
-              (this->*handler)(sender, key);
-            } catch (...) {
-              key = 0;  // nothing may escape into the event loop
-            }
-          }
+      [this](QObject*, char32_t& key) {
+        try {
+          FilterFieldKey(key);
+        } catch (...) {
+          key = 0;  // nothing may escape into the event loop
+        }
       },
       this);
-  for (auto [edit, handler] : keyPresses) edit->installEventFilter(keyFilter_);
+  for (QLineEdit* edit : fields_) edit->installEventFilter(keyFilter_);
 }
 
-QLineEdit* TForm1::Field(TEditField field) const {
-  switch (field) {
-    case TEditField::hcedit:
-      return hcedit;
-    case TEditField::xcedit:
-      return xcedit;
-    case TEditField::bjedit:
-      return bjedit;
-    case TEditField::ggedit:
-      return ggedit;
-    case TEditField::jdedit:
-      return jdedit;
-    case TEditField::hdedit:
-      return hdedit;
-    case TEditField::blhdedit:
-      return blhdedit;
-    case TEditField::xlledit:
-      return xlledit;
-  }
-  return hcedit;
+QLineEdit* TForm1::Field(TField field) const {
+  return fields_[FieldIndex(field)];
 }
 
-void TForm1::FilterFieldKey(char32_t& Key) {
-  if (IsAcceptedFieldChar(Key)) return;
+void TForm1::FilterFieldKey(char32_t& key) {
+  if (IsAcceptedFieldChar(key)) return;
   platform_->ShowInformation(QString::fromUtf8(msg::kEnterDigits),
                              QString::fromUtf8(msg::kInputErrorTitle));
-  Key = 0;
-}
-
-void TForm1::hceditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::xceditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::bjeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::ggeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::jdeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::hdeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::xlleditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
-}
-void TForm1::blhdeditKeyPress(QObject*, char32_t& Key) {
-  FilterFieldKey(Key);
+  key = 0;
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -264,8 +207,8 @@ void TForm1::Button3Click(QObject*) {
 }
 
 void TForm1::Button2Click(QObject*) {
-  for (QLineEdit* edit : {hcedit, xcedit, bjedit, ggedit, jdedit, hdedit, xlledit})
-    if (!edit->text().isEmpty()) edit->clear();
+  for (TField field : kReadOrder)
+    if (field != TField::Thickness && !Field(field)->text().isEmpty()) Field(field)->clear();
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -289,29 +232,19 @@ void TForm1::Button1Click(QObject*) {
   }
 }
 
-void TForm1::hceditChange(QObject*) {}
-void TForm1::xceditChange(QObject*) {}
-void TForm1::bjeditChange(QObject*) {}
-void TForm1::ggeditChange(QObject*) {}
-void TForm1::jdeditChange(QObject*) {}
-void TForm1::hdeditChange(QObject*) {}
-void TForm1::xlleditChange(QObject*) {}
-
 void TForm1::Image1Click(QObject*) {
   platform_->OpenUrl(ChatLink(SupportQQNumber, SupportSiteName));
 }
-
-void TForm1::FormCreate(QObject*) {}
 
 void TForm1::Image2Click(QObject*) {
   platform_->OpenUrl(WebSiteLink(WebSiteAddress));
 }
 
-std::string TForm1::FieldText(TEditField field) const {
+std::string TForm1::FieldText(TField field) const {
   return Field(field)->text().toStdString();
 }
 
-void TForm1::SetFieldText(TEditField field, const std::string& text) {
+void TForm1::SetFieldText(TField field, const std::string& text) {
   Field(field)->setText(QString::fromStdString(text));
 }
 
@@ -322,7 +255,7 @@ std::string TForm1::DecimalSeparator() const {
 void TForm1::FetchNotice() {
   try {
     if (std::optional<std::string> body = platform_->FetchNoticeBody())
-      Label11->setText(notice::NoticeLabelText(*body));
+      Label11->setText(NoticeLabelText(*body));
   } catch (...) {
     // Best effort: a failed fetch leaves the notice line as it was.
   }

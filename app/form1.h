@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -35,59 +36,42 @@ class TForm1 : public QWidget, public ICalcHost {
   TImage* Image2;
   QLabel* Label13;
   TPanel* Panel1;
-  QLineEdit* hcedit;
+  QLineEdit* hcedit;  // 弧长 arc length
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
-  QLineEdit* bjedit;
-  QLineEdit* ggedit;
+  QLineEdit* bjedit;  // 半径 radius
+  QLineEdit* ggedit;  // 拱高 arch height
   QLabel* Label10;
-  QLineEdit* blhdedit;
+  QLineEdit* blhdedit;  // 玻璃厚度 glass thickness
   QLabel* Label12;
   QLabel* Label9;
-  QLineEdit* xlledit;
-  QLineEdit* hdedit;
+  QLineEdit* xlledit;  // 下料量 cutting length
+  QLineEdit* hdedit;   // 圆心角弧度 central angle, radians
   QLabel* Label6;
   QLabel* Label5;
-  QLineEdit* jdedit;
-  QLineEdit* xcedit;
+  QLineEdit* jdedit;  // 圆心角角度 central angle, degrees
+  QLineEdit* xcedit;  // 弦长 chord length
   TImage* Image3;
 
-  // Key filter of each field: a character outside backspace, space, point and
-  // digits is refused with "请输入数字" and set to 0 (dropped).
-  void hceditKeyPress(QObject* Sender, char32_t& Key);
-  void xceditKeyPress(QObject* Sender, char32_t& Key);
-  void bjeditKeyPress(QObject* Sender, char32_t& Key);
-  void ggeditKeyPress(QObject* Sender, char32_t& Key);
-  void jdeditKeyPress(QObject* Sender, char32_t& Key);
-  void hdeditKeyPress(QObject* Sender, char32_t& Key);
-  void xlleditKeyPress(QObject* Sender, char32_t& Key);
-  void blhdeditKeyPress(QObject* Sender, char32_t& Key);
+  // The field's control: hcedit for TField::Arc and so on (kFields).
+  QLineEdit* Field(TField field) const;
+
   // Close: ends the application with exit code 0 once this handler returns.
-  void Button3Click(QObject* Sender);
+  void Button3Click(QObject* sender);
   // Clear: empties every field but the thickness; focus and notice stay.
-  void Button2Click(QObject* Sender);
+  void Button2Click(QObject* sender);
   // Calculate: runs the Calculate command; its errors go to the error display.
-  void Button1Click(QObject* Sender);
-  // The fields' change handlers do nothing.
-  void hceditChange(QObject* Sender);
-  void xceditChange(QObject* Sender);
-  void bjeditChange(QObject* Sender);
-  void ggeditChange(QObject* Sender);
-  void jdeditChange(QObject* Sender);
-  void hdeditChange(QObject* Sender);
-  void xlleditChange(QObject* Sender);
+  void Button1Click(QObject* sender);
   // The support chat link.
-  void Image1Click(QObject* Sender);
-  // Does nothing.
-  void FormCreate(QObject* Sender);
+  void Image1Click(QObject* sender);
   // The web site link.
-  void Image2Click(QObject* Sender);
+  void Image2Click(QObject* sender);
 
   // ICalcHost
-  std::string FieldText(TEditField field) const override;
-  void SetFieldText(TEditField field, const std::string& text) override;
+  std::string FieldText(TField field) const override;
+  void SetFieldText(TField field, const std::string& text) override;
   std::string DecimalSeparator() const override;
   void FetchNotice() override;
   void PerformClear() override;
@@ -100,10 +84,12 @@ class TForm1 : public QWidget, public ICalcHost {
  private:
   void CreateControls();
   void BindEvents();
-  QLineEdit* Field(TEditField field) const;
-  void FilterFieldKey(char32_t& Key);
+  // The key filter of every field: a character outside backspace, space, point
+  // and digits is refused with "请输入数字" and set to 0 (dropped).
+  void FilterFieldKey(char32_t& key);
 
   std::unique_ptr<IFormPlatform> platform_;
+  std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
   TKeyFilter* keyFilter_ = nullptr;
   QString decimalSeparator_;
 };

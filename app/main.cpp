@@ -1,13 +1,34 @@
-// The calculator's entry: the application object, its title and icon, the
-// main window, the event loop.
+// The calculator's entry: --help and --version, then the application object,
+// its title and icon, the main window, the event loop.
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "form1.h"
 
 namespace {
+
+constexpr int kUsageError = 64;
+
+constexpr const char kUsage[] = "usage: bentcalc [--help | --version]\n";
+
+constexpr const char kHelp[] =
+    "用法 / usage: bentcalc [--help | --version]\n"
+    "\n"
+    "弯钢计算器：输入弧长、弦长、半径、拱高、圆心角角度、圆心角弧度中的任意两项，\n"
+    "按“计算”即得其余各项；再输入玻璃厚度，还能得到下料量。\n"
+    "Bent-glass calculator: type any two of the arc length, chord, radius, arch\n"
+    "height and central angle (degrees or radians), press Calculate (计算) and get\n"
+    "the others, and with the glass thickness the length of flat glass to cut.\n"
+    "\n"
+    "  --help     显示本说明 / show this help\n"
+    "  --version  显示版本 / show the version\n"
+    "\n"
+    "不带选项时打开计算器窗口（需要图形界面）；不用窗口的计算见 bentcalc-cli --help。\n"
+    "Without options the calculator's window opens (a display is needed); for\n"
+    "calculations without a window see bentcalc-cli --help.\n";
 
 constexpr const char kNoDisplay[] =
     "bentcalc: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n";
@@ -34,12 +55,27 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The two informative options answer without a display; nothing else is read.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs("bentcalc " BENTCALC_VERSION "\n", stdout);
+      return 0;
+    }
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "bentcalc: unknown option '%s'\n%s", argv[1], kUsage);
+    return kUsageError;
+  }
   if (!HasEnvironment("DISPLAY") && !HasEnvironment("WAYLAND_DISPLAY") &&
       !HasEnvironment("QT_QPA_PLATFORM")) {
     std::fputs(kNoDisplay, stderr);
     return 2;
   }
-  // The calculator reads no command line: only the program name is passed on.
+  // Qt reads no command line: only the program name is passed on.
   int qtArgc = argc > 0 ? 1 : 0;
   char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
 
@@ -48,6 +84,8 @@ int main(int argc, char* argv[]) {
   qInstallMessageHandler(defaultHandler);
 
   QApplication::setApplicationName(QStringLiteral("bentcalc"));
+  // Ties the window to its desktop entry (the Wayland app id, the launcher's icon).
+  QGuiApplication::setDesktopFileName(QStringLiteral(BENTCALC_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/glass_pane.ico")));
   TForm1 Form1;
   Form1.show();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "angle_scan.h"
+#include "angle_scan_detail.h"
 #include "fpu.h"
 
 namespace {

@@ -1,146 +1,58 @@
 #include "angle_scan.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
-#include <vector>
 
+#include "angle_scan_detail.h"
+#include "angle_sequence.h"
 #include "arc_math.h"
 #include "fpu.h"
 
 namespace {
 
-constexpr double kStartAngle = 0.00001;
-constexpr long double kBound = 6.29L;
-
-struct TScanConstants {
-  long double step;
-  long double tolerance;
-};
-
-TScanConstants Constants(TScanKind kind) {
-  if (kind == TScanKind::Chord) return {0.000001L, 0.0000001L};
-  return {0.00001L, 0.000001L};
-}
-
-// One step of the scan: the sum in extended precision, stored as a double.
-double NextAngle(double hd, long double step) {
-  return static_cast<double>(hd + step);
-}
-
 // ---------------------------------------------------------------------------
-// The sequence of scanned angles, computed directly.
-//
-// Within one binade [2^(e-1), 2^e) a scanned angle is m * u, u its ulp, and the
-// next one is round_double(round_extended(m * u + step)). As long as the exact
-// sum stays below 2^e, m * u lies on both rounding grids, so the increment (in
-// ulps) depends on m only through the parity of m (ties to even when rounding
-// to double). With the two increments known, the j-th angle after m * u has a
-// closed form. Angles too close to the top of their binade, or in binades too
-// narrow for the step, are kept as runs of one angle.
+// The stop rules, the same for the plain and the fast scan.
 
-struct TRun {
-  std::int64_t first = 0;    // index of the run's first angle
-  std::int64_t count = 0;    // angles in the run
-  std::int64_t m0 = 0;       // first angle = m0 * 2^ulpExp
-  int ulpExp = 0;            // exponent of the binade's ulp
-  std::int64_t incEven = 0;  // increment in ulps after an angle with even m
-  std::int64_t incOdd = 0;   // ... with odd m
-};
-
-std::int64_t Advance(std::int64_t m, std::int64_t j, std::int64_t incEven, std::int64_t incOdd) {
-  if (j == 0) return m;
-  const std::int64_t cp = (m & 1) ? incOdd : incEven;
-  if ((cp & 1) == 0) return m + j * cp;  // the parity never changes
-  const std::int64_t cq = (m & 1) ? incEven : incOdd;
-  if ((cq & 1) == 0) return m + cp + (j - 1) * cq;  // one flip, then fixed
-  return m + (j / 2) * (cp + cq) + (j % 2) * cp;    // alternating
-}
-
-double RunAngle(const TRun& run, std::int64_t j) {
-  return std::ldexp(static_cast<double>(Advance(run.m0, j, run.incEven, run.incOdd)), run.ulpExp);
-}
-
-struct TAngleSequence {
-  std::vector<TRun> runs;
-  std::int64_t count = 0;  // angles below the bound
-  double past = 0;         // the first angle not below the bound
-
-  double Angle(std::int64_t index) const {
-    if (index >= count) return past;
-    auto it = std::upper_bound(runs.begin(), runs.end(), index,
-                               [](std::int64_t i, const TRun& r) { return i < r.first; });
-    --it;
-    return RunAngle(*it, index - it->first);
-  }
-};
-
-TAngleSequence BuildSequence(long double step) {
-  constexpr std::int64_t kTwo53 = std::int64_t{1} << 53;
-  TAngleSequence seq;
-  double hd = kStartAngle;
+// A scanned angle, its position in the sequence and its residual.
+struct TScanPoint {
+  double hd = 0;
   std::int64_t index = 0;
-  while (hd < kBound) {
-    int e = 0;
-    std::frexp(hd, &e);  // hd in [2^(e-1), 2^e)
-    TRun run;
-    run.first = index;
-    run.ulpExp = e - 53;
-    run.m0 = static_cast<std::int64_t>(std::ldexp(hd, -run.ulpExp));
-    const double lo = std::ldexp(1.0, e - 1);
-    const double ulp = std::ldexp(1.0, run.ulpExp);
-    std::int64_t steps = 0;  // steps the closed form may take from m0
-    if (4 * step < lo) {
-      // Sample points with even and odd m; their sums stay inside the binade.
-      run.incEven = static_cast<std::int64_t>(std::ldexp(NextAngle(lo, step) - lo, -run.ulpExp));
-      run.incOdd = static_cast<std::int64_t>(
-          std::ldexp(NextAngle(lo + ulp, step) - (lo + ulp), -run.ulpExp));
-      const std::int64_t incMax = std::max(run.incEven, run.incOdd);
-      // Every sum taken must stay below 2^e: m + j * incMax <= 2^53 - 2 keeps
-      // the exact sums of the first j steps below it.
-      steps = std::max<std::int64_t>(0, (kTwo53 - 2 - run.m0) / incMax);
+  long double r = 0;
+};
+
+class TStopRules {
+ public:
+  explicit TStopRules(long double tolerance) : tolerance_(tolerance) {}
+
+  // Rules 1 to 3 (angle_scan.h) at point, before being the angle just before
+  // it (not looked at for the first angle). Returns the angle the scan stops
+  // at, or nothing to go on.
+  std::optional<TScanPoint> At(const TScanPoint& point, const TScanPoint& before) {
+    const long double magnitude = std::fabs(point.r);
+    if (point.r == 0) return point;
+    if (point.index > 0 && (point.r < 0) != (before.r < 0)) {
+      return magnitude < std::fabs(before.r) ? point : before;
     }
-    run.count = steps + 1;
-    if (RunAngle(run, steps) >= kBound) {
-      // The bound lies in this run: find the first angle not below it.
-      std::int64_t lowJ = 0, highJ = steps;  // angle(lowJ) < bound <= angle(highJ)
-      while (highJ - lowJ > 1) {
-        const std::int64_t mid = lowJ + (highJ - lowJ) / 2;
-        (RunAngle(run, mid) >= kBound ? highJ : lowJ) = mid;
-      }
-      run.count = highJ;
-      seq.runs.push_back(run);
-      seq.count = index + highJ;
-      seq.past = RunAngle(run, highJ);
-      return seq;
-    }
-    seq.runs.push_back(run);
-    hd = NextAngle(RunAngle(run, steps), step);
-    index += run.count;
+    if (tolerance_ > magnitude && above_) return point;
+    if (magnitude >= tolerance_) above_ = true;
+    return std::nullopt;
   }
-  seq.count = index;
-  seq.past = hd;
-  return seq;
-}
 
-// Built once, in the calculation's FP state (round to nearest, extended
-// precision) whatever state the first caller runs in.
-TAngleSequence BuildSequenceInCalculationState(long double step) {
-  std::fenv_t caller;
-  std::fegetenv(&caller);
-  ResetFpu();
-  TAngleSequence seq = BuildSequence(step);
-  std::fesetenv(&caller);
-  return seq;
-}
+  // Whether |r| was at or above the tolerance at an angle seen so far.
+  bool Above() const { return above_; }
 
-const TAngleSequence& Sequence(TScanKind kind) {
-  static const TAngleSequence chord =
-      BuildSequenceInCalculationState(Constants(TScanKind::Chord).step);
-  static const TAngleSequence height =
-      BuildSequenceInCalculationState(Constants(TScanKind::Height).step);
-  return kind == TScanKind::Chord ? chord : height;
+ private:
+  long double tolerance_;
+  bool above_ = false;
+};
+
+TScanOutcome Stopped(TScanOutcome out, const TScanPoint& at) {
+  out.found = true;
+  out.hd = at.hd;
+  out.index = at.index;
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -148,31 +60,17 @@ const TAngleSequence& Sequence(TScanKind kind) {
 
 template <class Residual>
 TScanOutcome PlainScanOver(TScanKind kind, Residual&& residual) {
-  const TScanConstants c = Constants(kind);
+  const TScanConstants c = ScanConstants(kind);
+  TStopRules rules(c.tolerance);
   TScanOutcome out;
-  auto stop = [&out](double hd, std::int64_t index) {
-    out.found = true;
-    out.hd = hd;
-    out.index = index;
-    return out;
-  };
-  double hd = kStartAngle;
+  TScanPoint before;
+  double hd = kScanStart;
   std::int64_t index = 0;
-  long double previous = 0;
-  double previousHd = 0;
-  bool above = false;  // |r| was at or above the tolerance at an earlier angle
-  while (hd < kBound) {
-    const long double r = residual(index, hd);
+  while (hd < kScanBound) {
+    const TScanPoint point{hd, index, residual(index, hd)};
     ++out.evaluated;
-    const long double magnitude = std::fabs(r);
-    if (r == 0) return stop(hd, index);
-    if (index > 0 && (r < 0) != (previous < 0)) {
-      return magnitude < std::fabs(previous) ? stop(hd, index) : stop(previousHd, index - 1);
-    }
-    if (c.tolerance > magnitude && above) return stop(hd, index);
-    if (magnitude >= c.tolerance) above = true;
-    previous = r;
-    previousHd = hd;
+    if (const std::optional<TScanPoint> stop = rules.At(point, before)) return Stopped(out, *stop);
+    before = point;
     hd = NextAngle(hd, c.step);
     ++index;
   }
@@ -186,7 +84,7 @@ TScanOutcome PlainScanOver(TScanKind kind, Residual&& residual) {
 //
 // R is the exact residual at an exact angle (the same formula over the reals,
 // ratio = x / hc); r the computed one. Over angles up to b:
-// - |r - R| <= Error(b): sinl/cosl are good to a few extended ulps (absolute
+// - |r - R| <= Error(b): Sin/Cos are correctly rounded, short of ties (absolute
 //   error far below 2^-60 for arguments up to 3.15); the products, quotients
 //   and differences add relative errors of 2^-64 each. Error(b) allows 2^-55
 //   per unit of the terms' size, a margin of more than 16 over that.
@@ -308,87 +206,103 @@ long double Residual(double hc, double x, double hd) {
   }
 }
 
+// The fast scan: from each angle it tries to skip a run of angles that the
+// bounds prove inert, and otherwise takes one step under the stop rules.
+template <TScanKind kKind>
+class TFastScan {
+ public:
+  TFastScan(double hc, double x)
+      : hc_(hc),
+        x_(x),
+        seq_(AngleSequence(kKind)),
+        c_(ScanConstants(kKind)),
+        bounds_(kKind, hc, x, c_.tolerance),
+        rules_(c_.tolerance),
+        last_(seq_.count - 1),
+        // Angle stretch covered by len steps at most: each rounded step is
+        // within one ulp (below 2^-50 here) of the step.
+        stepMax_(c_.step * (1 + 0x1p-28L)) {}
+
+  TScanOutcome Run() {
+    at_ = Point(0);
+    if (const std::optional<TScanPoint> stop = rules_.At(at_, at_)) return Stopped(out_, *stop);
+    while (at_.index < last_) {
+      if (SkipRun()) continue;
+      const TScanPoint next = Point(at_.index + 1);
+      if (const std::optional<TScanPoint> stop = rules_.At(next, at_)) return Stopped(out_, *stop);
+      at_ = next;
+      guess_ = std::max<std::int64_t>(guess_, 2);
+    }
+    out_.hd = seq_.past;
+    out_.index = seq_.count;
+    return out_;
+  }
+
+ private:
+  // The index-th angle with its residual, counted as evaluated.
+  TScanPoint Point(std::int64_t index) { return Point(index, seq_.Angle(index)); }
+  TScanPoint Point(std::int64_t index, double hd) {
+    ++out_.evaluated;
+    return {hd, index, Residual<kKind>(hc_, x_, hd)};
+  }
+
+  // Moves past a run of angles when the bounds prove that none of them can
+  // stop the scan; false when it did not move.
+  bool SkipRun() {
+    const double a = at_.hd;
+    const long double ra = at_.r;
+    const std::int64_t k = at_.index;
+    const bool atOrAbove = std::fabs(ra) >= c_.tolerance;
+    // A run from a is only possible at or above the tolerance, or below it
+    // before anything was above (below it after, rule 3 has stopped at a).
+    if (!atOrAbove && rules_.Above()) return false;
+
+    const std::int64_t room = last_ - k;
+    // Speculate only with residuals to spare: a failed try must not take the
+    // count past the plain scan's.
+    const bool mayGuess = out_.evaluated <= k;
+    const double bMax =
+        static_cast<double>(std::min<long double>(2.0L * a + 16 * c_.step, kScanBound + 1));
+    const long double width =
+        std::min<long double>(bounds_.SlopeWidth(atOrAbove, ra, bMax), bMax - a);
+    const std::int64_t sure =
+        width >= stepMax_ * room ? room : static_cast<std::int64_t>(std::floor(width / stepMax_));
+    const std::int64_t len = std::min(room, std::max(sure, mayGuess ? guess_ : std::int64_t{1}));
+    if (len < 2) return false;
+
+    const double bHd = seq_.Angle(k + len);
+    const bool bySlope = bounds_.SlopeProves(atOrAbove, a, ra, bHd);
+    if (!bySlope && !mayGuess) return false;
+    const TScanPoint b = Point(k + len, bHd);
+    if (bounds_.Continues(atOrAbove, ra, b.r) &&
+        (bySlope || bounds_.InterpolationProves(atOrAbove, a, ra, b.hd, b.r))) {
+      at_ = b;
+      guess_ = len < room ? 2 * len : len;
+      return true;
+    }
+    // Too long: try half as far after this step.
+    guess_ = len / 2;
+    return false;
+  }
+
+  const double hc_;
+  const double x_;
+  const TAngleSequence& seq_;
+  const TScanConstants c_;
+  const TRunBounds bounds_;
+  TStopRules rules_;
+  const std::int64_t last_;
+  const long double stepMax_;
+  TScanOutcome out_;
+  TScanPoint at_;           // the angle the scan has reached
+  std::int64_t guess_ = 2;  // length of the next speculative run
+};
+
 template <TScanKind kKind>
 TScanOutcome FastScanOf(double hc, double x) {
   // The bounds need finite inputs and a residual without faults.
   if (!std::isfinite(hc) || !std::isfinite(x) || hc == 0) return PlainScan(kKind, hc, x);
-
-  const TAngleSequence& seq = Sequence(kKind);
-  const TScanConstants c = Constants(kKind);
-  const TRunBounds bounds(kKind, hc, x, c.tolerance);
-  const std::int64_t last = seq.count - 1;
-  TScanOutcome out;
-  auto residual = [&](double hd) {
-    ++out.evaluated;
-    return Residual<kKind>(hc, x, hd);
-  };
-  auto stop = [&out](double hd, std::int64_t index) {
-    out.found = true;
-    out.hd = hd;
-    out.index = index;
-    return out;
-  };
-  // Angle stretch covered by len steps at most: each rounded step is within
-  // one ulp (below 2^-50 here) of the step.
-  const long double stepMax = c.step * (1 + 0x1p-28L);
-
-  std::int64_t k = 0;
-  double a = seq.Angle(0);
-  long double ra = residual(a);
-  if (ra == 0) return stop(a, 0);
-  bool above = std::fabs(ra) >= c.tolerance;
-  std::int64_t guess = 2;  // length of the next speculative run
-
-  while (k < last) {
-    const bool atOrAbove = std::fabs(ra) >= c.tolerance;
-    // A run from a is only possible at or above the tolerance, or below it
-    // before anything was above (below it after, rule 3 has stopped at a).
-    if (atOrAbove || !above) {
-      const std::int64_t room = last - k;
-      // Speculate only with residuals to spare: a failed try must not take the
-      // count past the plain scan's.
-      const bool mayGuess = out.evaluated <= k;
-      const double bMax =
-          static_cast<double>(std::min<long double>(2.0L * a + 16 * c.step, kBound + 1));
-      const long double width =
-          std::min<long double>(bounds.SlopeWidth(atOrAbove, ra, bMax), bMax - a);
-      const std::int64_t sure =
-          width >= stepMax * room ? room : static_cast<std::int64_t>(std::floor(width / stepMax));
-      const std::int64_t len = std::min(room, std::max(sure, mayGuess ? guess : std::int64_t{1}));
-      if (len >= 2) {
-        const double b = seq.Angle(k + len);
-        const bool bySlope = bounds.SlopeProves(atOrAbove, a, ra, b);
-        if (bySlope || mayGuess) {
-          const long double rb = residual(b);
-          if (bounds.Continues(atOrAbove, ra, rb) &&
-              (bySlope || bounds.InterpolationProves(atOrAbove, a, ra, b, rb))) {
-            k += len;
-            a = b;
-            ra = rb;
-            guess = len < room ? 2 * len : len;
-            continue;
-          }
-          // Too long: try half as far after this step.
-          guess = len / 2;
-        }
-      }
-    }
-    // One step, with the stop rules, as in the plain scan.
-    const std::int64_t k1 = k + 1;
-    const double b = seq.Angle(k1);
-    const long double rb = residual(b);
-    if (rb == 0) return stop(b, k1);
-    if ((rb < 0) != (ra < 0)) return std::fabs(rb) < std::fabs(ra) ? stop(b, k1) : stop(a, k);
-    if (c.tolerance > std::fabs(rb) && above) return stop(b, k1);
-    if (std::fabs(rb) >= c.tolerance) above = true;
-    k = k1;
-    a = b;
-    ra = rb;
-    guess = std::max<std::int64_t>(guess, 2);
-  }
-  out.hd = seq.past;
-  out.index = seq.count;
-  return out;
+  return TFastScan<kKind>(hc, x).Run();
 }
 
 }  // namespace
@@ -410,11 +324,11 @@ long double HeightResidual(double hc, double gg, double hd) {
 }
 
 std::int64_t ScanAngleCount(TScanKind kind) {
-  return Sequence(kind).count;
+  return AngleSequence(kind).count;
 }
 
 double ScanAngle(TScanKind kind, std::int64_t index) {
-  const TAngleSequence& seq = Sequence(kind);
+  const TAngleSequence& seq = AngleSequence(kind);
   if (index < 0 || index > seq.count) throw std::out_of_range("ScanAngle: index out of range");
   return seq.Angle(index);
 }

@@ -1,9 +1,10 @@
 #include "arc_values.h"
 
-#include <initializer_list>
+#include "fields.h"
 
-int CountGiven(const TArcValues& v) {
+int CountGiven(const TArcValues& values) {
   int given = 0;
-  for (double q : {v.hc, v.xc, v.bj, v.gg, v.jd, v.hd}) given += (q != 0.0);
+  for (const TFieldInfo& info : kFields)
+    given += info.kind == TFieldKind::Geometric && values.*info.value != 0.0;
   return given;
 }

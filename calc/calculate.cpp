@@ -5,39 +5,21 @@
 #include "fpu.h"
 #include "messages.h"
 
-namespace {
-constexpr const char* kLengthMask = "0.000";
-constexpr const char* kRadiansMask = "0.0000";
-}  // namespace
-
 TArcValues ReadArcValues(const ICalcHost& host) {
   const std::string separator = host.DecimalSeparator();
-  auto read = [&](TEditField field) { return ParseFieldNumber(host.FieldText(field), separator); };
-  TArcValues v;
-  // The cutting length is read before the thickness.
-  v.hc = read(TEditField::hcedit);
-  v.xc = read(TEditField::xcedit);
-  v.bj = read(TEditField::bjedit);
-  v.gg = read(TEditField::ggedit);
-  v.jd = read(TEditField::jdedit);
-  v.hd = read(TEditField::hdedit);
-  v.xll = read(TEditField::xlledit);
-  v.blhd = read(TEditField::blhdedit);
-  return v;
+  TArcValues values;
+  for (TField field : kReadOrder)
+    values.*FieldInfo(field).value = ParseFieldNumber(host.FieldText(field), separator);
+  return values;
 }
 
-void WriteArcValues(ICalcHost& host, const TArcValues& v) {
+void WriteArcValues(ICalcHost& host, const TArcValues& values) {
   const std::string separator = host.DecimalSeparator();
-  auto write = [&](TEditField field, double value, const char* mask) {
-    host.SetFieldText(field, FormatFieldNumber(value, mask, separator));
-  };
-  write(TEditField::hcedit, v.hc, kLengthMask);
-  write(TEditField::xcedit, v.xc, kLengthMask);
-  write(TEditField::bjedit, v.bj, kLengthMask);
-  write(TEditField::ggedit, v.gg, kLengthMask);
-  write(TEditField::jdedit, v.jd, kLengthMask);
-  write(TEditField::hdedit, v.hd, kRadiansMask);
-  write(TEditField::xlledit, v.xll, kLengthMask);
+  for (TField field : kReadOrder) {
+    const TFieldInfo& info = FieldInfo(field);
+    if (info.mask.empty()) continue;
+    host.SetFieldText(field, FormatFieldNumber(values.*info.value, info.mask, separator));
+  }
 }
 
 TCalcOutcome Calculate(ICalcHost& host) {

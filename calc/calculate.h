@@ -3,17 +3,15 @@
 #include <string>
 
 #include "arc_values.h"
+#include "fields.h"
 #include "solve_arc.h"
-
-// The eight input fields of the window, named as on the window.
-enum class TEditField { hcedit, xcedit, bjedit, ggedit, jdedit, hdedit, blhdedit, xlledit };
 
 // What the Calculate command needs of its window: the field texts (UTF-8), the
 // dialogs, the regional decimal separator, the notice fetch and Clear.
 class ICalcHost : public IArcDialogs {
  public:
-  virtual std::string FieldText(TEditField field) const = 0;
-  virtual void SetFieldText(TEditField field, const std::string& text) = 0;
+  virtual std::string FieldText(TField field) const = 0;
+  virtual void SetFieldText(TField field, const std::string& text) = 0;
   // The decimal separator of the user's regional settings, "." when none.
   virtual std::string DecimalSeparator() const = 0;
   // Refreshes the notice line; never throws.
@@ -22,13 +20,14 @@ class ICalcHost : public IArcDialogs {
   virtual void PerformClear() = 0;
 };
 
-// Reads the eight fields in the order hcedit, xcedit, bjedit, ggedit, jdedit,
-// hdedit, xlledit, blhdedit with ParseFieldNumber; the first text that is no
+// Reads the eight fields in kReadOrder (hcedit, xcedit, bjedit, ggedit, jdedit,
+// hdedit, xlledit, blhdedit) with ParseFieldNumber; the first text that is no
 // number throws and the fields after it are not read.
 TArcValues ReadArcValues(const ICalcHost& host);
 
-// Writes seven fields, in the order hcedit, xcedit, bjedit, ggedit, jdedit,
-// hdedit, xlledit, with "0.000" (hdedit "0.0000"); blhdedit is never written.
+// Writes seven fields, in kReadOrder (hcedit, xcedit, bjedit, ggedit, jdedit,
+// hdedit, xlledit), each with its mask: "0.000", hdedit "0.0000"; blhdedit,
+// which has none, is never written.
 void WriteArcValues(ICalcHost& host, const TArcValues& values);
 
 // How a Calculate command that did not fail ended. TooMany and NoAngle are the

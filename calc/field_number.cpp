@@ -8,15 +8,12 @@
 #include "c_number.h"
 #include "errors.h"
 #include "fpu.h"
+#include "text_util.h"
 
 namespace {
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
   throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // Walks the accepted grammar and rewrites the text as a plain C-locale number
@@ -29,7 +26,7 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   };
   auto takeDigits = [&] {
     const size_t start = i;
-    while (i < n && IsDigit(text[i])) ++i;
+    while (i < n && IsAsciiDigit(text[i])) ++i;
     return text.substr(start, i - start);
   };
 
@@ -56,7 +53,7 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
     // Digits are taken only while the exponent is below 500; one left after
     // that point is no part of the number.
     int value = 0;
-    while (i < n && IsDigit(text[i]) && value < 500) {
+    while (i < n && IsAsciiDigit(text[i]) && value < 500) {
       value = value * 10 + (text[i] - '0');
       exponent += text[i++];
     }

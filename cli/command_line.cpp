@@ -10,11 +10,9 @@
 #include "cutting_list.h"
 #include "fpu.h"
 #include "pane_calculation.h"
+#include "text_util.h"
 
 namespace {
-
-constexpr int kUsageError = 64;
-constexpr int kCannotOpen = 66;
 
 constexpr std::string_view kUsage =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
@@ -68,14 +66,14 @@ constexpr std::string_view kHelp =
     "  65 CSV 文件格式错误 / the CSV file is malformed\n"
     "  66 无法打开文件 / the file cannot be opened\n";
 
-struct TUsageError {
+struct EUsageError {
   std::string what;
 };
 
 struct TOptions {
   TPaneTexts texts;
-  std::array<bool, kQuantityCount> named{};
-  bool any_field = false;
+  std::array<bool, kFieldCount> named{};
+  bool anyField = false;
   std::optional<std::string> csv;
   bool help = false;
   bool version = false;
@@ -83,8 +81,7 @@ struct TOptions {
 
 // A value cannot be the next option: "--" followed by a letter.
 bool LooksLikeOption(std::string_view arg) {
-  return arg.size() > 2 && arg.starts_with("--") &&
-         ((arg[2] >= 'a' && arg[2] <= 'z') || (arg[2] >= 'A' && arg[2] <= 'Z'));
+  return arg.size() > 2 && arg.starts_with("--") && IsAsciiLetter(arg[2]);
 }
 
 TOptions ParseOptions(const std::vector<std::string>& args) {
@@ -100,7 +97,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       continue;
     }
     if (!arg.starts_with("--")) {
-      throw TUsageError{arg.starts_with("-") ? "unknown option '" + arg + "'"
+      throw EUsageError{arg.starts_with("-") ? "unknown option '" + arg + "'"
                                              : "unexpected argument '" + arg + "'"};
     }
     const std::size_t equals = arg.find('=');
@@ -108,32 +105,32 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     std::optional<std::string> value;
     if (equals != std::string::npos) value = arg.substr(equals + 1);
 
-    const TQuantityName* quantity = nullptr;
-    for (const TQuantityName& q : kQuantities) {
-      if (name == q.english) quantity = &q;
+    const TFieldInfo* field = nullptr;
+    for (const TFieldInfo& info : kFields) {
+      if (name == info.name) field = &info;
     }
-    if (quantity == nullptr && name != "csv") {
-      throw TUsageError{"unknown option '--" + name + "'"};
+    if (field == nullptr && name != "csv") {
+      throw EUsageError{"unknown option '--" + name + "'"};
     }
     if (!value) {
       if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) {
-        throw TUsageError{"option '--" + name + "' needs a value"};
+        throw EUsageError{"option '--" + name + "' needs a value"};
       }
       value = args[++i];
     }
-    if (quantity == nullptr) {
-      if (options.csv) throw TUsageError{"option '--csv' given twice"};
+    if (field == nullptr) {
+      if (options.csv) throw EUsageError{"option '--csv' given twice"};
       options.csv = *value;
       continue;
     }
-    const auto q = static_cast<std::size_t>(quantity->quantity);
-    if (options.named[q]) throw TUsageError{"option '--" + name + "' given twice"};
+    const std::size_t q = FieldIndex(field->field);
+    if (options.named[q]) throw EUsageError{"option '--" + name + "' given twice"};
     options.named[q] = true;
-    options.any_field = true;
+    options.anyField = true;
     options.texts[q] = *value;
   }
-  if (options.csv && options.any_field) {
-    throw TUsageError{"option '--csv' takes no field options"};
+  if (options.csv && options.anyField) {
+    throw EUsageError{"option '--csv' takes no field options"};
   }
   return options;
 }
@@ -141,15 +138,15 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
 int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
   const TPaneResult result = CalculatePane(given);
   std::string text;
-  for (const TQuantityName& q : kQuantities) {
-    text += q.english;
+  for (TField field : kPrintOrder) {
+    text += FieldInfo(field).name;
     text += '=';
-    text += At(result.texts, q.quantity);
+    text += At(result.texts, field);
     text += '\n';
   }
   out << text << std::flush;
   if (!result.message.empty()) err << result.message << '\n';
-  return ExitStatus(result.status);
+  return ExitCode(PaneStatusInfo(result.status).exit);
 }
 
 int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
@@ -163,7 +160,7 @@ int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::os
   if (directory || !stream) {
     err << "bentcalc-cli: cannot open '" << file
         << "': " << std::strerror(directory ? EISDIR : errno) << '\n';
-    return kCannotOpen;
+    return ExitCode(TExitStatus::CannotOpen);
   }
   return RunCuttingList(stream, file, out, err, showProgress);
 }
@@ -175,17 +172,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   TOptions options;
   try {
     options = ParseOptions(args);
-  } catch (const TUsageError& e) {
+  } catch (const EUsageError& e) {
     err << "bentcalc-cli: " << e.what << '\n' << kUsage;
-    return kUsageError;
+    return ExitCode(TExitStatus::UsageError);
   }
   if (options.help) {
     out << kHelp;
-    return 0;
+    return ExitCode(TExitStatus::Ok);
   }
   if (options.version) {
     out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
-    return 0;
+    return ExitCode(TExitStatus::Ok);
   }
   ResetFpu();
   if (options.csv) return RunCsv(*options.csv, in, out, err, showProgress);

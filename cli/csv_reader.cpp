@@ -6,9 +6,9 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 }
 
-CsvReader::CsvReader(std::istream& in) : in_(in), buffer_(kBufferSize) {}
+TCsvReader::TCsvReader(std::istream& in) : in_(in), buffer_(kBufferSize) {}
 
-bool CsvReader::Fill(std::size_t count) {
+bool TCsvReader::Fill(std::size_t count) {
   if (end_ - pos_ >= count) return true;
   std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
             buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
@@ -21,15 +21,15 @@ bool CsvReader::Fill(std::size_t count) {
   return end_ >= count;
 }
 
-int CsvReader::Peek() {
+int TCsvReader::Peek() {
   if (!Fill(1)) return kEnd;
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-int CsvReader::Get() {
+int TCsvReader::Get() {
   const int c = Peek();
   if (c == kEnd) {
-    if (utf8_due_ > 0) throw CsvError(line_, "the input ends inside a UTF-8 character");
+    if (utf8Due_ > 0) throw ECsvError(line_, "the input ends inside a UTF-8 character");
     return kEnd;
   }
   ++pos_;
@@ -37,53 +37,53 @@ int CsvReader::Get() {
   return c;
 }
 
-void CsvReader::CheckUtf8(unsigned char byte) {
-  if (utf8_due_ > 0) {
-    if (byte < utf8_low_ || byte > utf8_high_) throw CsvError(line_, "the text is not UTF-8");
-    --utf8_due_;
-    utf8_low_ = 0x80;
-    utf8_high_ = 0xBF;
+void TCsvReader::CheckUtf8(unsigned char byte) {
+  if (utf8Due_ > 0) {
+    if (byte < utf8Low_ || byte > utf8High_) throw ECsvError(line_, "the text is not UTF-8");
+    --utf8Due_;
+    utf8Low_ = 0x80;
+    utf8High_ = 0xBF;
     return;
   }
   if (byte < 0x80) return;
   // Leading bytes, with the narrowed range of the first continuation byte that
   // keeps out overlong forms, surrogates and code points beyond U+10FFFF.
   if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8_due_ = 1;
+    utf8Due_ = 1;
   } else if (byte == 0xE0) {
-    utf8_due_ = 2;
-    utf8_low_ = 0xA0;
+    utf8Due_ = 2;
+    utf8Low_ = 0xA0;
   } else if (byte == 0xED) {
-    utf8_due_ = 2;
-    utf8_high_ = 0x9F;
+    utf8Due_ = 2;
+    utf8High_ = 0x9F;
   } else if (byte >= 0xE1 && byte <= 0xEF) {
-    utf8_due_ = 2;
+    utf8Due_ = 2;
   } else if (byte == 0xF0) {
-    utf8_due_ = 3;
-    utf8_low_ = 0x90;
+    utf8Due_ = 3;
+    utf8Low_ = 0x90;
   } else if (byte >= 0xF1 && byte <= 0xF3) {
-    utf8_due_ = 3;
+    utf8Due_ = 3;
   } else if (byte == 0xF4) {
-    utf8_due_ = 3;
-    utf8_high_ = 0x8F;
+    utf8Due_ = 3;
+    utf8High_ = 0x8F;
   } else {
-    throw CsvError(line_, "the text is not UTF-8");
+    throw ECsvError(line_, "the text is not UTF-8");
   }
 }
 
-bool CsvReader::AtLineBreak() {
+bool TCsvReader::AtLineBreak() {
   const int c = Peek();
   return c == '\n' || c == '\r';
 }
 
-void CsvReader::ReadLineBreak() {
+void TCsvReader::ReadLineBreak() {
   std::string brk(1, static_cast<char>(Get()));
   if (brk[0] == '\r' && Peek() == '\n') brk += static_cast<char>(Get());
-  if (line_break_.empty()) line_break_ = brk;
+  if (lineBreak_.empty()) lineBreak_ = brk;
   ++line_;
 }
 
-bool CsvReader::ReadRecord(std::vector<std::string>& cells) {
+bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
   if (!started_) {
     started_ = true;
     // The byte-order mark: only a whole one at the very start is skipped.
@@ -99,7 +99,7 @@ bool CsvReader::ReadRecord(std::vector<std::string>& cells) {
     Get();  // reports a UTF-8 character cut off by the end
     return false;
   }
-  record_line_ = line_;
+  recordLine_ = line_;
 
   while (true) {
     std::string cell;
@@ -108,7 +108,7 @@ bool CsvReader::ReadRecord(std::vector<std::string>& cells) {
       const long opened = line_;
       while (true) {
         const int c = Get();
-        if (c == kEnd) throw CsvError(opened, "a quoted cell is not closed");
+        if (c == kEnd) throw ECsvError(opened, "a quoted cell is not closed");
         if (c == '"') {
           if (Peek() != '"') break;
           Get();
@@ -120,13 +120,13 @@ bool CsvReader::ReadRecord(std::vector<std::string>& cells) {
       }
       const int next = Peek();
       if (next != ',' && next != '\n' && next != '\r' && next != kEnd) {
-        throw CsvError(line_, "a closing quote is followed by more text in its cell");
+        throw ECsvError(line_, "a closing quote is followed by more text in its cell");
       }
     } else {
       while (true) {
         const int c = Peek();
         if (c == ',' || c == '\n' || c == '\r' || c == kEnd) break;
-        if (c == '"') throw CsvError(line_, "a quote inside a cell that does not begin with one");
+        if (c == '"') throw ECsvError(line_, "a quote inside a cell that does not begin with one");
         cell += static_cast<char>(Get());
       }
     }

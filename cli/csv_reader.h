@@ -6,9 +6,9 @@
 #include <vector>
 
 // A file that is not CSV: what is wrong and the line (1-based) where it is.
-class CsvError : public std::runtime_error {
+class ECsvError : public std::runtime_error {
  public:
-  CsvError(long line, const std::string& what) : std::runtime_error(what), line_(line) {}
+  ECsvError(long line, const std::string& what) : std::runtime_error(what), line_(line) {}
   long Line() const noexcept { return line_; }
 
  private:
@@ -19,23 +19,23 @@ class CsvError : public std::runtime_error {
 // at the start is skipped; cells are separated by commas; a quoted cell may
 // hold commas, line breaks and doubled quotes; records end at CR LF, LF or a
 // lone CR, and the last one may end at the end of the input. Empty lines hold
-// no record and are skipped. Everything else throws CsvError: a quote inside
+// no record and are skipped. Everything else throws ECsvError: a quote inside
 // an unquoted cell, anything but a separator after a closing quote, a quoted
 // cell left open at the end of the input, bytes that are not UTF-8.
-class CsvReader {
+class TCsvReader {
  public:
-  explicit CsvReader(std::istream& in);
+  explicit TCsvReader(std::istream& in);
 
   // Reads the next record into cells (replacing their contents); false at the
   // end of the input.
   bool ReadRecord(std::vector<std::string>& cells);
 
   // The line on which the record last read starts.
-  long RecordLine() const { return record_line_; }
+  long RecordLine() const { return recordLine_; }
 
   // The line break that ended the first record ("\r\n", "\n" or "\r"); empty
   // while none has been read.
-  const std::string& LineBreak() const { return line_break_; }
+  const std::string& LineBreak() const { return lineBreak_; }
 
  private:
   static constexpr int kEnd = -1;
@@ -53,10 +53,10 @@ class CsvReader {
   std::size_t end_ = 0;
   bool started_ = false;
   long line_ = 1;
-  long record_line_ = 0;
-  std::string line_break_;
+  long recordLine_ = 0;
+  std::string lineBreak_;
   // UTF-8 check: continuation bytes still due and the range of the next one.
-  int utf8_due_ = 0;
-  unsigned char utf8_low_ = 0x80;
-  unsigned char utf8_high_ = 0xBF;
+  int utf8Due_ = 0;
+  unsigned char utf8Low_ = 0x80;
+  unsigned char utf8High_ = 0xBF;
 };

@@ -1,31 +1,27 @@
 #include "csv_writer.h"
 
-namespace {
+#include "text_util.h"
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+namespace {
 
 // Spaces, an optional sign, digits with at most one point (at least one
 // digit), an optional exponent with at least one digit, spaces.
 bool IsPlainNumber(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  s = s.substr(first, s.find_last_not_of(' ') - first + 1);
+  s = Trim(s, " ");
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   std::size_t digits = 0;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++digits;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t exponent = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++exponent;
+    while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++exponent;
     if (exponent == 0) return false;
   }
   return i == s.size();
@@ -57,19 +53,19 @@ std::string EncodeCsvCell(std::string_view cell) {
   return quoted;
 }
 
-CsvWriter::CsvWriter(std::ostream& out, std::string lineBreak)
-    : out_(out), line_break_(std::move(lineBreak)) {}
+TCsvWriter::TCsvWriter(std::ostream& out, std::string lineBreak)
+    : out_(out), lineBreak_(std::move(lineBreak)) {}
 
-void CsvWriter::WriteByteOrderMark() {
+void TCsvWriter::WriteByteOrderMark() {
   out_ << "\xEF\xBB\xBF";
 }
 
-void CsvWriter::WriteRecord(const std::vector<std::string>& cells) {
+void TCsvWriter::WriteRecord(const std::vector<std::string>& cells) {
   record_.clear();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) record_ += ',';
     record_ += EncodeCsvCell(cells[i]);
   }
-  record_ += line_break_;
+  record_ += lineBreak_;
   out_.write(record_.data(), static_cast<std::streamsize>(record_.size()));
 }

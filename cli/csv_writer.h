@@ -17,9 +17,9 @@ bool LooksLikeFormula(std::string_view cell);
 std::string EncodeCsvCell(std::string_view cell);
 
 // Writes UTF-8 CSV records, each ended by the given line break.
-class CsvWriter {
+class TCsvWriter {
  public:
-  CsvWriter(std::ostream& out, std::string lineBreak);
+  TCsvWriter(std::ostream& out, std::string lineBreak);
 
   // The UTF-8 byte-order mark, by which spreadsheets recognise the encoding.
   void WriteByteOrderMark();
@@ -27,6 +27,6 @@ class CsvWriter {
 
  private:
   std::ostream& out_;
-  std::string line_break_;
+  std::string lineBreak_;
   std::string record_;
 };

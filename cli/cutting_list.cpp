@@ -7,85 +7,67 @@
 #include "csv_reader.h"
 #include "csv_writer.h"
 #include "pane_calculation.h"
+#include "text_util.h"
 
 namespace {
 
-constexpr int kMalformedInput = 65;
-constexpr int kOutputError = 74;
-
-std::string_view TrimBlanks(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 struct THeaderName {
-  const TQuantityName* quantity = nullptr;
+  const TFieldInfo* field = nullptr;
   bool caption = false;
 };
 
 // A header cell as a quantity: its English name in any case or its caption,
 // blanks around either ignored.
 THeaderName MatchHeader(std::string_view cell) {
-  const std::string_view name = TrimBlanks(cell);
-  for (const TQuantityName& q : kQuantities) {
-    if (EqualsIgnoringAsciiCase(name, q.english)) return {&q, false};
-    if (name == q.caption) return {&q, true};
+  const std::string_view name = Trim(cell);
+  for (const TFieldInfo& info : kFields) {
+    if (EqualsIgnoringAsciiCase(name, info.name)) return {&info, false};
+    if (name == info.caption) return {&info, true};
   }
   return {};
 }
 
 // Where each quantity is in the input row, and the output's extra columns.
 struct TLayout {
-  std::size_t input_columns = 0;
-  std::array<std::optional<std::size_t>, kQuantityCount> column;
-  std::vector<TQuantity> appended;
+  std::size_t inputColumns = 0;
+  std::array<std::optional<std::size_t>, kFieldCount> column;
+  std::vector<TField> appended;
 };
 
 TLayout ReadLayout(const std::vector<std::string>& header, long line,
                    std::vector<std::string>& outputHeader) {
   TLayout layout;
-  layout.input_columns = header.size();
+  layout.inputColumns = header.size();
   bool captions = false;
-  std::array<std::string, kQuantityCount> named_as;
+  std::array<std::string, kFieldCount> namedAs;
   for (std::size_t i = 0; i < header.size(); ++i) {
     const THeaderName match = MatchHeader(header[i]);
-    if (match.quantity == nullptr) continue;
-    const auto q = static_cast<std::size_t>(match.quantity->quantity);
+    if (match.field == nullptr) continue;
+    const std::size_t q = FieldIndex(match.field->field);
     if (layout.column[q]) {
-      throw CsvError(line, "the header names " + std::string(match.quantity->english) +
-                               " twice ('" + named_as[q] + "' and '" + header[i] + "')");
+      throw ECsvError(line, "the header names " + std::string(match.field->name) + " twice ('" +
+                                namedAs[q] + "' and '" + header[i] + "')");
     }
     layout.column[q] = i;
-    named_as[q] = header[i];
+    namedAs[q] = header[i];
     captions = captions || match.caption;
   }
   bool any = false;
   for (const auto& column : layout.column) any = any || column.has_value();
   if (!any) {
-    throw CsvError(line,
-                   "the header names none of the columns arc, chord, radius, height, degrees, "
-                   "radians, cut, thickness (弧长, 弦长, 半径, 拱高, 圆心角角度, 圆心角弧度, "
-                   "下料量, 玻璃厚度)");
+    throw ECsvError(line,
+                    "the header names none of the columns arc, chord, radius, height, degrees, "
+                    "radians, cut, thickness (弧长, 弦长, 半径, 拱高, 圆心角角度, 圆心角弧度, "
+                    "下料量, 玻璃厚度)");
   }
 
   outputHeader = header;
-  for (const TQuantityName& q : kQuantities) {
-    if (layout.column[static_cast<std::size_t>(q.quantity)]) continue;
-    layout.appended.push_back(q.quantity);
+  for (TField field : kPrintOrder) {
+    if (layout.column[FieldIndex(field)]) continue;
+    layout.appended.push_back(field);
     // Added columns follow the header's language.
-    outputHeader.emplace_back(captions ? q.caption : q.english);
+    const TFieldInfo& info = FieldInfo(field);
+    outputHeader.emplace_back(captions ? info.caption : info.name);
   }
   outputHeader.emplace_back("status");
   outputHeader.emplace_back("message");
@@ -93,10 +75,10 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
 }
 
 // Keeps "<n> panes" on a terminal's last line, at most ten times a second.
-class Progress {
+class TProgress {
  public:
-  Progress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
-  ~Progress() { Clear(); }
+  TProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+  ~TProgress() { Clear(); }
 
   void Count() {
     ++done_;
@@ -126,50 +108,50 @@ class Progress {
 
 int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
                    std::ostream& err, bool showProgress) {
-  CsvReader reader(in);
-  Progress progress(err, showProgress);
+  TCsvReader reader(in);
+  TProgress progress(err, showProgress);
   try {
     std::vector<std::string> cells;
-    if (!reader.ReadRecord(cells)) throw CsvError(1, "the file has no header row");
+    if (!reader.ReadRecord(cells)) throw ECsvError(1, "the file has no header row");
     std::vector<std::string> output;
     const TLayout layout = ReadLayout(cells, reader.RecordLine(), output);
 
-    CsvWriter writer(out, reader.LineBreak().empty() ? "\r\n" : reader.LineBreak());
+    TCsvWriter writer(out, reader.LineBreak().empty() ? "\r\n" : reader.LineBreak());
     writer.WriteByteOrderMark();
     writer.WriteRecord(output);
 
     while (reader.ReadRecord(cells)) {
-      if (cells.size() > layout.input_columns) {
-        throw CsvError(reader.RecordLine(), "the row has " + std::to_string(cells.size()) +
-                                                " cells, the header " +
-                                                std::to_string(layout.input_columns));
+      if (cells.size() > layout.inputColumns) {
+        throw ECsvError(reader.RecordLine(), "the row has " + std::to_string(cells.size()) +
+                                                 " cells, the header " +
+                                                 std::to_string(layout.inputColumns));
       }
-      cells.resize(layout.input_columns);
+      cells.resize(layout.inputColumns);
       TPaneTexts given;
-      for (std::size_t q = 0; q < kQuantityCount; ++q) {
+      for (std::size_t q = 0; q < kFieldCount; ++q) {
         if (layout.column[q]) given[q] = cells[*layout.column[q]];
       }
       TPaneResult result = CalculatePane(given);
-      for (std::size_t q = 0; q < kQuantityCount; ++q) {
+      for (std::size_t q = 0; q < kFieldCount; ++q) {
         if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
       }
-      for (TQuantity q : layout.appended) cells.push_back(std::move(At(result.texts, q)));
-      cells.emplace_back(StatusName(result.status));
+      for (TField field : layout.appended) cells.push_back(std::move(At(result.texts, field)));
+      cells.emplace_back(PaneStatusInfo(result.status).name);
       cells.push_back(std::move(result.message));
       writer.WriteRecord(cells);
       progress.Count();
     }
-  } catch (const CsvError& e) {
+  } catch (const ECsvError& e) {
     out.flush();
     progress.Clear();
     err << "bentcalc-cli: " << inputName << ':' << e.Line() << ": " << e.what() << '\n';
-    return kMalformedInput;
+    return ExitCode(TExitStatus::MalformedInput);
   }
   out.flush();
   progress.Clear();
   if (!out) {
     err << "bentcalc-cli: the output could not be written\n";
-    return kOutputError;
+    return ExitCode(TExitStatus::OutputError);
   }
-  return 0;
+  return ExitCode(TExitStatus::Ok);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "exit_status.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -17,6 +18,6 @@ int main(int argc, char** argv) {
     return RunCommandLine(args, std::cin, std::cout, std::cerr, progress);
   } catch (const std::exception& e) {
     std::cerr << "bentcalc-cli: " << e.what() << '\n';
-    return 70;
+    return ExitCode(TExitStatus::InternalError);
   }
 }

@@ -4,36 +4,16 @@
 
 #include "errors.h"
 
-const std::array<TQuantityName, kQuantityCount> kQuantities = {{
-    {TQuantity::Arc, "arc", "弧长", TEditField::hcedit},
-    {TQuantity::Chord, "chord", "弦长", TEditField::xcedit},
-    {TQuantity::Radius, "radius", "半径", TEditField::bjedit},
-    {TQuantity::Height, "height", "拱高", TEditField::ggedit},
-    {TQuantity::Degrees, "degrees", "圆心角角度", TEditField::jdedit},
-    {TQuantity::Radians, "radians", "圆心角弧度", TEditField::hdedit},
-    {TQuantity::Cut, "cut", "下料量", TEditField::xlledit},
-    {TQuantity::Thickness, "thickness", "玻璃厚度", TEditField::blhdedit},
-}};
-
 namespace {
-
-TQuantity QuantityOf(TEditField field) {
-  for (const TQuantityName& name : kQuantities) {
-    if (name.field == field) return name.quantity;
-  }
-  return TQuantity::Arc;  // unreachable: every field has its quantity
-}
 
 // A window without a screen: the fields are texts, the dialogs are recorded,
 // the question is answered with No.
-class RecordingHost final : public ICalcHost {
+class TRecordingHost final : public ICalcHost {
  public:
-  explicit RecordingHost(const TPaneTexts& given) : texts_(given) {}
+  explicit TRecordingHost(const TPaneTexts& given) : texts_(given) {}
 
-  std::string FieldText(TEditField field) const override { return At(texts_, QuantityOf(field)); }
-  void SetFieldText(TEditField field, const std::string& text) override {
-    At(texts_, QuantityOf(field)) = text;
-  }
+  std::string FieldText(TField field) const override { return At(texts_, field); }
+  void SetFieldText(TField field, const std::string& text) override { At(texts_, field) = text; }
   std::string DecimalSeparator() const override { return "."; }
   void FetchNotice() override {}
   // Never reached: the question that leads to Clear is answered with No.
@@ -65,23 +45,15 @@ class RecordingHost final : public ICalcHost {
 };
 
 TPaneStatus StatusOf(TCalcOutcome outcome) {
-  switch (outcome) {
-    case TCalcOutcome::Solved:
-      return TPaneStatus::Solved;
-    case TCalcOutcome::NotSolvable:
-      return TPaneStatus::NotSolvable;
-    case TCalcOutcome::TooMany:
-      return TPaneStatus::TooMany;
-    case TCalcOutcome::NoAngle:
-      return TPaneStatus::NoAngle;
-  }
-  return TPaneStatus::Error;
+  for (const TPaneStatusInfo& info : kPaneStatuses)
+    if (info.outcome == outcome) return info.status;
+  return TPaneStatus::Error;  // unreachable: every outcome has its status
 }
 
 }  // namespace
 
 TPaneResult CalculatePane(const TPaneTexts& given) {
-  RecordingHost host(given);
+  TRecordingHost host(given);
   TPaneResult result;
   try {
     result.status = StatusOf(Calculate(host));
@@ -96,38 +68,6 @@ TPaneResult CalculatePane(const TPaneTexts& given) {
     result.message = ErrorDisplayText(e.Message());
   }
   result.texts = host.Texts();
-  At(result.texts, TQuantity::Thickness) = At(given, TQuantity::Thickness);
+  At(result.texts, TField::Thickness) = At(given, TField::Thickness);
   return result;
-}
-
-std::string_view StatusName(TPaneStatus status) {
-  switch (status) {
-    case TPaneStatus::Solved:
-      return "solved";
-    case TPaneStatus::NotSolvable:
-      return "not-solvable";
-    case TPaneStatus::TooMany:
-      return "too-many";
-    case TPaneStatus::NoAngle:
-      return "no-angle";
-    case TPaneStatus::Error:
-      break;
-  }
-  return "error";
-}
-
-int ExitStatus(TPaneStatus status) {
-  switch (status) {
-    case TPaneStatus::Solved:
-      return 0;
-    case TPaneStatus::NotSolvable:
-      return 1;
-    case TPaneStatus::TooMany:
-      return 2;
-    case TPaneStatus::NoAngle:
-      return 3;
-    case TPaneStatus::Error:
-      break;
-  }
-  return 4;
 }

@@ -1,36 +1,54 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "calculate.h"
+#include "exit_status.h"
 
-// The eight field texts of one pane, in the order the tool prints them.
-enum class TQuantity { Arc, Chord, Radius, Height, Degrees, Radians, Cut, Thickness };
-inline constexpr std::size_t kQuantityCount = 8;
+// The order in which the tool prints the fields and adds missing CSV columns:
+// the window's reading order.
+inline constexpr const std::array<TField, kFieldCount>& kPrintOrder = kReadOrder;
 
-// A quantity's names: the English one (also the option without its "--"), the
-// window's caption, and the window field that holds it.
-struct TQuantityName {
-  TQuantity quantity;
-  std::string_view english;
-  std::string_view caption;
-  TEditField field;
-};
-extern const std::array<TQuantityName, kQuantityCount> kQuantities;
+// The eight field texts of one pane, indexed by TField.
+using TPaneTexts = std::array<std::string, kFieldCount>;
 
-// Texts indexed by TQuantity.
-using TPaneTexts = std::array<std::string, kQuantityCount>;
-
-inline std::string& At(TPaneTexts& texts, TQuantity q) {
-  return texts[static_cast<std::size_t>(q)];
+inline std::string& At(TPaneTexts& texts, TField field) {
+  return texts[FieldIndex(field)];
 }
-inline const std::string& At(const TPaneTexts& texts, TQuantity q) {
-  return texts[static_cast<std::size_t>(q)];
+inline const std::string& At(const TPaneTexts& texts, TField field) {
+  return texts[FieldIndex(field)];
 }
 
 enum class TPaneStatus { Solved, NotSolvable, TooMany, NoAngle, Error };
+
+// Each status of a pane: the Calculate outcome it stands for (none for a
+// failed calculation), its name in a cutting list's status column, and the
+// exit status of a single calculation. Indexed by TPaneStatus.
+struct TPaneStatusInfo {
+  TPaneStatus status;
+  std::optional<TCalcOutcome> outcome;
+  std::string_view name;
+  TExitStatus exit;
+};
+inline constexpr std::array<TPaneStatusInfo, 5> kPaneStatuses = {{
+    {TPaneStatus::Solved, TCalcOutcome::Solved, "solved", TExitStatus::Ok},
+    {TPaneStatus::NotSolvable, TCalcOutcome::NotSolvable, "not-solvable", TExitStatus::NotSolvable},
+    {TPaneStatus::TooMany, TCalcOutcome::TooMany, "too-many", TExitStatus::TooMany},
+    {TPaneStatus::NoAngle, TCalcOutcome::NoAngle, "no-angle", TExitStatus::NoAngle},
+    {TPaneStatus::Error, std::nullopt, "error", TExitStatus::Error},
+}};
+
+constexpr const TPaneStatusInfo& PaneStatusInfo(TPaneStatus status) {
+  return kPaneStatuses[static_cast<std::size_t>(status)];
+}
+static_assert([] {
+  for (std::size_t i = 0; i < kPaneStatuses.size(); ++i)
+    if (static_cast<std::size_t>(kPaneStatuses[i].status) != i) return false;
+  return true;
+}());
 
 struct TPaneResult {
   // The texts the window's fields hold after the command: the written ones,
@@ -47,9 +65,3 @@ struct TPaneResult {
 // failures of the calculation become the result's status; anything else
 // (such as exhausted memory) propagates.
 TPaneResult CalculatePane(const TPaneTexts& given);
-
-// "solved", "not-solvable", "too-many", "no-angle", "error".
-std::string_view StatusName(TPaneStatus status);
-
-// The process exit status of a single calculation: 0, 1, 2, 3, 4.
-int ExitStatus(TPaneStatus status);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_util.h"
+
 namespace notice {
 
 std::optional<THttpTarget> ParseHttpUrl(std::string_view url) {
@@ -12,12 +14,7 @@ std::optional<THttpTarget> ParseHttpUrl(std::string_view url) {
     return std::nullopt;
   }
   constexpr std::string_view kScheme = "http://";
-  if (url.size() < kScheme.size() ||
-      !std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char s, char u) {
-        return s == (u >= 'A' && u <= 'Z' ? static_cast<char>(u - 'A' + 'a') : u);
-      })) {
-    return std::nullopt;
-  }
+  if (!StartsWithIgnoringAsciiCase(url, kScheme)) return std::nullopt;
   url.remove_prefix(kScheme.size());
   url = url.substr(0, url.find('#'));
 
@@ -33,7 +30,7 @@ std::optional<THttpTarget> ParseHttpUrl(std::string_view url) {
     if (port.empty() || port.size() > 5) return std::nullopt;
     unsigned value = 0;
     for (char c : port) {
-      if (c < '0' || c > '9') return std::nullopt;
+      if (!IsAsciiDigit(c)) return std::nullopt;
       value = value * 10 + static_cast<unsigned>(c - '0');
     }
     if (value == 0 || value > 65535) return std::nullopt;

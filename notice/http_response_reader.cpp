@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "text_util.h"
+
 namespace notice {
 namespace {
 
@@ -11,26 +13,11 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 std::optional<std::uint64_t> ParseDecimal(std::string_view s) {
   if (s.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(c - '0');
     if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
     value = value * 10 + digit;
@@ -43,10 +30,10 @@ std::optional<std::uint64_t> ParseHex(std::string_view s) {
   std::uint64_t value = 0;
   for (char c : s) {
     unsigned digit;
-    if (c >= '0' && c <= '9') {
+    if (IsAsciiDigit(c)) {
       digit = static_cast<unsigned>(c - '0');
-    } else if (Lower(c) >= 'a' && Lower(c) <= 'f') {
-      digit = static_cast<unsigned>(Lower(c) - 'a' + 10);
+    } else if (ToAsciiLower(c) >= 'a' && ToAsciiLower(c) <= 'f') {
+      digit = static_cast<unsigned>(ToAsciiLower(c) - 'a' + 10);
     } else {
       return std::nullopt;
     }
@@ -66,15 +53,15 @@ THttpResponseReader::THttpResponseReader(THttpReaderLimits limits) : limits_(lim
 
 std::size_t THttpResponseReader::Feed(std::string_view bytes) {
   const std::size_t size = bytes.size();
-  while (state_ == TState::kReading && !bytes.empty()) {
+  while (state_ == TState::Reading && !bytes.empty()) {
     if (!Step(bytes)) Fail();
   }
-  return state_ == TState::kFailed ? size : size - bytes.size();
+  return state_ == TState::Failed ? size : size - bytes.size();
 }
 
 void THttpResponseReader::FeedClose() {
-  if (state_ != TState::kReading) return;
-  if (phase_ == TPhase::kUntilClose) {
+  if (state_ != TState::Reading) return;
+  if (phase_ == TPhase::UntilClose) {
     Finish(false);
   } else {
     Fail();
@@ -106,51 +93,51 @@ bool THttpResponseReader::TakeLine(std::string_view& in, std::string& line) {
 // Consumes some of the input in the current phase; false on a malformed response.
 bool THttpResponseReader::Step(std::string_view& in) {
   switch (phase_) {
-    case TPhase::kStatus:
-    case TPhase::kHeader:
-    case TPhase::kChunkSize:
-    case TPhase::kChunkEnd:
-    case TPhase::kTrailer: {
+    case TPhase::Status:
+    case TPhase::Header:
+    case TPhase::ChunkSize:
+    case TPhase::ChunkEnd:
+    case TPhase::Trailer: {
       std::string line;
-      if (!TakeLine(in, line)) return state_ == TState::kReading;
-      if (phase_ == TPhase::kStatus || phase_ == TPhase::kHeader) {
+      if (!TakeLine(in, line)) return state_ == TState::Reading;
+      if (phase_ == TPhase::Status || phase_ == TPhase::Header) {
         headBytes_ += line.size() + 1;
         if (headBytes_ > limits_.maxHead) return false;
       }
       if (HasNul(line)) return false;
       switch (phase_) {
-        case TPhase::kStatus:
+        case TPhase::Status:
           return OnStatusLine(line);
-        case TPhase::kHeader:
+        case TPhase::Header:
           return OnHeaderLine(line);
-        case TPhase::kChunkSize:
+        case TPhase::ChunkSize:
           return OnChunkSizeLine(line);
-        case TPhase::kChunkEnd:
+        case TPhase::ChunkEnd:
           if (!line.empty()) return false;
-          phase_ = TPhase::kChunkSize;
+          phase_ = TPhase::ChunkSize;
           return true;
         default:  // trailer lines are read and dropped up to the empty one
           if (line.empty()) Finish(!close_);
           return true;
       }
     }
-    case TPhase::kLength:
-    case TPhase::kChunkData: {
+    case TPhase::Length:
+    case TPhase::ChunkData: {
       const std::size_t take =
           static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, in.size()));
       if (!AppendBody(in.substr(0, take))) return false;
       in.remove_prefix(take);
       remaining_ -= take;
       if (remaining_ == 0) {
-        if (phase_ == TPhase::kLength) {
+        if (phase_ == TPhase::Length) {
           Finish(!close_);
         } else {
-          phase_ = TPhase::kChunkEnd;
+          phase_ = TPhase::ChunkEnd;
         }
       }
       return true;
     }
-    case TPhase::kUntilClose: {
+    case TPhase::UntilClose: {
       if (!AppendBody(in)) return false;
       in.remove_prefix(in.size());
       return true;
@@ -173,7 +160,7 @@ bool THttpResponseReader::OnStatusLine(std::string_view line) {
   status_ = static_cast<int>(*value);
   close_ = chunked_ = location_ = haveHeader_ = false;
   contentLength_.reset();
-  phase_ = TPhase::kHeader;
+  phase_ = TPhase::Header;
   return true;
 }
 
@@ -200,21 +187,22 @@ bool THttpResponseReader::OnHeaderLine(std::string_view line) {
 }
 
 bool THttpResponseReader::OnHeader(std::string_view name, std::string_view value) {
-  if (EqualsNoCase(name, "Content-Length")) {
+  if (EqualsIgnoringAsciiCase(name, "Content-Length")) {
     const std::optional<std::uint64_t> length = ParseDecimal(value);
     if (!length || (contentLength_ && *contentLength_ != *length)) return false;
     contentLength_ = length;
-  } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+  } else if (EqualsIgnoringAsciiCase(name, "Transfer-Encoding")) {
     while (!value.empty()) {
       const std::size_t comma = std::min(value.find(','), value.size());
-      if (EqualsNoCase(Trim(value.substr(0, comma)), "chunked")) chunked_ = true;
+      if (EqualsIgnoringAsciiCase(Trim(value.substr(0, comma)), "chunked")) chunked_ = true;
       value.remove_prefix(std::min(comma + 1, value.size()));
     }
-  } else if (EqualsNoCase(name, "Location")) {
+  } else if (EqualsIgnoringAsciiCase(name, "Location")) {
     if (!value.empty()) location_ = true;
-  } else if (EqualsNoCase(name, "Connection") || EqualsNoCase(name, "Proxy-Connection")) {
-    if (EqualsNoCase(value, "close")) close_ = true;
-  } else if (EqualsNoCase(name, "Set-Cookie")) {
+  } else if (EqualsIgnoringAsciiCase(name, "Connection") ||
+             EqualsIgnoringAsciiCase(name, "Proxy-Connection")) {
+    if (EqualsIgnoringAsciiCase(value, "close")) close_ = true;
+  } else if (EqualsIgnoringAsciiCase(name, "Set-Cookie")) {
     setCookies_.emplace_back(value);
   }
   return true;
@@ -222,7 +210,7 @@ bool THttpResponseReader::OnHeader(std::string_view name, std::string_view value
 
 bool THttpResponseReader::OnHeadEnd() {
   if (status_ == 100) {  // interim: the real status line follows
-    phase_ = TPhase::kStatus;
+    phase_ = TPhase::Status;
     return true;
   }
   const bool redirect = (status_ >= 300 && status_ < 400 && status_ != 304) || location_;
@@ -236,12 +224,12 @@ bool THttpResponseReader::OnHeadEnd() {
   } else if (contentLength_ && *contentLength_ > 0) {
     if (*contentLength_ > limits_.maxBody) return false;
     remaining_ = *contentLength_;
-    phase_ = TPhase::kLength;
+    phase_ = TPhase::Length;
   } else if (chunked_) {
-    phase_ = TPhase::kChunkSize;
+    phase_ = TPhase::ChunkSize;
   } else if (!contentLength_) {
     if (success_) {
-      phase_ = TPhase::kUntilClose;
+      phase_ = TPhase::UntilClose;
     } else {
       Finish(false);  // a failing body that runs until the close is not worth waiting for
     }
@@ -256,12 +244,12 @@ bool THttpResponseReader::OnChunkSizeLine(std::string_view line) {
   const std::optional<std::uint64_t> size = ParseHex(Trim(line.substr(0, semicolon)));
   if (!size) return false;
   if (*size == 0) {
-    phase_ = TPhase::kTrailer;
+    phase_ = TPhase::Trailer;
     return true;
   }
   if (*size > limits_.maxBody - bodyBytes_) return false;
   remaining_ = *size;
-  phase_ = TPhase::kChunkData;
+  phase_ = TPhase::ChunkData;
   return true;
 }
 
@@ -273,14 +261,14 @@ bool THttpResponseReader::AppendBody(std::string_view bytes) {
 }
 
 void THttpResponseReader::Finish(bool keepAlive) {
-  state_ = TState::kDone;
+  state_ = TState::Done;
   keepAlive_ = keepAlive;
   line_.clear();
   line_.shrink_to_fit();
 }
 
 void THttpResponseReader::Fail() {
-  state_ = TState::kFailed;
+  state_ = TState::Failed;
   success_ = keepAlive_ = false;
   line_.clear();
   line_.shrink_to_fit();

@@ -31,9 +31,9 @@ struct THttpReaderLimits {
 class THttpResponseReader {
  public:
   enum class TState {
-    kReading,  // wants more bytes or the close
-    kDone,     // the response has been read completely
-    kFailed,   // malformed, over a bound, or cut off: the connection is unusable
+    Reading,  // wants more bytes or the close
+    Done,     // the response has been read completely
+    Failed,   // malformed, over a bound, or cut off: the connection is unusable
   };
 
   explicit THttpResponseReader(THttpReaderLimits limits = {});
@@ -50,7 +50,7 @@ class THttpResponseReader {
   TState State() const { return state_; }
 
   // True when the response is complete and its status makes the fetch succeed.
-  bool Succeeded() const { return state_ == TState::kDone && success_; }
+  bool Succeeded() const { return state_ == TState::Done && success_; }
 
   // The body, chunking removed; meaningful when Succeeded().
   const std::string& Body() const { return body_; }
@@ -58,7 +58,7 @@ class THttpResponseReader {
 
   // True when the response is complete, ended by its own framing, and neither
   // its Connection nor its Proxy-Connection is "close".
-  bool KeepAlive() const { return state_ == TState::kDone && keepAlive_; }
+  bool KeepAlive() const { return state_ == TState::Done && keepAlive_; }
 
   // The values of every Set-Cookie line read so far, in order, failing
   // responses and interim heads included.
@@ -68,16 +68,7 @@ class THttpResponseReader {
   int Status() const { return status_; }
 
  private:
-  enum class TPhase {
-    kStatus,
-    kHeader,
-    kLength,
-    kChunkSize,
-    kChunkData,
-    kChunkEnd,
-    kTrailer,
-    kUntilClose
-  };
+  enum class TPhase { Status, Header, Length, ChunkSize, ChunkData, ChunkEnd, Trailer, UntilClose };
 
   bool TakeLine(std::string_view& in, std::string& line);
   bool OnStatusLine(std::string_view line);
@@ -91,8 +82,8 @@ class THttpResponseReader {
   void Fail();
 
   THttpReaderLimits limits_;
-  TState state_ = TState::kReading;
-  TPhase phase_ = TPhase::kStatus;
+  TState state_ = TState::Reading;
+  TPhase phase_ = TPhase::Status;
   std::string line_;  // the line being read, without its LF
   std::size_t headBytes_ = 0;
   std::size_t bodyBytes_ = 0;

@@ -26,7 +26,7 @@ milliseconds Within(milliseconds bound, TClock::time_point deadline) {
 
 }  // namespace
 
-struct TNoticeClient::Impl {
+struct TNoticeClient::TImpl {
   std::string url;
   TNoticeLimits limits;
   std::optional<THttpTarget> target;
@@ -41,7 +41,7 @@ struct TNoticeClient::Impl {
 };
 
 TNoticeClient::TNoticeClient(std::string url, TNoticeLimits limits)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_unique<TImpl>()) {
   impl_->url = std::move(url);
   impl_->limits = limits;
   impl_->target = ParseHttpUrl(impl_->url);
@@ -59,7 +59,7 @@ std::optional<std::string> TNoticeClient::Get() noexcept {
   }
 }
 
-std::optional<std::string> TNoticeClient::Impl::Get() {
+std::optional<std::string> TNoticeClient::TImpl::Get() {
   const auto deadline = TClock::now() + limits.total;
   if (!target) return std::nullopt;
 
@@ -80,8 +80,8 @@ std::optional<std::string> TNoticeClient::Impl::Get() {
 
 // Connects when needed, sends the request and reads the response; true when
 // the response was read to its end. trailing tells that bytes followed it.
-bool TNoticeClient::Impl::Exchange(THttpResponseReader& reader, TClock::time_point deadline,
-                                   bool& trailing) {
+bool TNoticeClient::TImpl::Exchange(THttpResponseReader& reader, TClock::time_point deadline,
+                                    bool& trailing) {
   if (!connection.IsOpen()) {
     const std::optional<std::uint32_t> address =
         ResolveIpv4(target->host, Within(limits.resolve, deadline));
@@ -98,7 +98,7 @@ bool TNoticeClient::Impl::Exchange(THttpResponseReader& reader, TClock::time_poi
   }
 
   std::string buffer(16384, '\0');
-  while (reader.State() == THttpResponseReader::TState::kReading) {
+  while (reader.State() == THttpResponseReader::TState::Reading) {
     const milliseconds wait = Within(limits.read, deadline);
     if (wait <= milliseconds::zero()) return false;
     const long n = connection.Receive(buffer.data(), buffer.size(), wait);
@@ -111,10 +111,10 @@ bool TNoticeClient::Impl::Exchange(THttpResponseReader& reader, TClock::time_poi
     const auto received = static_cast<std::size_t>(n);
     if (reader.Feed(std::string_view(buffer.data(), received)) != received) trailing = true;
   }
-  return reader.State() == THttpResponseReader::TState::kDone;
+  return reader.State() == THttpResponseReader::TState::Done;
 }
 
-std::string TNoticeClient::Impl::CookieLine() const {
+std::string TNoticeClient::TImpl::CookieLine() const {
   std::string line;
   const QList<QNetworkCookie> applying = cookies.cookiesForUrl(cookieUrl);
   for (const QNetworkCookie& cookie : applying) {
@@ -126,7 +126,7 @@ std::string TNoticeClient::Impl::CookieLine() const {
   return line;
 }
 
-void TNoticeClient::Impl::StoreCookies(const std::vector<std::string>& setCookies) {
+void TNoticeClient::TImpl::StoreCookies(const std::vector<std::string>& setCookies) {
   for (const std::string& value : setCookies) {
     cookies.setCookiesFromUrl(QNetworkCookie::parseCookies(
                                   QByteArray(value.data(), static_cast<qsizetype>(value.size()))),

@@ -31,8 +31,8 @@ class TNoticeClient {
   std::optional<std::string> Get() noexcept;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
 };
 
 }  // namespace notice

@@ -19,9 +19,10 @@ packages=(
   build-essential cmake pkg-config
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6test6 libgl-dev
   fonts-wqy-microhei
   xvfb xauth imagemagick
+  dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
 )
 missing=()
@@ -44,15 +45,16 @@ if [ "$mode" = run ]; then
   exec ./build/app/bentcalc
 fi
 
-# test: warnings are errors; then the calculation core and the notice fetch
-# once more under AddressSanitizer and UndefinedBehaviorSanitizer; then a
-# short fuzz run of the HTTP response reader; then the Windows build's tests
-# under Wine.
+# test: warnings are errors; then the Debian package and its checks; then the
+# calculation core and the notice fetch once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then a short fuzz run of the HTTP response reader;
+# then the Windows build's tests under Wine.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+tools/check_package.sh build
 
-sanitized=(calc_tests search_tests notice_reader_test notice_client_test notice_text_test)
+sanitized=(calc_test calc_search_test notice_reader_test notice_client_test app_notice_label_test)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBENTCALC_SANITIZE=ON -DBENTCALC_WERROR=ON
 cmake --build build-asan -j"$jobs" --target "${sanitized[@]}"
 labels=$(IFS='|'; echo "${sanitized[*]}")

@@ -1,18 +1,24 @@
-// Draws the window's three pictures and writes them into the folder given on
-// the command line (the committed copies live next to this file):
+// Draws the window's three pictures and the desktop icons, and writes them into
+// the folder given on the command line (the committed copies live next to this
+// file):
 //   chat_bubble.bmp  45 x 50, 24-bit BMP: a speech bubble, the support chat link
 //   globe.jpg        33 x 34, baseline JPEG, three components: a globe, the web link
 //   glass_pane.ico   32 x 32, 32-bit icon with alpha: a blue glass pane with window bars
+//   glass_pane_N.png the same pane drawn at N x N for N in kIconSizes, RGBA PNG
+//   glass_pane.svg   the same pane as a scalable picture
 // Run: bentcalc_pictures app/pictures
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegularExpression>
+#include <QSvgGenerator>
 #include <cmath>
 #include <cstdio>
 
@@ -115,12 +121,12 @@ QImage Globe() {
   return image;
 }
 
-QImage GlassPane() {
-  QImage image(32, 32, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
+// The pane's design grid: every size is drawn from it, none scaled from pixels.
+constexpr int kPaneDesign = 32;
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
+// Paints the glass pane on the kPaneDesign square grid.
+void PaintGlassPane(QPainter& p) {
   // The frame.
   const QRectF outer(2.5, 2.5, 27, 27);
   QLinearGradient frame(0, 2, 0, 30);
@@ -161,7 +167,48 @@ QImage GlassPane() {
   p.setBrush(frame);
   p.drawRect(QRectF(14.75, 5, 2.5, 22));
   p.drawRect(QRectF(5, 14.75, 22, 2.5));
+}
+
+QImage GlassPane(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(qreal(size) / kPaneDesign, qreal(size) / kPaneDesign);
+  PaintGlassPane(p);
   return image;
+}
+
+// The SVG engine writes the painter's font on every group (here none, with an
+// invalid size) and a group for each state change, drawn or not: both go.
+bool TidySvg(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QString svg = QString::fromUtf8(file.readAll());
+  file.close();
+  svg.remove(
+      QRegularExpression(QStringLiteral("\\s*font-family=\"[^\"]*\" font-size=\"-1\"[^>]*")));
+  svg.remove(QRegularExpression(QStringLiteral("<g [^>]*>\\s*</g>\\s*")));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(svg.toUtf8()) >= 0;
+}
+
+bool WriteGlassPaneSvg(const QString& path) {
+  QSvgGenerator svg;
+  svg.setFileName(path);
+  svg.setSize(QSize(kPaneDesign, kPaneDesign));
+  svg.setViewBox(QRect(0, 0, kPaneDesign, kPaneDesign));
+  svg.setTitle(QStringLiteral("bentcalc"));
+  svg.setDescription(QStringLiteral("A blue glass pane with window bars"));
+  QPainter p;
+  if (!p.begin(&svg)) {
+    std::fprintf(stderr, "bentcalc_pictures: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  PaintGlassPane(p);
+  if (!p.end()) return false;
+  return TidySvg(path);
 }
 
 bool Write(const QImage& image, const QString& path, const char* format) {
@@ -190,6 +237,11 @@ int main(int argc, char* argv[]) {
   const QDir out(QString::fromLocal8Bit(argv[1]));
   bool ok = Write(ChatBubble(), out.filePath("chat_bubble.bmp"), "bmp");
   ok = Write(Globe(), out.filePath("globe.jpg"), "jpeg") && ok;
-  ok = Write(GlassPane(), out.filePath("glass_pane.ico"), "ico") && ok;
+  ok = Write(GlassPane(kPaneDesign), out.filePath("glass_pane.ico"), "ico") && ok;
+  for (const int size : kIconSizes)
+    ok = Write(GlassPane(size), out.filePath(QStringLiteral("glass_pane_%1.png").arg(size)),
+               "png") &&
+         ok;
+  ok = WriteGlassPaneSvg(out.filePath("glass_pane.svg")) && ok;
   return ok ? 0 : 1;
 }

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.Succeeded()) Check(whole.Body() == pieces.Body());
   Check(whole.Body().size() <= SmallLimits().maxBody);
   Check(wholeUsed <= bytes.size());
-  if (whole.State() == notice::THttpResponseReader::TState::kReading)
+  if (whole.State() == notice::THttpResponseReader::TState::Reading)
     Check(wholeUsed == bytes.size());
 
   // The same bytes under the real bounds must not crash either.

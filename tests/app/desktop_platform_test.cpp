@@ -88,8 +88,8 @@ TEST_F(DesktopPlatformTest, QuestionHasYesAndNoWithYesTheDefaultAndNoIcon) {
     QMessageBox::StandardButton pressed;
     bool result;
   };
-  for (const TRow& row :
-       {TRow{"Yes", QMessageBox::Yes, true}, TRow{"No", QMessageBox::No, false}}) {
+  for (const TRow& row : {TRow{.name = "Yes", .pressed = QMessageBox::Yes, .result = true},
+                          TRow{.name = "No", .pressed = QMessageBox::No, .result = false}}) {
     SCOPED_TRACE(row.name);
     TBoxAnswerer answerer(row.pressed);
     TDesktopPlatform platform(form_.get());

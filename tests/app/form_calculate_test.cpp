@@ -4,7 +4,7 @@
 #include <map>
 
 #include "form_fixture.h"
-#include "notice_text.h"
+#include "notice_label.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ TEST_F(CalculateTest, ThreeGivenAskFirstAndYesClearsThroughTheClearButton) {
     int clears;
   };
   const TRow rows[] = {
-      {"Yes", true, {"", "", "", "", "", "", "", "4"}, 1},
-      {"No", false, {"1", "2", "3", "", "", "", "9", "4"}, 0},
+      {.name = "Yes", .answer = true, .after = {"", "", "", "", "", "", "", "4"}, .clears = 1},
+      {.name = "No", .answer = false, .after = {"1", "2", "3", "", "", "", "9", "4"}, .clears = 0},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -175,11 +175,11 @@ TEST_F(CalculateTest, NoAngleFoundShowsItsMessageAndWritesNothing) {
   EXPECT_EQ(platform_->information, OneBox("计算错误，请重输！", "输入错误"));
   EXPECT_EQ(FieldTexts(), (std::vector<std::string>{"1000", "1100", "", "", "", "", "", ""}));
   EXPECT_TRUE(platform_->errors.empty());
-  EXPECT_EQ(form_->Label11->text(), notice::NoticeLabelText("abc"));  // fetched before solving
+  EXPECT_EQ(form_->Label11->text(), NoticeLabelText("abc"));  // fetched before solving
 }
 
 TEST_F(CalculateTest, TheNoticeBodyBecomesTheNoticeLineAndAFailedFetchLeavesIt) {
-  const QString shown = notice::NoticeLabelText("abc & <b>x</b>");
+  const QString shown = NoticeLabelText("abc & <b>x</b>");
   struct TRow {
     const char* name;
     std::optional<std::string> body;
@@ -187,10 +187,16 @@ TEST_F(CalculateTest, TheNoticeBodyBecomesTheNoticeLineAndAFailedFetchLeavesIt) 
     QString notice;  // Label11 afterwards
   };
   const TRow rows[] = {
-      {"body shown", "abc & <b>x</b>", false, shown},
-      {"failed fetch leaves it", std::nullopt, false, shown},
-      {"throwing fetch leaves it", std::nullopt, true, shown},
-      {"empty body empties it", "", false, QString()},
+      {.name = "body shown", .body = "abc & <b>x</b>", .fetchThrows = false, .notice = shown},
+      {.name = "failed fetch leaves it",
+       .body = std::nullopt,
+       .fetchThrows = false,
+       .notice = shown},
+      {.name = "throwing fetch leaves it",
+       .body = std::nullopt,
+       .fetchThrows = true,
+       .notice = shown},
+      {.name = "empty body empties it", .body = "", .fetchThrows = false, .notice = QString()},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);

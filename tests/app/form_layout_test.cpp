@@ -14,6 +14,9 @@
 
 namespace {
 
+enum class TWeight { Regular, Bold };
+using enum TWeight;
+
 struct TControlRow {
   const char* name;
   const char* kind;    // class name
@@ -21,7 +24,7 @@ struct TControlRow {
   QRect geometry;
   const char* text;  // nullptr: the control has no text
   int pointSize;
-  bool bold;
+  TWeight weight;
   QColor colour;  // text colour; invalid: not a label
 };
 
@@ -38,7 +41,7 @@ const TControlRow kControls[] = {
      {32, 192, 425, 17},
      "输入任意两项，计算其他项。注：圆心角角度和弧度不能同时输入。",
      8,
-     false,
+     Regular,
      kRed},
     {"Label8",
      "QLabel",
@@ -46,34 +49,34 @@ const TControlRow kControls[] = {
      {130, 12, 247, 28},
      "Quarmo玻璃软件--弯钢计算器",
      12,
-     true,
+     Bold,
      kNavy},
-    {"Image1", "TImage", "Form1", {464, 256, 33, 33}, nullptr, 8, false, kNone},
-    {"Label11", "QLabel", "Form1", {0, 272, 433, 17}, "", 8, false, kBlack},
-    {"Image2", "TImage", "Form1", {429, 256, 33, 33}, nullptr, 8, false, kNone},
-    {"Label13", "QLabel", "Form1", {400, 34, 65, 13}, "单位：mm", 8, false, kBlack},
-    {"Image3", "TImage", "Form1", {96, 8, 33, 33}, nullptr, 8, false, kNone},
-    {"Button1", "QPushButton", "Form1", {72, 224, 75, 25}, "计算", 8, false, kNone},
-    {"Button2", "QPushButton", "Form1", {192, 224, 75, 25}, "清除", 8, false, kNone},
-    {"Button3", "QPushButton", "Form1", {312, 224, 75, 25}, "关闭", 8, false, kNone},
-    {"Panel1", "TPanel", "Form1", {32, 48, 433, 129}, nullptr, 8, false, kNone},
-    {"Label1", "QLabel", "Panel1", {32, 8, 33, 21}, "弧长", 10, true, kBlack},
-    {"Label2", "QLabel", "Panel1", {104, 8, 33, 21}, "弦长", 10, true, kBlack},
-    {"Label3", "QLabel", "Panel1", {176, 8, 33, 21}, "半径", 10, true, kBlack},
-    {"Label4", "QLabel", "Panel1", {248, 8, 33, 21}, "拱高", 10, true, kBlack},
-    {"Label10", "QLabel", "Panel1", {320, 8, 73, 21}, "玻璃厚度", 10, true, kBlack},
-    {"Label12", "QLabel", "Panel1", {333, 48, 20, 24}, "↓", 14, false, kBlack},
-    {"Label9", "QLabel", "Panel1", {320, 75, 57, 21}, "下料量", 10, true, kBlack},
-    {"Label6", "QLabel", "Panel1", {204, 73, 91, 21}, "圆心角弧度", 10, true, kBlack},
-    {"Label5", "QLabel", "Panel1", {111, 72, 89, 21}, "圆心角角度", 10, true, kBlack},
-    {"hcedit", "QLineEdit", "Panel1", {32, 32, 73, 21}, "", 8, false, kNone},
-    {"bjedit", "QLineEdit", "Panel1", {178, 32, 71, 21}, "", 8, false, kNone},
-    {"ggedit", "QLineEdit", "Panel1", {248, 32, 73, 21}, "", 8, false, kNone},
-    {"blhdedit", "QLineEdit", "Panel1", {320, 32, 73, 21}, "", 8, false, kNone},
-    {"xlledit", "QLineEdit", "Panel1", {320, 96, 73, 21}, "", 8, false, kNone},
-    {"hdedit", "QLineEdit", "Panel1", {200, 95, 95, 21}, "", 8, false, kNone},
-    {"jdedit", "QLineEdit", "Panel1", {110, 95, 89, 21}, "", 8, false, kNone},
-    {"xcedit", "QLineEdit", "Panel1", {104, 32, 73, 21}, "", 8, false, kNone},
+    {"Image1", "TImage", "Form1", {464, 256, 33, 33}, nullptr, 8, Regular, kNone},
+    {"Label11", "QLabel", "Form1", {0, 272, 433, 17}, "", 8, Regular, kBlack},
+    {"Image2", "TImage", "Form1", {429, 256, 33, 33}, nullptr, 8, Regular, kNone},
+    {"Label13", "QLabel", "Form1", {400, 34, 65, 13}, "单位：mm", 8, Regular, kBlack},
+    {"Image3", "TImage", "Form1", {96, 8, 33, 33}, nullptr, 8, Regular, kNone},
+    {"Button1", "QPushButton", "Form1", {72, 224, 75, 25}, "计算", 8, Regular, kNone},
+    {"Button2", "QPushButton", "Form1", {192, 224, 75, 25}, "清除", 8, Regular, kNone},
+    {"Button3", "QPushButton", "Form1", {312, 224, 75, 25}, "关闭", 8, Regular, kNone},
+    {"Panel1", "TPanel", "Form1", {32, 48, 433, 129}, nullptr, 8, Regular, kNone},
+    {"Label1", "QLabel", "Panel1", {32, 8, 33, 21}, "弧长", 10, Bold, kBlack},
+    {"Label2", "QLabel", "Panel1", {104, 8, 33, 21}, "弦长", 10, Bold, kBlack},
+    {"Label3", "QLabel", "Panel1", {176, 8, 33, 21}, "半径", 10, Bold, kBlack},
+    {"Label4", "QLabel", "Panel1", {248, 8, 33, 21}, "拱高", 10, Bold, kBlack},
+    {"Label10", "QLabel", "Panel1", {320, 8, 73, 21}, "玻璃厚度", 10, Bold, kBlack},
+    {"Label12", "QLabel", "Panel1", {333, 48, 20, 24}, "↓", 14, Regular, kBlack},
+    {"Label9", "QLabel", "Panel1", {320, 75, 57, 21}, "下料量", 10, Bold, kBlack},
+    {"Label6", "QLabel", "Panel1", {204, 73, 91, 21}, "圆心角弧度", 10, Bold, kBlack},
+    {"Label5", "QLabel", "Panel1", {111, 72, 89, 21}, "圆心角角度", 10, Bold, kBlack},
+    {"hcedit", "QLineEdit", "Panel1", {32, 32, 73, 21}, "", 8, Regular, kNone},
+    {"bjedit", "QLineEdit", "Panel1", {178, 32, 71, 21}, "", 8, Regular, kNone},
+    {"ggedit", "QLineEdit", "Panel1", {248, 32, 73, 21}, "", 8, Regular, kNone},
+    {"blhdedit", "QLineEdit", "Panel1", {320, 32, 73, 21}, "", 8, Regular, kNone},
+    {"xlledit", "QLineEdit", "Panel1", {320, 96, 73, 21}, "", 8, Regular, kNone},
+    {"hdedit", "QLineEdit", "Panel1", {200, 95, 95, 21}, "", 8, Regular, kNone},
+    {"jdedit", "QLineEdit", "Panel1", {110, 95, 89, 21}, "", 8, Regular, kNone},
+    {"xcedit", "QLineEdit", "Panel1", {104, 32, 73, 21}, "", 8, Regular, kNone},
 };
 
 QString TextOf(QWidget* w) {
@@ -114,7 +117,7 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceTextFontAndColour) {
     }
     EXPECT_EQ(w->font().family().toStdString(), "MS Sans Serif");
     EXPECT_EQ(w->font().pointSize(), row.pointSize);
-    EXPECT_EQ(w->font().bold(), row.bold);
+    EXPECT_EQ(w->font().bold(), row.weight == Bold);
     if (row.colour.isValid()) {
       EXPECT_EQ(w->palette().color(QPalette::WindowText), row.colour);
     }
@@ -251,9 +254,13 @@ TEST_F(LayoutTest, PicturesAreShownStretchedOrAtTheirOwnSize) {
     QSize size;
     bool stretched;
   };
-  const TPictureRow rows[] = {{"Image1 chat bitmap", form_->Image1, {45, 50}, true},
-                              {"Image2 web JPEG", form_->Image2, {33, 34}, true},
-                              {"Image3 glass-pane icon", form_->Image3, {32, 32}, false}};
+  const TPictureRow rows[] = {
+      {.name = "Image1 chat bitmap", .image = form_->Image1, .size = {45, 50}, .stretched = true},
+      {.name = "Image2 web JPEG", .image = form_->Image2, .size = {33, 34}, .stretched = true},
+      {.name = "Image3 glass-pane icon",
+       .image = form_->Image3,
+       .size = {32, 32},
+       .stretched = false}};
   for (const TPictureRow& row : rows) {
     SCOPED_TRACE(row.name);
     const QPixmap pixmap = row.image->pixmap();

@@ -14,38 +14,39 @@
 
 namespace {
 
-using F = TEditField;
+using F = TField;
 
 const std::string kQuestion =
     std::string("question ") + msg::kQuestionTitle + ": " + msg::kTooManyGiven;
 
 TEST(ReadArcValues, ReadsEveryFieldInOrderCutBeforeThickness) {
   TRecordingHost host;
-  host.fields = {{F::hcedit, "1"}, {F::xcedit, "2"}, {F::bjedit, "3"},   {F::ggedit, "4"},
-                 {F::jdedit, "5"}, {F::hdedit, "6"}, {F::blhdedit, "7"}, {F::xlledit, "8"}};
+  host.fields = {{F::Arc, "1"},     {F::Chord, "2"},   {F::Radius, "3"},    {F::Height, "4"},
+                 {F::Degrees, "5"}, {F::Radians, "6"}, {F::Thickness, "7"}, {F::Cut, "8"}};
 
   const TArcValues v = ReadArcValues(host);
 
   EXPECT_EQ(v, (TArcValues{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(host.reads, (std::vector<TEditField>{F::hcedit, F::xcedit, F::bjedit, F::ggedit,
-                                                 F::jdedit, F::hdedit, F::xlledit, F::blhdedit}));
+  EXPECT_EQ(host.reads, (std::vector<TField>{F::Arc, F::Chord, F::Radius, F::Height, F::Degrees,
+                                             F::Radians, F::Cut, F::Thickness}));
 }
 
 TEST(ReadArcValues, UsesTheHostsSeparator) {
   TRecordingHost host;
   host.separator = ",";
-  host.fields = {{F::hcedit, "1,5"}};
+  host.fields = {{F::Arc, "1,5"}};
   EXPECT_EQ(ReadArcValues(host).hc, 1.5);
 
-  host.fields = {{F::hcedit, "1.5"}};
+  host.fields = {{F::Arc, "1.5"}};
   EXPECT_THROW(ReadArcValues(host), EConvertError);
 }
 
 struct TBadFieldsRow {
   const char* name;
-  std::map<TEditField, std::string> typed;
+  std::map<TField, std::string> typed;
   std::string reported;
   size_t fieldsRead;
+  friend void PrintTo(const TBadFieldsRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadFields : public testing::TestWithParam<TBadFieldsRow> {};
@@ -71,28 +72,28 @@ TEST_P(BadFields, FirstInReadingOrderIsReported) {
 INSTANTIATE_TEST_SUITE_P(
     Calculate, BadFields,
     testing::Values(
-        TBadFieldsRow{"SecondSeparator", {{F::hcedit, "500"}, {F::bjedit, "1.2.3"}}, "1.2.3", 3},
-        TBadFieldsRow{"BlankBetweenDigits", {{F::ggedit, "1 2"}}, "1 2", 4},
-        TBadFieldsRow{"BlanksOnly", {{F::jdedit, "   "}}, "   ", 5},
+        TBadFieldsRow{"SecondSeparator", {{F::Arc, "500"}, {F::Radius, "1.2.3"}}, "1.2.3", 3},
+        TBadFieldsRow{"BlankBetweenDigits", {{F::Height, "1 2"}}, "1 2", 4},
+        TBadFieldsRow{"BlanksOnly", {{F::Degrees, "   "}}, "   ", 5},
         TBadFieldsRow{"EarlierOfSeveral",
-                      {{F::xcedit, "abc"}, {F::ggedit, "1 2"}, {F::blhdedit, "x"}},
+                      {{F::Chord, "abc"}, {F::Height, "1 2"}, {F::Thickness, "x"}},
                       "abc",
                       2},
         TBadFieldsRow{"CutBeforeThickness",
-                      {{F::hcedit, "500"}, {F::blhdedit, "thick"}, {F::xlledit, "cut"}},
+                      {{F::Arc, "500"}, {F::Thickness, "thick"}, {F::Cut, "cut"}},
                       "cut",
                       7},
-        TBadFieldsRow{"Thickness", {{F::hcedit, "500"}, {F::blhdedit, "5 mm"}}, "5 mm", 8},
+        TBadFieldsRow{"Thickness", {{F::Arc, "500"}, {F::Thickness, "5 mm"}}, "5 mm", 8},
         // Too many given quantities are counted only after a clean read.
         TBadFieldsRow{"BeforeTheCount",
-                      {{F::hcedit, "1"}, {F::xcedit, "2"}, {F::bjedit, "3"}, {F::hdedit, "-"}},
+                      {{F::Arc, "1"}, {F::Chord, "2"}, {F::Radius, "3"}, {F::Radians, "-"}},
                       "-",
                       6}),
     [](const testing::TestParamInfo<TBadFieldsRow>& info) { return info.param.name; });
 
 TEST(Calculate, OverflowWhenReadWritesNothingAndFetchesNothing) {
   TRecordingHost host;
-  host.fields = {{F::hcedit, "1" + std::string(400, '0')}, {F::bjedit, "1000"}};
+  host.fields = {{F::Arc, "1" + std::string(400, '0')}, {F::Radius, "1000"}};
   const auto typed = host.fields;
 
   try {
@@ -108,15 +109,15 @@ TEST(Calculate, OverflowWhenReadWritesNothingAndFetchesNothing) {
 class TooManyGiven : public testing::Test {
  protected:
   void SetUp() override {
-    host.fields = {{F::hcedit, "500"},
-                   {F::xcedit, "400"},
-                   {F::bjedit, "1000"},
-                   {F::blhdedit, "5"},
-                   {F::xlledit, "7"}};
+    host.fields = {{F::Arc, "500"},
+                   {F::Chord, "400"},
+                   {F::Radius, "1000"},
+                   {F::Thickness, "5"},
+                   {F::Cut, "7"}};
     typed = host.fields;
   }
   TRecordingHost host;
-  std::map<TEditField, std::string> typed;
+  std::map<TField, std::string> typed;
 };
 
 TEST_F(TooManyGiven, NoLeavesEveryField) {
@@ -130,37 +131,36 @@ TEST_F(TooManyGiven, YesClearsAndKeepsTheThickness) {
   host.answerYes = true;
   EXPECT_EQ(Calculate(host), TCalcOutcome::TooMany);
   EXPECT_EQ(host.events, (std::vector<std::string>{kQuestion, "clear"}));
-  for (TEditField field :
-       {F::hcedit, F::xcedit, F::bjedit, F::ggedit, F::jdedit, F::hdedit, F::xlledit}) {
-    EXPECT_EQ(host.Text(field), "") << FieldName(field);
+  for (TField field : {F::Arc, F::Chord, F::Radius, F::Height, F::Degrees, F::Radians, F::Cut}) {
+    EXPECT_EQ(host.Text(field), "") << FieldInfo(field).control;
   }
-  EXPECT_EQ(host.Text(F::blhdedit), "5");
+  EXPECT_EQ(host.Text(F::Thickness), "5");
 }
 
 TEST_F(TooManyGiven, AllSixGiven) {
-  host.fields = {{F::hcedit, "1"}, {F::xcedit, "1"}, {F::bjedit, "1"},
-                 {F::ggedit, "1"}, {F::jdedit, "1"}, {F::hdedit, "1"}};
+  host.fields = {{F::Arc, "1"},    {F::Chord, "1"},   {F::Radius, "1"},
+                 {F::Height, "1"}, {F::Degrees, "1"}, {F::Radians, "1"}};
   EXPECT_EQ(Calculate(host), TCalcOutcome::TooMany);
   EXPECT_EQ(host.events, std::vector<std::string>{kQuestion});
 }
 
 TEST(Calculate, ThicknessAndCutAreNotCounted) {
   TRecordingHost host;
-  host.fields = {{F::hcedit, "500"}, {F::bjedit, "1000"}, {F::blhdedit, "5"}, {F::xlledit, "7"}};
+  host.fields = {{F::Arc, "500"}, {F::Radius, "1000"}, {F::Thickness, "5"}, {F::Cut, "7"}};
 
   EXPECT_EQ(Calculate(host), TCalcOutcome::Solved);
   ASSERT_FALSE(host.events.empty());
   EXPECT_EQ(host.events.front(), "fetch");
   // The thickness is never rewritten, not even as 5.000.
-  EXPECT_EQ(host.Text(F::blhdedit), "5");
-  EXPECT_EQ(host.Text(F::xlledit), "498.750");
+  EXPECT_EQ(host.Text(F::Thickness), "5");
+  EXPECT_EQ(host.Text(F::Cut), "498.750");
 }
 
 // A pair no scan can solve (the chord longer than the arc) ends silently
 // after the search's own message: nothing is written.
 TEST(Calculate, NoAngleWritesNothing) {
   TRecordingHost host;
-  host.fields = {{F::hcedit, "100"}, {F::xcedit, "200"}};
+  host.fields = {{F::Arc, "100"}, {F::Chord, "200"}};
   const auto typed = host.fields;
 
   EXPECT_EQ(Calculate(host), TCalcOutcome::NoAngle);
@@ -173,7 +173,7 @@ TEST(Calculate, NoAngleWritesNothing) {
 
 TEST(Calculate, StartsFromTheFieldsEachTime) {
   TRecordingHost host;
-  host.fields = {{F::hcedit, "500"}, {F::bjedit, "1000"}};
+  host.fields = {{F::Arc, "500"}, {F::Radius, "1000"}};
   EXPECT_EQ(Calculate(host), TCalcOutcome::Solved);
 
   // All six are now filled in: the next click is asked about, not solved.

@@ -23,6 +23,7 @@ struct TParseCase {
   std::string text;
   const char* separator;
   double expected;
+  friend void PrintTo(const TParseCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class ParseAccepted : public testing::TestWithParam<TParseCase> {};
@@ -158,6 +159,7 @@ struct TFormatCase {
   const char* mask;
   const char* separator;
   const char* expected;
+  friend void PrintTo(const TFormatCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class Format : public testing::TestWithParam<TFormatCase> {};

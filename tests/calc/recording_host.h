@@ -7,28 +7,6 @@
 
 #include "calculate.h"
 
-inline const char* FieldName(TEditField field) {
-  switch (field) {
-    case TEditField::hcedit:
-      return "hcedit";
-    case TEditField::xcedit:
-      return "xcedit";
-    case TEditField::bjedit:
-      return "bjedit";
-    case TEditField::ggedit:
-      return "ggedit";
-    case TEditField::jdedit:
-      return "jdedit";
-    case TEditField::hdedit:
-      return "hdedit";
-    case TEditField::blhdedit:
-      return "blhdedit";
-    case TEditField::xlledit:
-      return "xlledit";
-  }
-  return "?";
-}
-
 // A window stand-in for the Calculate command: the eight field texts in a map
 // (absent means empty) and every dialog, fetch, clear and field write recorded
 // in order as one line of text each:
@@ -37,24 +15,24 @@ inline const char* FieldName(TEditField field) {
 // The question is answered with answerYes. Reads are logged apart, in reads.
 class TRecordingHost : public ICalcHost {
  public:
-  std::map<TEditField, std::string> fields;
+  std::map<TField, std::string> fields;
   std::string separator = ".";
   bool answerYes = false;
   // Runs inside FetchNotice, e.g. to leave floating-point state behind.
   std::function<void()> onFetch;
 
   std::vector<std::string> events;
-  mutable std::vector<TEditField> reads;
+  mutable std::vector<TField> reads;
 
-  std::string FieldText(TEditField field) const override {
+  std::string FieldText(TField field) const override {
     reads.push_back(field);
     const auto it = fields.find(field);
     return it == fields.end() ? std::string() : it->second;
   }
 
-  void SetFieldText(TEditField field, const std::string& text) override {
+  void SetFieldText(TField field, const std::string& text) override {
     fields[field] = text;
-    events.push_back(std::string("set ") + FieldName(field) + "=" + text);
+    events.push_back("set " + std::string(FieldInfo(field).control) + "=" + text);
   }
 
   std::string DecimalSeparator() const override { return separator; }
@@ -67,9 +45,8 @@ class TRecordingHost : public ICalcHost {
   // As the window's Clear: empties seven fields, leaves the thickness alone.
   void PerformClear() override {
     events.push_back("clear");
-    for (TEditField field :
-         {TEditField::hcedit, TEditField::xcedit, TEditField::bjedit, TEditField::ggedit,
-          TEditField::jdedit, TEditField::hdedit, TEditField::xlledit}) {
+    for (TField field : {TField::Arc, TField::Chord, TField::Radius, TField::Height,
+                         TField::Degrees, TField::Radians, TField::Cut}) {
       fields[field].clear();
     }
   }
@@ -84,7 +61,7 @@ class TRecordingHost : public ICalcHost {
   }
 
   // The field's current text ("" when never set).
-  std::string Text(TEditField field) const {
+  std::string Text(TField field) const {
     const auto it = fields.find(field);
     return it == fields.end() ? std::string() : it->second;
   }

@@ -17,12 +17,12 @@
 
 namespace {
 
-using F = TEditField;
-using TTyped = std::map<TEditField, std::string>;
+using F = TField;
+using TTyped = std::map<TField, std::string>;
 
 // The seven written fields in the order they are written.
-constexpr std::array<TEditField, 7> kWritten = {F::hcedit, F::xcedit, F::bjedit, F::ggedit,
-                                                F::jdedit, F::hdedit, F::xlledit};
+constexpr std::array<TField, 7> kWritten = {F::Arc,     F::Chord,   F::Radius, F::Height,
+                                            F::Degrees, F::Radians, F::Cut};
 
 struct TSolveRow {
   const char* name;
@@ -30,17 +30,18 @@ struct TSolveRow {
   // hcedit, xcedit, bjedit, ggedit, jdedit, hdedit, xlledit
   std::array<const char*, 7> written;
   const char* separator = ".";
+  friend void PrintTo(const TSolveRow& row, std::ostream* os) { *os << row.name; }
 };
 
 std::vector<std::string> Writes(const std::array<const char*, 7>& written) {
   std::vector<std::string> events;
   for (size_t i = 0; i < kWritten.size(); ++i) {
-    events.push_back(std::string("set ") + FieldName(kWritten[i]) + "=" + written[i]);
+    events.push_back("set " + std::string(FieldInfo(kWritten[i]).control) + "=" + written[i]);
   }
   return events;
 }
 
-std::string Typed(const TTyped& typed, TEditField field) {
+std::string Typed(const TTyped& typed, TField field) {
   const auto it = typed.find(field);
   return it == typed.end() ? std::string() : it->second;
 }
@@ -62,107 +63,106 @@ TEST_P(SolvedRow, WritesEveryField) {
   std::vector<std::string> expected = {"fetch"};
   for (std::string& write : Writes(row.written)) expected.push_back(write);
   EXPECT_EQ(host.events, expected);
-  EXPECT_EQ(host.Text(F::blhdedit), Typed(row.typed, F::blhdedit));
+  EXPECT_EQ(host.Text(F::Thickness), Typed(row.typed, F::Thickness));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SolveArc, SolvedRow,
     testing::Values(
         TSolveRow{"ArcRadius",
-                  {{F::hcedit, "500"}, {F::bjedit, "1000"}},
+                  {{F::Arc, "500"}, {F::Radius, "1000"}},
                   {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "0.000"}},
         TSolveRow{"ArcRadiusThickness",
-                  {{F::hcedit, "500"}, {F::bjedit, "1000"}, {F::blhdedit, "10"}},
+                  {{F::Arc, "500"}, {F::Radius, "1000"}, {F::Thickness, "10"}},
                   {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "497.500"}},
         TSolveRow{"ChordHeight",
-                  {{F::xcedit, "800"}, {F::ggedit, "100"}},
+                  {{F::Chord, "800"}, {F::Height, "100"}},
                   {"832.927", "800.000", "850.000", "100.000", "56.145", "0.9799", "0.000"}},
         TSolveRow{"ChordHeightThickness",
-                  {{F::xcedit, "800"}, {F::ggedit, "100"}, {F::blhdedit, "8"}},
+                  {{F::Chord, "800"}, {F::Height, "100"}, {F::Thickness, "8"}},
                   {"832.927", "800.000", "850.000", "100.000", "56.145", "0.9799", "829.008"}},
         TSolveRow{"ChordHeightHalfCircle",
-                  {{F::xcedit, "200"}, {F::ggedit, "100"}},
+                  {{F::Chord, "200"}, {F::Height, "100"}},
                   {"314.159", "200.000", "100.000", "100.000", "180.000", "3.1416", "0.000"}},
         // A height above the radius: the arc of the larger segment.
         TSolveRow{"ChordHeightMoreThanHalfCircle",
-                  {{F::xcedit, "200"}, {F::ggedit, "150"}},
+                  {{F::Chord, "200"}, {F::Height, "150"}},
                   {"425.877", "200.000", "108.333", "150.000", "225.240", "3.9312", "0.000"}},
         TSolveRow{"ChordRadius",
-                  {{F::xcedit, "800"}, {F::bjedit, "500"}},
+                  {{F::Chord, "800"}, {F::Radius, "500"}},
                   {"927.295", "800.000", "500.000", "200.000", "106.260", "1.8546", "0.000"}},
         TSolveRow{"ChordIsDiameter",
-                  {{F::xcedit, "1000"}, {F::bjedit, "500"}},
+                  {{F::Chord, "1000"}, {F::Radius, "500"}},
                   {"1570.796", "1000.000", "500.000", "500.000", "180.000", "3.1416", "0.000"}},
         TSolveRow{"HeightRadius",
-                  {{F::ggedit, "100"}, {F::bjedit, "500"}},
+                  {{F::Height, "100"}, {F::Radius, "500"}},
                   {"643.501", "600.000", "500.000", "100.000", "73.740", "1.2870", "0.000"}},
         TSolveRow{"ArcDegrees",
-                  {{F::hcedit, "1000"}, {F::jdedit, "90"}},
+                  {{F::Arc, "1000"}, {F::Degrees, "90"}},
                   {"1000.000", "900.316", "636.620", "186.462", "90.000", "1.5708", "0.000"}},
         TSolveRow{"ChordDegrees",
-                  {{F::xcedit, "800"}, {F::jdedit, "90"}},
+                  {{F::Chord, "800"}, {F::Degrees, "90"}},
                   {"888.577", "800.000", "565.685", "165.685", "90.000", "1.5708", "0.000"}},
         TSolveRow{"ChordDegreesHalfCircle",
-                  {{F::xcedit, "800"}, {F::jdedit, "180"}},
+                  {{F::Chord, "800"}, {F::Degrees, "180"}},
                   {"1256.637", "800.000", "400.000", "400.000", "180.000", "3.1416", "0.000"}},
         // Past half a circle the arc comes from radius and degrees.
         TSolveRow{"ChordDegreesMoreThanHalfCircle",
-                  {{F::xcedit, "800"}, {F::jdedit, "270"}},
+                  {{F::Chord, "800"}, {F::Degrees, "270"}},
                   {"2665.730", "800.000", "565.685", "965.685", "270.000", "4.7124", "0.000"}},
         TSolveRow{"RadiusDegrees",
-                  {{F::bjedit, "500"}, {F::jdedit, "60"}},
+                  {{F::Radius, "500"}, {F::Degrees, "60"}},
                   {"523.599", "500.000", "500.000", "66.987", "60.000", "1.0472", "0.000"}},
         TSolveRow{"RadiusDegreesThickness",
-                  {{F::bjedit, "500"}, {F::jdedit, "60"}, {F::blhdedit, "6"}},
+                  {{F::Radius, "500"}, {F::Degrees, "60"}, {F::Thickness, "6"}},
                   {"523.599", "500.000", "500.000", "66.987", "60.000", "1.0472", "520.457"}},
         TSolveRow{"ArcRadians",
-                  {{F::hcedit, "1000"}, {F::hdedit, "1.5"}},
+                  {{F::Arc, "1000"}, {F::Radians, "1.5"}},
                   {"1000.000", "908.852", "666.667", "178.874", "85.944", "1.5000", "0.000"}},
         TSolveRow{"ChordRadians",
-                  {{F::xcedit, "800"}, {F::hdedit, "1.5"}},
+                  {{F::Chord, "800"}, {F::Radians, "1.5"}},
                   {"880.232", "800.000", "586.821", "157.451", "85.944", "1.5000", "0.000"}},
         // Radians 4.7124 are not exactly 270 degrees; the stored degrees are
         // what radius and arc are derived from.
         TSolveRow{"ChordRadiansMoreThanHalfCircle",
-                  {{F::xcedit, "800"}, {F::hdedit, "4.7124"}},
+                  {{F::Chord, "800"}, {F::Radians, "4.7124"}},
                   {"2665.751", "800.000", "565.689", "965.693", "270.001", "4.7124", "0.000"}},
         TSolveRow{"RadiusRadians",
-                  {{F::bjedit, "500"}, {F::hdedit, "1.5"}},
+                  {{F::Radius, "500"}, {F::Radians, "1.5"}},
                   {"750.000", "681.639", "500.000", "134.156", "85.944", "1.5000", "0.000"}},
         TSolveRow{"HeightDegrees",
-                  {{F::ggedit, "100"}, {F::jdedit, "90"}},
+                  {{F::Height, "100"}, {F::Degrees, "90"}},
                   {"536.303", "482.843", "341.421", "100.000", "90.000", "1.5708", "0.000"}},
         TSolveRow{"HeightRadians",
-                  {{F::ggedit, "100"}, {F::hdedit, "1.5"}},
+                  {{F::Height, "100"}, {F::Radians, "1.5"}},
                   {"559.052", "508.096", "372.702", "100.000", "85.944", "1.5000", "0.000"}},
         TSolveRow{"ThicknessBeyondDiameter",
-                  {{F::hcedit, "500"}, {F::bjedit, "1000"}, {F::blhdedit, "3000"}},
+                  {{F::Arc, "500"}, {F::Radius, "1000"}, {F::Thickness, "3000"}},
                   {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "-250.000"}},
         TSolveRow{"ThicknessRecomputesTypedCut",
-                  {{F::hcedit, "500"}, {F::bjedit, "1000"}, {F::blhdedit, "10"}, {F::xlledit, "7"}},
+                  {{F::Arc, "500"}, {F::Radius, "1000"}, {F::Thickness, "10"}, {F::Cut, "7"}},
                   {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "497.500"}},
-        TSolveRow{
-            "ZeroThicknessKeepsTypedCut",
-            {{F::hcedit, "500"}, {F::bjedit, "1000"}, {F::blhdedit, "0"}, {F::xlledit, "123"}},
-            {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "123.000"}},
+        TSolveRow{"ZeroThicknessKeepsTypedCut",
+                  {{F::Arc, "500"}, {F::Radius, "1000"}, {F::Thickness, "0"}, {F::Cut, "123"}},
+                  {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "123.000"}},
         TSolveRow{"NoThicknessKeepsTypedCut",
-                  {{F::hcedit, "500"}, {F::bjedit, "1000"}, {F::xlledit, "123"}},
+                  {{F::Arc, "500"}, {F::Radius, "1000"}, {F::Cut, "123"}},
                   {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "123.000"}},
         TSolveRow{"NegativeArcIsGiven",
-                  {{F::hcedit, "-500"}, {F::bjedit, "1000"}},
+                  {{F::Arc, "-500"}, {F::Radius, "1000"}},
                   {"-500.000", "-494.808", "1000.000", "31.088", "-28.648", "-0.5000", "0.000"}},
         TSolveRow{"ZeroTextsAreNotGiven",
-                  {{F::hcedit, "500"},
-                   {F::xcedit, "0.000"},
-                   {F::bjedit, "1000"},
-                   {F::jdedit, "."},
-                   {F::hdedit, "-0"}},
+                  {{F::Arc, "500"},
+                   {F::Chord, "0.000"},
+                   {F::Radius, "1000"},
+                   {F::Degrees, "."},
+                   {F::Radians, "-0"}},
                   {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "0.000"}},
         TSolveRow{"BlanksAroundAreDropped",
-                  {{F::hcedit, "  500  "}, {F::bjedit, " 1000"}},
+                  {{F::Arc, "  500  "}, {F::Radius, " 1000"}},
                   {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "0.000"}},
         TSolveRow{"CommaSeparator",
-                  {{F::hcedit, "500"}, {F::bjedit, "1000,0"}, {F::blhdedit, "10"}},
+                  {{F::Arc, "500"}, {F::Radius, "1000,0"}, {F::Thickness, "10"}},
                   {"500,000", "494,808", "1000,000", "31,088", "28,648", "0,5000", "497,500"},
                   ","}),
     RowName);
@@ -179,7 +179,7 @@ TEST_P(NotSolvableRow, ToldThenWritesTheValuesAsRead) {
   std::vector<std::string> expected = {"fetch", "information 输入错误: 已知项不够，请重输！"};
   for (std::string& write : Writes(row.written)) expected.push_back(write);
   EXPECT_EQ(host.events, expected);
-  EXPECT_EQ(host.Text(F::blhdedit), Typed(row.typed, F::blhdedit));
+  EXPECT_EQ(host.Text(F::Thickness), Typed(row.typed, F::Thickness));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,17 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TSolveRow{"AllEmpty", {}, {"0.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "0.000"}},
         TSolveRow{"OnlyArc",
-                  {{F::hcedit, "500"}},
+                  {{F::Arc, "500"}},
                   {"500.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "0.000"}},
         TSolveRow{"OnlyThickness",
-                  {{F::blhdedit, "5"}},
+                  {{F::Thickness, "5"}},
                   {"0.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "0.000"}},
         TSolveRow{"TwoAngles",
-                  {{F::jdedit, "30"}, {F::hdedit, "0.5"}},
+                  {{F::Degrees, "30"}, {F::Radians, "0.5"}},
                   {"0.000", "0.000", "0.000", "0.000", "30.000", "0.5000", "0.000"}},
         // No cutting length without a solved pair, thickness or not.
         TSolveRow{"OneGivenWithThicknessAndCut",
-                  {{F::hcedit, "500"}, {F::blhdedit, "10"}, {F::xlledit, "7"}},
+                  {{F::Arc, "500"}, {F::Thickness, "10"}, {F::Cut, "7"}},
                   {"500.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "7.000"}}),
     RowName);
 
@@ -227,6 +227,7 @@ struct TExactRow {
   TTyped typed;
   double TArcValues::*result;
   double expected;
+  friend void PrintTo(const TExactRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class ExactRow : public testing::TestWithParam<TExactRow> {};
@@ -243,28 +244,28 @@ TEST_P(ExactRow, MatchesExtendedArithmetic) {
 INSTANTIATE_TEST_SUITE_P(
     SolveArc, ExactRow,
     testing::Values(TExactRow{"DegreesFromArcRadius",
-                              {{F::hcedit, "500.3"}, {F::bjedit, "1000.7"}},
+                              {{F::Arc, "500.3"}, {F::Radius, "1000.7"}},
                               &TArcValues::jd,
                               0x1.ca5207cd3b1e8p+4},
                     TExactRow{"CuttingLength",
-                              {{F::hcedit, "123.456"}, {F::bjedit, "78.9"}, {F::blhdedit, "3.3"}},
+                              {{F::Arc, "123.456"}, {F::Radius, "78.9"}, {F::Thickness, "3.3"}},
                               &TArcValues::xll,
                               0x1.e37f33aacf36dp+6},
                     TExactRow{"ArcFromRadiusDegrees",
-                              {{F::bjedit, "333.3"}, {F::jdedit, "77.7"}},
+                              {{F::Radius, "333.3"}, {F::Degrees, "77.7"}},
                               &TArcValues::hc,
                               0x1.c3febd0de340ep+8},
                     TExactRow{"RadiusFromArcDegrees",
-                              {{F::hcedit, "1000.3"}, {F::jdedit, "91.1"}},
+                              {{F::Arc, "1000.3"}, {F::Degrees, "91.1"}},
                               &TArcValues::bj,
                               0x1.3a8f8d2ac1e24p+9},
                     // The radius reads the degrees as stored from the radians.
                     TExactRow{"RadiusFromArcStoredDegrees",
-                              {{F::hcedit, "555.5"}, {F::hdedit, "0.77"}},
+                              {{F::Arc, "555.5"}, {F::Radians, "0.77"}},
                               &TArcValues::bj,
                               0x1.68b6db6db6db7p+9},
                     TExactRow{"RadiusFromChordHeight",
-                              {{F::xcedit, "999.9"}, {F::ggedit, "55.5"}},
+                              {{F::Chord, "999.9"}, {F::Height, "55.5"}},
                               &TArcValues::bj,
                               0x1.1cf1a88b7c438p+11}),
     [](const testing::TestParamInfo<TExactRow>& info) { return info.param.name; });
@@ -273,6 +274,7 @@ struct TFaultRow {
   const char* name;
   TTyped typed;
   const char* message;
+  friend void PrintTo(const TFaultRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class FaultRow : public testing::TestWithParam<TFaultRow> {};
@@ -296,22 +298,22 @@ TEST_P(FaultRow, EndsWithTheFaultAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(SolveArc, FaultRow,
                          testing::Values(TFaultRow{"ChordBeyondDiameter",
-                                                   {{F::xcedit, "1200"}, {F::bjedit, "500"}},
+                                                   {{F::Chord, "1200"}, {F::Radius, "500"}},
                                                    "Invalid floating point operation"},
                                          TFaultRow{"HeightBeyondDiameter",
-                                                   {{F::ggedit, "1200"}, {F::bjedit, "500"}},
+                                                   {{F::Height, "1200"}, {F::Radius, "500"}},
                                                    "Invalid floating point operation"},
                                          TFaultRow{"HeightAndRadiusOfOppositeSign",
-                                                   {{F::ggedit, "100"}, {F::bjedit, "-500"}},
+                                                   {{F::Height, "100"}, {F::Radius, "-500"}},
                                                    "Invalid floating point operation"},
                                          TFaultRow{"HeightWithTinyDegrees",
-                                                   {{F::ggedit, "100"}, {F::jdedit, "0.00000001"}},
+                                                   {{F::Height, "100"}, {F::Degrees, "0.00000001"}},
                                                    "Floating point division by zero"},
                                          TFaultRow{"HeightWith720Degrees",
-                                                   {{F::ggedit, "100"}, {F::jdedit, "720"}},
+                                                   {{F::Height, "100"}, {F::Degrees, "720"}},
                                                    "Floating point division by zero"},
                                          TFaultRow{"HugeArcTinyDegrees",
-                                                   {{F::hcedit, "1e300"}, {F::jdedit, "1e-10"}},
+                                                   {{F::Arc, "1e300"}, {F::Degrees, "1e-10"}},
                                                    "Floating point overflow"}),
                          [](const testing::TestParamInfo<TFaultRow>& info) {
                            return info.param.name;
@@ -319,21 +321,21 @@ INSTANTIATE_TEST_SUITE_P(SolveArc, FaultRow,
 
 TEST(SolveArc, FaultLeavesTheFpuCleanForTheNextCalculation) {
   TRecordingHost bad;
-  bad.fields = {{F::xcedit, "1200"}, {F::bjedit, "500"}};
+  bad.fields = {{F::Chord, "1200"}, {F::Radius, "500"}};
   EXPECT_THROW(Calculate(bad), EInvalidOp);
   EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
 
   TRecordingHost good;
-  good.fields = {{F::xcedit, "1000"}, {F::bjedit, "500"}};
+  good.fields = {{F::Chord, "1000"}, {F::Radius, "500"}};
   EXPECT_EQ(Calculate(good), TCalcOutcome::Solved);
-  EXPECT_EQ(good.Text(F::hcedit), "1570.796");
+  EXPECT_EQ(good.Text(F::Arc), "1570.796");
 }
 
 // Whatever the notice fetch leaves in the FPU (flags, rounding, precision),
 // the solver runs in its own state.
 TEST(SolveArc, RunsInItsOwnFpuStateAfterTheFetch) {
   TRecordingHost host;
-  host.fields = {{F::xcedit, "800"}, {F::jdedit, "270"}};
+  host.fields = {{F::Chord, "800"}, {F::Degrees, "270"}};
   host.onFetch = [] {
     // x87 precision control to single (bits 8-9 clear), directly: glibc's
     // <fpu_control.h> has no counterpart on Windows.
@@ -347,9 +349,9 @@ TEST(SolveArc, RunsInItsOwnFpuStateAfterTheFetch) {
 
   EXPECT_EQ(Calculate(host), TCalcOutcome::Solved);
 
-  EXPECT_EQ(host.Text(F::hcedit), "2665.730");
-  EXPECT_EQ(host.Text(F::bjedit), "565.685");
-  EXPECT_EQ(host.Text(F::ggedit), "965.685");
+  EXPECT_EQ(host.Text(F::Arc), "2665.730");
+  EXPECT_EQ(host.Text(F::Radius), "565.685");
+  EXPECT_EQ(host.Text(F::Height), "965.685");
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
   // Both units are back: the x87 one at 64-bit precision, the SSE one (double
   // arithmetic) rounding to nearest.

@@ -11,13 +11,13 @@
 
 namespace {
 
-struct RunResult {
+struct TRunResult {
   int status;
   std::string out;
   std::string err;
 };
 
-RunResult RunCli(const std::vector<std::string>& args, const std::string& input = "") {
+TRunResult RunCli(const std::vector<std::string>& args, const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out, err;
   const int status = RunCommandLine(args, in, out, err, false);
@@ -35,20 +35,20 @@ std::string Lines(const Fields& f) {
   return text;
 }
 
-struct CalcCase {
+struct TCalcCase {
   const char* name;
   std::vector<std::string> args;
   Fields fields;
   int status;
   std::string err;  // the message line, without its line break; empty for none
-  friend void PrintTo(const CalcCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TCalcCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class OneCalculation : public testing::TestWithParam<CalcCase> {};
+class OneCalculation : public testing::TestWithParam<TCalcCase> {};
 
 TEST_P(OneCalculation, PrintsTheFieldsAndTheMessage) {
-  const CalcCase& c = GetParam();
-  const RunResult r = RunCli(c.args);
+  const TCalcCase& c = GetParam();
+  const TRunResult r = RunCli(c.args);
   EXPECT_EQ(r.out, Lines(c.fields));
   EXPECT_EQ(r.err, c.err.empty() ? "" : c.err + "\n");
   EXPECT_EQ(r.status, c.status);
@@ -59,153 +59,154 @@ const std::string kOverflowText = "1" + std::string(400, '0');
 INSTANTIATE_TEST_SUITE_P(
     Solved, OneCalculation,
     testing::Values(
-        CalcCase{"arc_radius",
-                 {"--arc", "500", "--radius", "1000"},
-                 {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "0.000", ""},
-                 0,
-                 ""},
-        CalcCase{"equals_form",
-                 {"--arc=500", "--radius=1000"},
-                 {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "0.000", ""},
-                 0,
-                 ""},
-        CalcCase{"thickness_kept_as_given",
-                 {"--arc", "500", "--radius", "1000", "--thickness", "10"},
-                 {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "497.500", "10"},
-                 0,
-                 ""},
-        CalcCase{
+        TCalcCase{"arc_radius",
+                  {"--arc", "500", "--radius", "1000"},
+                  {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "0.000", ""},
+                  0,
+                  ""},
+        TCalcCase{"equals_form",
+                  {"--arc=500", "--radius=1000"},
+                  {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "0.000", ""},
+                  0,
+                  ""},
+        TCalcCase{"thickness_kept_as_given",
+                  {"--arc", "500", "--radius", "1000", "--thickness", "10"},
+                  {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "497.500", "10"},
+                  0,
+                  ""},
+        TCalcCase{
             "thickness_beyond_diameter",
             {"--arc", "500", "--radius", "1000", "--thickness", "3000"},
             {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "-250.000", "3000"},
             0,
             ""},
-        CalcCase{"cut_without_thickness_reformatted",
-                 {"--arc", "500", "--radius", "1000", "--cut", "123"},
-                 {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "123.000", ""},
-                 0,
-                 ""},
-        CalcCase{
+        TCalcCase{"cut_without_thickness_reformatted",
+                  {"--arc", "500", "--radius", "1000", "--cut", "123"},
+                  {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "123.000", ""},
+                  0,
+                  ""},
+        TCalcCase{
             "blanks_around_a_number",
             {"--arc", " 500 ", "--radius", "1000", "--thickness", " 10 "},
             {"500.000", "494.808", "1000.000", "31.088", "28.648", "0.5000", "497.500", " 10 "},
             0,
             ""},
-        CalcCase{"zero_counts_as_not_given",
-                 {"--chord", "800", "--height", "100", "--arc", "0", "--thickness", "8"},
-                 {"832.927", "800.000", "850.000", "100.000", "56.145", "0.9799", "829.008", "8"},
-                 0,
-                 ""},
-        CalcCase{"chord_height_beyond_half_circle",
-                 {"--chord", "200", "--height", "150"},
-                 {"425.877", "200.000", "108.333", "150.000", "225.240", "3.9312", "0.000", ""},
-                 0,
-                 ""},
-        CalcCase{"chord_degrees_beyond_half_circle",
-                 {"--chord", "800", "--degrees", "270"},
-                 {"2665.730", "800.000", "565.685", "965.685", "270.000", "4.7124", "0.000", ""},
-                 0,
-                 ""},
-        CalcCase{"radius_degrees_thickness",
-                 {"--radius", "500", "--degrees", "60", "--thickness", "6"},
-                 {"523.599", "500.000", "500.000", "66.987", "60.000", "1.0472", "520.457", "6"},
-                 0,
-                 ""},
-        CalcCase{"height_radians",
-                 {"--height", "100", "--radians", "1.5"},
-                 {"559.052", "508.096", "372.702", "100.000", "85.944", "1.5000", "0.000", ""},
-                 0,
-                 ""},
-        CalcCase{"arc_chord_by_scan",
-                 {"--arc", "1000", "--chord", "900", "--thickness", "12"},
-                 {"1000.000", "900.000", "635.580", "186.735", "90.147", "1.5734", "990.560", "12"},
-                 0,
-                 ""},
-        CalcCase{"arc_height_shallow_bend",
-                 {"--arc", "1000", "--height", "100"},
-                 {"1000.000", "972.816", "1232.970", "100.000", "46.470", "0.8110", "0.000", ""},
-                 0,
-                 ""}),
+        TCalcCase{"zero_counts_as_not_given",
+                  {"--chord", "800", "--height", "100", "--arc", "0", "--thickness", "8"},
+                  {"832.927", "800.000", "850.000", "100.000", "56.145", "0.9799", "829.008", "8"},
+                  0,
+                  ""},
+        TCalcCase{"chord_height_beyond_half_circle",
+                  {"--chord", "200", "--height", "150"},
+                  {"425.877", "200.000", "108.333", "150.000", "225.240", "3.9312", "0.000", ""},
+                  0,
+                  ""},
+        TCalcCase{"chord_degrees_beyond_half_circle",
+                  {"--chord", "800", "--degrees", "270"},
+                  {"2665.730", "800.000", "565.685", "965.685", "270.000", "4.7124", "0.000", ""},
+                  0,
+                  ""},
+        TCalcCase{"radius_degrees_thickness",
+                  {"--radius", "500", "--degrees", "60", "--thickness", "6"},
+                  {"523.599", "500.000", "500.000", "66.987", "60.000", "1.0472", "520.457", "6"},
+                  0,
+                  ""},
+        TCalcCase{"height_radians",
+                  {"--height", "100", "--radians", "1.5"},
+                  {"559.052", "508.096", "372.702", "100.000", "85.944", "1.5000", "0.000", ""},
+                  0,
+                  ""},
+        TCalcCase{
+            "arc_chord_by_scan",
+            {"--arc", "1000", "--chord", "900", "--thickness", "12"},
+            {"1000.000", "900.000", "635.580", "186.735", "90.147", "1.5734", "990.560", "12"},
+            0,
+            ""},
+        TCalcCase{"arc_height_shallow_bend",
+                  {"--arc", "1000", "--height", "100"},
+                  {"1000.000", "972.816", "1232.970", "100.000", "46.470", "0.8110", "0.000", ""},
+                  0,
+                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     NotSolved, OneCalculation,
-    testing::Values(CalcCase{"nothing_given",
-                             {},
-                             {"0.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "0.000", ""},
-                             1,
-                             msg::kNotEnoughGiven},
-                    CalcCase{
+    testing::Values(TCalcCase{"nothing_given",
+                              {},
+                              {"0.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "0.000", ""},
+                              1,
+                              msg::kNotEnoughGiven},
+                    TCalcCase{
                         "one_given_still_written",
                         {"--arc", "500", "--thickness", "5"},
                         {"500.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "0.000", "5"},
                         1,
                         msg::kNotEnoughGiven},
-                    CalcCase{"the_two_angles",
-                             {"--degrees", "30", "--radians", "0.5"},
-                             {"0.000", "0.000", "0.000", "0.000", "30.000", "0.5000", "0.000", ""},
-                             1,
-                             msg::kNotEnoughGiven},
-                    CalcCase{"three_given_kept_as_given",
-                             {"--arc", "1", "--chord", "2", "--radius", "3", "--thickness", "4"},
-                             {"1", "2", "3", "", "", "", "", "4"},
-                             2,
-                             msg::kTooManyGiven},
-                    CalcCase{"no_angle_kept_as_given",
-                             {"--arc", "1000", "--chord", "1100"},
-                             {"1000", "1100", "", "", "", "", "", ""},
-                             3,
-                             msg::kCalculationError},
-                    CalcCase{"flat_pane_has_no_angle",
-                             {"--arc", "1000", "--chord", "1000"},
-                             {"1000", "1000", "", "", "", "", "", ""},
-                             3,
-                             msg::kCalculationError},
-                    CalcCase{"not_a_number",
-                             {"--arc", "1.2.3", "--radius", "1000"},
-                             {"1.2.3", "", "1000", "", "", "", "", ""},
-                             4,
-                             "'1.2.3' is not a valid floating point value."},
-                    CalcCase{"comma_is_no_decimal_separator",
-                             {"--arc", "1,5", "--radius", "1000"},
-                             {"1,5", "", "1000", "", "", "", "", ""},
-                             4,
-                             "'1,5' is not a valid floating point value."},
-                    CalcCase{"minus_alone_is_a_value",
-                             {"--radius", "1000", "--arc", "-"},
-                             {"-", "", "1000", "", "", "", "", ""},
-                             4,
-                             "'-' is not a valid floating point value."},
-                    CalcCase{"only_blanks",
-                             {"--height", "  ", "--radius", "1000"},
-                             {"", "", "1000", "  ", "", "", "", ""},
-                             4,
-                             "'  ' is not a valid floating point value."},
-                    CalcCase{"chord_beyond_diameter",
-                             {"--chord", "1200", "--radius", "500"},
-                             {"", "1200", "500", "", "", "", "", ""},
-                             4,
-                             "Invalid floating point operation."},
-                    CalcCase{"tiny_angle",
-                             {"--height", "100", "--degrees", "0.00000001"},
-                             {"", "", "", "100", "0.00000001", "", "", ""},
-                             4,
-                             "Floating point division by zero."},
-                    CalcCase{"beyond_double_range",
-                             {"--arc", kOverflowText, "--radius", "1000"},
-                             {kOverflowText.c_str(), "", "1000", "", "", "", "", ""},
-                             4,
-                             "Floating point overflow."}),
+                    TCalcCase{"the_two_angles",
+                              {"--degrees", "30", "--radians", "0.5"},
+                              {"0.000", "0.000", "0.000", "0.000", "30.000", "0.5000", "0.000", ""},
+                              1,
+                              msg::kNotEnoughGiven},
+                    TCalcCase{"three_given_kept_as_given",
+                              {"--arc", "1", "--chord", "2", "--radius", "3", "--thickness", "4"},
+                              {"1", "2", "3", "", "", "", "", "4"},
+                              2,
+                              msg::kTooManyGiven},
+                    TCalcCase{"no_angle_kept_as_given",
+                              {"--arc", "1000", "--chord", "1100"},
+                              {"1000", "1100", "", "", "", "", "", ""},
+                              3,
+                              msg::kCalculationError},
+                    TCalcCase{"flat_pane_has_no_angle",
+                              {"--arc", "1000", "--chord", "1000"},
+                              {"1000", "1000", "", "", "", "", "", ""},
+                              3,
+                              msg::kCalculationError},
+                    TCalcCase{"not_a_number",
+                              {"--arc", "1.2.3", "--radius", "1000"},
+                              {"1.2.3", "", "1000", "", "", "", "", ""},
+                              4,
+                              "'1.2.3' is not a valid floating point value."},
+                    TCalcCase{"comma_is_no_decimal_separator",
+                              {"--arc", "1,5", "--radius", "1000"},
+                              {"1,5", "", "1000", "", "", "", "", ""},
+                              4,
+                              "'1,5' is not a valid floating point value."},
+                    TCalcCase{"minus_alone_is_a_value",
+                              {"--radius", "1000", "--arc", "-"},
+                              {"-", "", "1000", "", "", "", "", ""},
+                              4,
+                              "'-' is not a valid floating point value."},
+                    TCalcCase{"only_blanks",
+                              {"--height", "  ", "--radius", "1000"},
+                              {"", "", "1000", "  ", "", "", "", ""},
+                              4,
+                              "'  ' is not a valid floating point value."},
+                    TCalcCase{"chord_beyond_diameter",
+                              {"--chord", "1200", "--radius", "500"},
+                              {"", "1200", "500", "", "", "", "", ""},
+                              4,
+                              "Invalid floating point operation."},
+                    TCalcCase{"tiny_angle",
+                              {"--height", "100", "--degrees", "0.00000001"},
+                              {"", "", "", "100", "0.00000001", "", "", ""},
+                              4,
+                              "Floating point division by zero."},
+                    TCalcCase{"beyond_double_range",
+                              {"--arc", kOverflowText, "--radius", "1000"},
+                              {kOverflowText.c_str(), "", "1000", "", "", "", "", ""},
+                              4,
+                              "Floating point overflow."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct UsageCase {
+struct TUsageCase {
   const char* name;
   std::vector<std::string> args;
   const char* complaint;
-  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TUsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class UsageErrors : public testing::TestWithParam<UsageCase> {};
+class UsageErrors : public testing::TestWithParam<TUsageCase> {};
 
 constexpr const char* kUsageLine =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
@@ -213,7 +214,7 @@ constexpr const char* kUsageLine =
     "--help | --version\n";
 
 TEST_P(UsageErrors, ExitWith64AndTheUsageLine) {
-  const RunResult r = RunCli(GetParam().args);
+  const TRunResult r = RunCli(GetParam().args);
   EXPECT_EQ(r.status, 64);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "bentcalc-cli: " + std::string(GetParam().complaint) + "\n" + kUsageLine);
@@ -222,25 +223,25 @@ TEST_P(UsageErrors, ExitWith64AndTheUsageLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrors,
     testing::Values(
-        UsageCase{"unknown_option", {"--arc", "1", "--foo"}, "unknown option '--foo'"},
-        UsageCase{"unknown_short_option", {"-x"}, "unknown option '-x'"},
-        UsageCase{"unknown_option_with_value", {"--length=5"}, "unknown option '--length'"},
-        UsageCase{"argument_without_option", {"500"}, "unexpected argument '500'"},
-        UsageCase{
+        TUsageCase{"unknown_option", {"--arc", "1", "--foo"}, "unknown option '--foo'"},
+        TUsageCase{"unknown_short_option", {"-x"}, "unknown option '-x'"},
+        TUsageCase{"unknown_option_with_value", {"--length=5"}, "unknown option '--length'"},
+        TUsageCase{"argument_without_option", {"500"}, "unexpected argument '500'"},
+        TUsageCase{
             "missing_value_at_end", {"--radius", "1000", "--arc"}, "option '--arc' needs a value"},
-        UsageCase{"next_option_is_no_value",
-                  {"--arc", "--radius", "1000"},
-                  "option '--arc' needs a value"},
-        UsageCase{"given_twice", {"--arc", "1", "--arc=2"}, "option '--arc' given twice"},
-        UsageCase{"csv_missing_file", {"--csv"}, "option '--csv' needs a value"},
-        UsageCase{"csv_with_field_option",
-                  {"--csv", "-", "--arc", "1"},
-                  "option '--csv' takes no field options"},
-        UsageCase{"csv_twice", {"--csv", "a", "--csv", "b"}, "option '--csv' given twice"}),
+        TUsageCase{"next_option_is_no_value",
+                   {"--arc", "--radius", "1000"},
+                   "option '--arc' needs a value"},
+        TUsageCase{"given_twice", {"--arc", "1", "--arc=2"}, "option '--arc' given twice"},
+        TUsageCase{"csv_missing_file", {"--csv"}, "option '--csv' needs a value"},
+        TUsageCase{"csv_with_field_option",
+                   {"--csv", "-", "--arc", "1"},
+                   "option '--csv' takes no field options"},
+        TUsageCase{"csv_twice", {"--csv", "a", "--csv", "b"}, "option '--csv' given twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpAndVersion, HelpNamesEveryOptionInChineseAndEnglish) {
-  const RunResult r = RunCli({"--help"});
+  const TRunResult r = RunCli({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("用法 / usage:"), std::string::npos);
@@ -264,20 +265,20 @@ TEST(HelpAndVersion, HelpNamesEveryOptionInChineseAndEnglish) {
 }
 
 TEST(HelpAndVersion, HelpWinsOverFieldOptions) {
-  const RunResult r = RunCli({"--arc", "500", "--help"});
+  const TRunResult r = RunCli({"--arc", "500", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("arc="), std::string::npos);
 }
 
 TEST(HelpAndVersion, VersionIsTheProjectVersion) {
-  const RunResult r = RunCli({"--version"});
+  const TRunResult r = RunCli({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "bentcalc-cli " BENTCALC_VERSION "\n");
   EXPECT_EQ(r.err, "");
 }
 
 TEST(CsvOption, MissingFileExitsWith66) {
-  const RunResult r = RunCli({"--csv", "/nonexistent/list.csv"});
+  const TRunResult r = RunCli({"--csv", "/nonexistent/list.csv"});
   EXPECT_EQ(r.status, 66);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
@@ -285,13 +286,13 @@ TEST(CsvOption, MissingFileExitsWith66) {
 }
 
 TEST(CsvOption, DirectoryExitsWith66) {
-  const RunResult r = RunCli({"--csv", "/"});
+  const TRunResult r = RunCli({"--csv", "/"});
   EXPECT_EQ(r.status, 66);
   EXPECT_EQ(r.err, "bentcalc-cli: cannot open '/': Is a directory\n");
 }
 
 TEST(CsvOption, DashReadsTheInputStream) {
-  const RunResult r = RunCli({"--csv", "-"}, "arc,radius\n500,1000\n");
+  const TRunResult r = RunCli({"--csv", "-"}, "arc,radius\n500,1000\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "\xEF\xBB\xBF"
@@ -300,7 +301,7 @@ TEST(CsvOption, DashReadsTheInputStream) {
 }
 
 TEST(CsvOption, ErrorsNameTheFile) {
-  const RunResult r = RunCli({"--csv", "-"}, "arc,弧长\n");
+  const TRunResult r = RunCli({"--csv", "-"}, "arc,弧长\n");
   EXPECT_EQ(r.status, 65);
   EXPECT_EQ(r.err, "bentcalc-cli: <stdin>:1: the header names arc twice ('arc' and '弧长')\n");
 }

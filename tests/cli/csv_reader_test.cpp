@@ -12,21 +12,21 @@ using Records = std::vector<std::vector<std::string>>;
 
 Records ReadAll(const std::string& input) {
   std::istringstream in(input);
-  CsvReader reader(in);
+  TCsvReader reader(in);
   Records records;
   std::vector<std::string> cells;
   while (reader.ReadRecord(cells)) records.push_back(cells);
   return records;
 }
 
-struct RecordCase {
+struct TRecordCase {
   const char* name;
   std::string input;
   Records expected;
-  friend void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TRecordCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class CsvReaderRecords : public testing::TestWithParam<RecordCase> {};
+class CsvReaderRecords : public testing::TestWithParam<TRecordCase> {};
 
 TEST_P(CsvReaderRecords, ReadsTheCells) {
   EXPECT_EQ(ReadAll(GetParam().input), GetParam().expected);
@@ -35,51 +35,52 @@ TEST_P(CsvReaderRecords, ReadsTheCells) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvReaderRecords,
     testing::Values(
-        RecordCase{"lf", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
-        RecordCase{"crlf", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
-        RecordCase{"lone_cr", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
-        RecordCase{"no_final_line_break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
-        RecordCase{"empty_cells", "a,,b\n,\n", {{"a", "", "b"}, {"", ""}}},
-        RecordCase{"trailing_comma", "a,\n", {{"a", ""}}},
-        RecordCase{"quoted_comma_and_doubled_quotes",
-                   "\"x,y\",\"say \"\"hi\"\"\"\n",
-                   {{"x,y", "say \"hi\""}}},
-        RecordCase{"quoted_line_breaks_kept", "\"l1\r\nl2\nl3\",z\r\n", {{"l1\r\nl2\nl3", "z"}}},
-        RecordCase{"quoted_empty_cell", "\"\"\n", {{""}}},
-        RecordCase{"quoted_cell_at_end_of_input", "a,\"b\"", {{"a", "b"}}},
-        RecordCase{"blanks_kept", " a , b \n", {{" a ", " b "}}},
-        RecordCase{"empty_lines_skipped", "\na\n\r\n\nb\n\n", {{"a"}, {"b"}}},
-        RecordCase{"byte_order_mark_skipped",
-                   "\xEF\xBB\xBF"
-                   "a,b\n",
-                   {{"a", "b"}}},
-        RecordCase{"byte_order_mark_before_quote", "\xEF\xBB\xBF\"a\"\n", {{"a"}}},
-        RecordCase{"byte_order_mark_later_is_text",
-                   "a\n\xEF\xBB\xBF"
-                   "b\n",
-                   {{"a"},
-                    {"\xEF\xBB\xBF"
-                     "b"}}},
-        RecordCase{"chinese", "弧长,半径\n", {{"弧长", "半径"}}},
-        RecordCase{"four_byte_character", "\xF0\x9F\x98\x80\n", {{"\xF0\x9F\x98\x80"}}},
-        RecordCase{"empty_input", "", {}}, RecordCase{"only_byte_order_mark", "\xEF\xBB\xBF", {}}),
+        TRecordCase{"lf", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
+        TRecordCase{"crlf", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+        TRecordCase{"lone_cr", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
+        TRecordCase{"no_final_line_break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+        TRecordCase{"empty_cells", "a,,b\n,\n", {{"a", "", "b"}, {"", ""}}},
+        TRecordCase{"trailing_comma", "a,\n", {{"a", ""}}},
+        TRecordCase{"quoted_comma_and_doubled_quotes",
+                    "\"x,y\",\"say \"\"hi\"\"\"\n",
+                    {{"x,y", "say \"hi\""}}},
+        TRecordCase{"quoted_line_breaks_kept", "\"l1\r\nl2\nl3\",z\r\n", {{"l1\r\nl2\nl3", "z"}}},
+        TRecordCase{"quoted_empty_cell", "\"\"\n", {{""}}},
+        TRecordCase{"quoted_cell_at_end_of_input", "a,\"b\"", {{"a", "b"}}},
+        TRecordCase{"blanks_kept", " a , b \n", {{" a ", " b "}}},
+        TRecordCase{"empty_lines_skipped", "\na\n\r\n\nb\n\n", {{"a"}, {"b"}}},
+        TRecordCase{"byte_order_mark_skipped",
+                    "\xEF\xBB\xBF"
+                    "a,b\n",
+                    {{"a", "b"}}},
+        TRecordCase{"byte_order_mark_before_quote", "\xEF\xBB\xBF\"a\"\n", {{"a"}}},
+        TRecordCase{"byte_order_mark_later_is_text",
+                    "a\n\xEF\xBB\xBF"
+                    "b\n",
+                    {{"a"},
+                     {"\xEF\xBB\xBF"
+                      "b"}}},
+        TRecordCase{"chinese", "弧长,半径\n", {{"弧长", "半径"}}},
+        TRecordCase{"four_byte_character", "\xF0\x9F\x98\x80\n", {{"\xF0\x9F\x98\x80"}}},
+        TRecordCase{"empty_input", "", {}},
+        TRecordCase{"only_byte_order_mark", "\xEF\xBB\xBF", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct ErrorCase {
+struct TErrorCase {
   const char* name;
   std::string input;
   long line;
   const char* message;
-  friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class CsvReaderErrors : public testing::TestWithParam<ErrorCase> {};
+class CsvReaderErrors : public testing::TestWithParam<TErrorCase> {};
 
 TEST_P(CsvReaderErrors, NamesTheLine) {
   try {
     ReadAll(GetParam().input);
-    FAIL() << "no CsvError";
-  } catch (const CsvError& e) {
+    FAIL() << "no ECsvError";
+  } catch (const ECsvError& e) {
     EXPECT_EQ(e.Line(), GetParam().line);
     EXPECT_STREQ(e.what(), GetParam().message);
   }
@@ -93,25 +94,26 @@ constexpr const char* kCutCharacter = "the input ends inside a UTF-8 character";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvReaderErrors,
-    testing::Values(ErrorCase{"unclosed_quote_names_its_opening_line", "a\n\"b\nc\n", 2, kUnclosed},
-                    ErrorCase{"quote_inside_unquoted_cell", "a\nab\"c\n", 2, kStrayQuote},
-                    ErrorCase{"text_after_closing_quote", "\"ab\"c\n", 1, kAfterQuote},
-                    ErrorCase{"text_after_multi_line_cell", "\"a\nb\"c\n", 2, kAfterQuote},
-                    ErrorCase{"invalid_byte", "a\n\xFF\n", 2, kNotUtf8},
-                    ErrorCase{"lone_continuation_byte", "\x80", 1, kNotUtf8},
-                    ErrorCase{"overlong_form", "\xC0\xAF", 1, kNotUtf8},
-                    ErrorCase{"surrogate", "\xED\xA0\x80", 1, kNotUtf8},
-                    ErrorCase{"beyond_unicode", "\xF4\x90\x80\x80", 1, kNotUtf8},
-                    ErrorCase{"cut_before_comma", "\xE5\xBC,x", 1, kNotUtf8},
-                    ErrorCase{"gbk_encoded_header", "\xBB\xA1\xB3\xA4,x\n", 1, kNotUtf8},
-                    ErrorCase{"invalid_in_multi_line_cell", "\"a\r\nb\xFF\"", 2, kNotUtf8},
-                    ErrorCase{"cut_at_end", "a\n\xE5\xBC", 2, kCutCharacter},
-                    ErrorCase{"partial_byte_order_mark", "\xEF\xBB", 1, kCutCharacter}),
+    testing::Values(TErrorCase{"unclosed_quote_names_its_opening_line", "a\n\"b\nc\n", 2,
+                               kUnclosed},
+                    TErrorCase{"quote_inside_unquoted_cell", "a\nab\"c\n", 2, kStrayQuote},
+                    TErrorCase{"text_after_closing_quote", "\"ab\"c\n", 1, kAfterQuote},
+                    TErrorCase{"text_after_multi_line_cell", "\"a\nb\"c\n", 2, kAfterQuote},
+                    TErrorCase{"invalid_byte", "a\n\xFF\n", 2, kNotUtf8},
+                    TErrorCase{"lone_continuation_byte", "\x80", 1, kNotUtf8},
+                    TErrorCase{"overlong_form", "\xC0\xAF", 1, kNotUtf8},
+                    TErrorCase{"surrogate", "\xED\xA0\x80", 1, kNotUtf8},
+                    TErrorCase{"beyond_unicode", "\xF4\x90\x80\x80", 1, kNotUtf8},
+                    TErrorCase{"cut_before_comma", "\xE5\xBC,x", 1, kNotUtf8},
+                    TErrorCase{"gbk_encoded_header", "\xBB\xA1\xB3\xA4,x\n", 1, kNotUtf8},
+                    TErrorCase{"invalid_in_multi_line_cell", "\"a\r\nb\xFF\"", 2, kNotUtf8},
+                    TErrorCase{"cut_at_end", "a\n\xE5\xBC", 2, kCutCharacter},
+                    TErrorCase{"partial_byte_order_mark", "\xEF\xBB", 1, kCutCharacter}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, CountsPhysicalLinesForEachRecord) {
   std::istringstream in("a\n\"x\ny\"\n\nb\r\nc\rd");
-  CsvReader reader(in);
+  TCsvReader reader(in);
   std::vector<std::string> cells;
   std::vector<long> lines;
   while (reader.ReadRecord(cells)) lines.push_back(reader.RecordLine());
@@ -121,7 +123,7 @@ TEST(CsvReader, CountsPhysicalLinesForEachRecord) {
 
 TEST(CsvReader, ReportsTheFirstLineBreak) {
   std::istringstream in("a\r\nb\n");
-  CsvReader reader(in);
+  TCsvReader reader(in);
   std::vector<std::string> cells;
   EXPECT_EQ(reader.LineBreak(), "");
   ASSERT_TRUE(reader.ReadRecord(cells));
@@ -135,7 +137,7 @@ TEST(CsvReader, ReadsAcrossBufferBoundaries) {
   const int rows = 40000;
   for (int i = 0; i < rows; ++i) input += (i % 2 == 0) ? "弧长,\"a\r\nb\"\r\n" : "半径,x\r\n";
   std::istringstream in(input);
-  CsvReader reader(in);
+  TCsvReader reader(in);
   std::vector<std::string> cells;
   int read = 0;
   while (reader.ReadRecord(cells)) {

@@ -12,13 +12,13 @@ namespace {
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
 
-struct ListRun {
+struct TListRun {
   int status;
   std::string out;
   std::string err;
 };
 
-ListRun RunList(const std::string& input, bool progress = false) {
+TListRun RunList(const std::string& input, bool progress = false) {
   std::istringstream in(input);
   std::ostringstream out, err;
   const int status = RunCuttingList(in, "list.csv", out, err, progress);
@@ -27,7 +27,7 @@ ListRun RunList(const std::string& input, bool progress = false) {
 
 std::vector<std::vector<std::string>> Parse(const std::string& csv) {
   std::istringstream in(csv);
-  CsvReader reader(in);
+  TCsvReader reader(in);
   std::vector<std::vector<std::string>> records;
   std::vector<std::string> cells;
   while (reader.ReadRecord(cells)) records.push_back(cells);
@@ -35,7 +35,7 @@ std::vector<std::vector<std::string>> Parse(const std::string& csv) {
 }
 
 TEST(CuttingList, KeepsOtherColumnsAndAddsTheMissingOnes) {
-  const ListRun r = RunList(
+  const TListRun r = RunList(
       "order,arc,radius,mark\n"
       "1,500,1000,A1\n"
       "2,500,,B2\n");
@@ -58,7 +58,7 @@ TEST(CuttingList, OtherCellsComeBackExactlyThroughQuoting) {
     for (char c : mark) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     input += quoted + "\",500,1000," + quoted + "\"\r\n";
   }
-  const ListRun r = RunList(input);
+  const TListRun r = RunList(input);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto records = Parse(r.out);
   ASSERT_EQ(records.size(), marks.size() + 1);
@@ -73,9 +73,9 @@ TEST(CuttingList, OtherCellsComeBackExactlyThroughQuoting) {
 }
 
 TEST(CuttingList, ChineseHeaderWithByteOrderMarkAndCrLf) {
-  const ListRun r = RunList(std::string(kBom) +
-                            "编号,弧长,半径,玻璃厚度\r\n"
-                            "P1,500,1000,10\r\n");
+  const TListRun r = RunList(std::string(kBom) +
+                             "编号,弧长,半径,玻璃厚度\r\n"
+                             "P1,500,1000,10\r\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(kBom) +
                        "编号,弧长,半径,玻璃厚度,弦长,拱高,圆心角角度,圆心角弧度,下料量,status,"
@@ -84,7 +84,7 @@ TEST(CuttingList, ChineseHeaderWithByteOrderMarkAndCrLf) {
 }
 
 TEST(CuttingList, HeaderNamesIgnoreCaseAndBlanks) {
-  const ListRun r = RunList(" Arc ,RADIUS,degrees,radians,chord,height,cut,Thickness\n500,1000\n");
+  const TListRun r = RunList(" Arc ,RADIUS,degrees,radians,chord,height,cut,Thickness\n500,1000\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(kBom) +
                        " Arc ,RADIUS,degrees,radians,chord,height,cut,Thickness,status,message\n"
@@ -92,7 +92,7 @@ TEST(CuttingList, HeaderNamesIgnoreCaseAndBlanks) {
 }
 
 TEST(CuttingList, EachRowEndsInItsOwnStatus) {
-  const ListRun r = RunList(
+  const TListRun r = RunList(
       "pane,arc,chord,radius,height,thickness\n"
       "solved,500,,1000,,3000\n"
       "not-solvable,500,,,,5\n"
@@ -119,7 +119,7 @@ TEST(CuttingList, EachRowEndsInItsOwnStatus) {
 }
 
 TEST(CuttingList, FormulaLikeCellsAreShownAsText) {
-  const ListRun r = RunList(
+  const TListRun r = RunList(
       "mark,arc,radius\n"
       "\"=HYPERLINK(\"\"x\"\")\",=1+2,1000\n"
       "-250.000,500,1000\n");
@@ -132,23 +132,23 @@ TEST(CuttingList, FormulaLikeCellsAreShownAsText) {
 }
 
 TEST(CuttingList, HeaderOnlyGivesHeaderOnly) {
-  const ListRun r = RunList("arc,radius\n");
+  const TListRun r = RunList("arc,radius\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(kBom) +
                        "arc,radius,chord,height,degrees,radians,cut,thickness,status,message\n");
 }
 
-struct MalformedCase {
+struct TMalformedCase {
   const char* name;
   std::string input;
   const char* err;
-  friend void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TMalformedCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class MalformedList : public testing::TestWithParam<MalformedCase> {};
+class MalformedList : public testing::TestWithParam<TMalformedCase> {};
 
 TEST_P(MalformedList, Exits65WithOneLineNamingTheLine) {
-  const ListRun r = RunList(GetParam().input);
+  const TListRun r = RunList(GetParam().input);
   EXPECT_EQ(r.status, 65);
   EXPECT_EQ(r.err, GetParam().err);
 }
@@ -156,37 +156,37 @@ TEST_P(MalformedList, Exits65WithOneLineNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedList,
     testing::Values(
-        MalformedCase{"empty_file", "", "bentcalc-cli: list.csv:1: the file has no header row\n"},
-        MalformedCase{"english_and_chinese_name", "弧长,mark,arc\n",
-                      "bentcalc-cli: list.csv:1: the header names arc twice ('弧长' and 'arc')\n"},
-        MalformedCase{"same_name_in_other_case", "radius,mark,Radius\n",
-                      "bentcalc-cli: list.csv:1: the header names radius twice ('radius' and "
-                      "'Radius')\n"},
-        MalformedCase{"header_after_empty_lines", "\n\ncut,下料量\n",
-                      "bentcalc-cli: list.csv:3: the header names cut twice ('cut' and "
-                      "'下料量')\n"},
-        MalformedCase{"no_quantity_in_header", "500,1000\n600,1000\n",
-                      "bentcalc-cli: list.csv:1: the header names none of the columns arc, chord, "
-                      "radius, height, degrees, radians, cut, thickness (弧长, 弦长, 半径, 拱高, "
-                      "圆心角角度, 圆心角弧度, 下料量, 玻璃厚度)\n"},
-        MalformedCase{"more_cells_than_header", "arc,radius\n500,1000\n500,1000,7\n",
-                      "bentcalc-cli: list.csv:3: the row has 3 cells, the header 2\n"},
-        MalformedCase{"more_cells_after_multi_line_cell",
-                      "mark,arc,radius\n\"a\nb\",500,1000\n1,2,3,4\n",
-                      "bentcalc-cli: list.csv:4: the row has 4 cells, the header 3\n"},
-        MalformedCase{"unclosed_quote", "arc,radius\n500,1000\n\"500,1000\n600,1000\n",
-                      "bentcalc-cli: list.csv:3: a quoted cell is not closed\n"},
-        MalformedCase{"stray_quote", "arc,radius\n5\"00,1000\n",
-                      "bentcalc-cli: list.csv:2: a quote inside a cell that does not begin "
-                      "with one\n"},
-        MalformedCase{"invalid_utf8_row", "arc,radius\n500,1000\n\xFF,1000\n",
-                      "bentcalc-cli: list.csv:3: the text is not UTF-8\n"},
-        MalformedCase{"gbk_header", "\xBB\xA1\xB3\xA4,\xB0\xEB\xBE\xB6\n500,1000\n",
-                      "bentcalc-cli: list.csv:1: the text is not UTF-8\n"}),
+        TMalformedCase{"empty_file", "", "bentcalc-cli: list.csv:1: the file has no header row\n"},
+        TMalformedCase{"english_and_chinese_name", "弧长,mark,arc\n",
+                       "bentcalc-cli: list.csv:1: the header names arc twice ('弧长' and 'arc')\n"},
+        TMalformedCase{"same_name_in_other_case", "radius,mark,Radius\n",
+                       "bentcalc-cli: list.csv:1: the header names radius twice ('radius' and "
+                       "'Radius')\n"},
+        TMalformedCase{"header_after_empty_lines", "\n\ncut,下料量\n",
+                       "bentcalc-cli: list.csv:3: the header names cut twice ('cut' and "
+                       "'下料量')\n"},
+        TMalformedCase{"no_quantity_in_header", "500,1000\n600,1000\n",
+                       "bentcalc-cli: list.csv:1: the header names none of the columns arc, chord, "
+                       "radius, height, degrees, radians, cut, thickness (弧长, 弦长, 半径, 拱高, "
+                       "圆心角角度, 圆心角弧度, 下料量, 玻璃厚度)\n"},
+        TMalformedCase{"more_cells_than_header", "arc,radius\n500,1000\n500,1000,7\n",
+                       "bentcalc-cli: list.csv:3: the row has 3 cells, the header 2\n"},
+        TMalformedCase{"more_cells_after_multi_line_cell",
+                       "mark,arc,radius\n\"a\nb\",500,1000\n1,2,3,4\n",
+                       "bentcalc-cli: list.csv:4: the row has 4 cells, the header 3\n"},
+        TMalformedCase{"unclosed_quote", "arc,radius\n500,1000\n\"500,1000\n600,1000\n",
+                       "bentcalc-cli: list.csv:3: a quoted cell is not closed\n"},
+        TMalformedCase{"stray_quote", "arc,radius\n5\"00,1000\n",
+                       "bentcalc-cli: list.csv:2: a quote inside a cell that does not begin "
+                       "with one\n"},
+        TMalformedCase{"invalid_utf8_row", "arc,radius\n500,1000\n\xFF,1000\n",
+                       "bentcalc-cli: list.csv:3: the text is not UTF-8\n"},
+        TMalformedCase{"gbk_header", "\xBB\xA1\xB3\xA4,\xB0\xEB\xBE\xB6\n500,1000\n",
+                       "bentcalc-cli: list.csv:1: the text is not UTF-8\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CuttingList, RowsBeforeAMalformedOneAreWritten) {
-  const ListRun r = RunList("arc,radius\n500,1000\n\"\n");
+  const TListRun r = RunList("arc,radius\n500,1000\n\"\n");
   EXPECT_EQ(r.status, 65);
   EXPECT_EQ(Parse(r.out).size(), 2u);
 }
@@ -194,9 +194,9 @@ TEST(CuttingList, RowsBeforeAMalformedOneAreWritten) {
 TEST(CuttingList, ProgressOnlyWhenAsked) {
   std::string input = "arc,radius\n";
   for (int i = 0; i < 200; ++i) input += "500,1000\n";
-  const ListRun quiet = RunList(input, false);
+  const TListRun quiet = RunList(input, false);
   EXPECT_EQ(quiet.err, "");
-  const ListRun shown = RunList(input, true);
+  const TListRun shown = RunList(input, true);
   EXPECT_EQ(shown.out, quiet.out);
   EXPECT_TRUE(shown.err.starts_with("\rbentcalc-cli: 64 panes")) << shown.err;
   EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;  // the line is cleared at the end

@@ -12,6 +12,7 @@ struct TUrlCase {
   const char* name;
   std::string url;
   std::optional<std::string> head;  // the request head without Cookie; nullopt: refused
+  friend void PrintTo(const TUrlCase& row, std::ostream* os) { *os << row.name; }
 };
 
 std::string Head(std::string_view requestLine, std::string_view host) {

@@ -14,12 +14,20 @@ using TState = THttpResponseReader::TState;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
+// What the server does once it has sent the bytes.
+enum class TAfterBytes { StaysOpen, Closes };
+// Whether the connection may serve the next fetch.
+enum class TConnection { Spent, Reusable };
+using enum TAfterBytes;
+using enum TConnection;
+
 struct TReaderCase {
   const char* name;
   std::string raw;
-  bool closeAtEnd;                  // the server closes after the bytes
+  TAfterBytes after;
   std::optional<std::string> body;  // std::nullopt: the fetch fails
-  bool keepAlive;                   // the connection may serve the next fetch
+  TConnection connection;
+  friend void PrintTo(const TReaderCase& row, std::ostream* os) { *os << row.name; }
 };
 
 std::string Ok(std::string_view headers, std::string_view body) {
@@ -50,111 +58,121 @@ const std::string kAbc = "Content-Length: 3\r\n";
 
 std::vector<TReaderCase> Cases() {
   return {
-      {"ContentLength", Ok(kAbc, "abc"), false, "abc", true},
-      {"LinesEndAtBareLf", "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc", false, "abc", true},
-      {"ContentLengthZero", Ok("Content-Length: 0\r\n", ""), false, "", true},
-      {"ContentLengthWithBlanks", Ok("Content-Length:  3 \r\n", "abc"), false, "abc", true},
-      {"TwoEqualContentLengths", Ok(kAbc + kAbc, "abc"), false, "abc", true},
-      {"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", false, "", true},
+      {"ContentLength", Ok(kAbc, "abc"), StaysOpen, "abc", Reusable},
+      {"LinesEndAtBareLf", "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc", StaysOpen, "abc", Reusable},
+      {"ContentLengthZero", Ok("Content-Length: 0\r\n", ""), StaysOpen, "", Reusable},
+      {"ContentLengthWithBlanks", Ok("Content-Length:  3 \r\n", "abc"), StaysOpen, "abc", Reusable},
+      {"TwoEqualContentLengths", Ok(kAbc + kAbc, "abc"), StaysOpen, "abc", Reusable},
+      {"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", StaysOpen, "", Reusable},
       {"Chunked", Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n2;name=v\r\nde\r\n0\r\n\r\n"),
-       false, "abcde", true},
+       StaysOpen, "abcde", Reusable},
       {"ChunkedHexSizesAnyCase",
        Ok("transfer-encoding: Chunked\r\n",
           "a\r\n0123456789\r\n1A\r\n" + std::string(26, 'z') + "\r\n0\r\n\r\n"),
-       false, "0123456789" + std::string(26, 'z'), true},
+       StaysOpen, "0123456789" + std::string(26, 'z'), Reusable},
       {"ChunkedWithTrailer",
-       Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n"), false, "abc",
-       true},
-      {"ContentLengthBeforeChunked", Ok(kAbc + "Transfer-Encoding: chunked\r\n", "abc"), false,
-       "abc", true},
-      {"BodyUntilClose", Ok("", "abc"), true, "abc", false},
-      {"EmptyBodyUntilClose", Ok("", ""), true, "", false},
+       Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n"), StaysOpen,
+       "abc", Reusable},
+      {"ContentLengthBeforeChunked", Ok(kAbc + "Transfer-Encoding: chunked\r\n", "abc"), StaysOpen,
+       "abc", Reusable},
+      {"BodyUntilClose", Ok("", "abc"), Closes, "abc", Spent},
+      {"EmptyBodyUntilClose", Ok("", ""), Closes, "", Spent},
       {"InterimContinueSkipped",
-       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false, "ok",
-       true},
-      {"NulInBodyKept", Ok(kAbc, "a\0c"s), false, "a\0c"s, true},
-      {"EmptyLocationIgnored", Ok(kAbc + "Location: \r\n", "abc"), false, "abc", true},
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", StaysOpen,
+       "ok", Reusable},
+      {"NulInBodyKept", Ok(kAbc, "a\0c"s), StaysOpen, "a\0c"s, Reusable},
+      {"EmptyLocationIgnored", Ok(kAbc + "Location: \r\n", "abc"), StaysOpen, "abc", Reusable},
 
       {"NotFoundReadToItsEnd", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found",
-       false, std::nullopt, true},
-      {"NotModified", "HTTP/1.1 304 Not Modified\r\n\r\n", false, std::nullopt, true},
+       StaysOpen, std::nullopt, Reusable},
+      {"NotModified", "HTTP/1.1 304 Not Modified\r\n\r\n", StaysOpen, std::nullopt, Reusable},
       {"MovedPermanently",
-       "HTTP/1.1 301 Moved\r\nLocation: http://elsewhere/\r\nContent-Length: 0\r\n\r\n", false,
-       std::nullopt, true},
-      {"Found", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n", false,
-       std::nullopt, true},
-      {"RedirectWithoutLocation", "HTTP/1.1 307 Temporary\r\nContent-Length: 0\r\n\r\n", false,
-       std::nullopt, true},
-      {"OkWithLocation", Ok(kAbc + "Location: http://elsewhere/\r\n", "abc"), false, std::nullopt,
-       true},
-      {"Unauthorized", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", false,
-       std::nullopt, true},
-      {"ProxyAuthenticationRequired", "HTTP/1.1 407 Proxy\r\nContent-Length: 0\r\n\r\n", false,
-       std::nullopt, true},
-      {"ServerErrorUntilCloseNotAwaited", "HTTP/1.1 500 Oops\r\n\r\n", false, std::nullopt, false},
-      {"SwitchingProtocols", "HTTP/1.1 101 Switching\r\n\r\n", false, std::nullopt, false},
+       "HTTP/1.1 301 Moved\r\nLocation: http://elsewhere/\r\nContent-Length: 0\r\n\r\n", StaysOpen,
+       std::nullopt, Reusable},
+      {"Found", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n", StaysOpen,
+       std::nullopt, Reusable},
+      {"RedirectWithoutLocation", "HTTP/1.1 307 Temporary\r\nContent-Length: 0\r\n\r\n", StaysOpen,
+       std::nullopt, Reusable},
+      {"OkWithLocation", Ok(kAbc + "Location: http://elsewhere/\r\n", "abc"), StaysOpen,
+       std::nullopt, Reusable},
+      {"Unauthorized", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", StaysOpen,
+       std::nullopt, Reusable},
+      {"ProxyAuthenticationRequired", "HTTP/1.1 407 Proxy\r\nContent-Length: 0\r\n\r\n", StaysOpen,
+       std::nullopt, Reusable},
+      {"ServerErrorUntilCloseNotAwaited", "HTTP/1.1 500 Oops\r\n\r\n", StaysOpen, std::nullopt,
+       Spent},
+      {"SwitchingProtocols", "HTTP/1.1 101 Switching\r\n\r\n", StaysOpen, std::nullopt, Spent},
 
-      {"ConnectionClose", Ok(kAbc + "Connection: close\r\n", "abc"), false, "abc", false},
-      {"ConnectionCloseCaseAndBlanks", Ok(kAbc + "connection: \t ClOsE  \r\n", "abc"), false, "abc",
-       false},
-      {"ProxyConnectionClose", Ok(kAbc + "Proxy-Connection: close\r\n", "abc"), false, "abc",
-       false},
-      {"ConnectionCloseFolded", Ok(kAbc + "Connection:\r\n close\r\n", "abc"), false, "abc", false},
-      {"ConnectionKeepAlive", Ok(kAbc + "Connection: keep-alive\r\n", "abc"), false, "abc", true},
-      {"LineWithoutColonIgnored", Ok(kAbc + "garbage\r\n", "abc"), false, "abc", true},
+      {"ConnectionClose", Ok(kAbc + "Connection: close\r\n", "abc"), StaysOpen, "abc", Spent},
+      {"ConnectionCloseCaseAndBlanks", Ok(kAbc + "connection: \t ClOsE  \r\n", "abc"), StaysOpen,
+       "abc", Spent},
+      {"ProxyConnectionClose", Ok(kAbc + "Proxy-Connection: close\r\n", "abc"), StaysOpen, "abc",
+       Spent},
+      {"ConnectionCloseFolded", Ok(kAbc + "Connection:\r\n close\r\n", "abc"), StaysOpen, "abc",
+       Spent},
+      {"ConnectionKeepAlive", Ok(kAbc + "Connection: keep-alive\r\n", "abc"), StaysOpen, "abc",
+       Reusable},
+      {"LineWithoutColonIgnored", Ok(kAbc + "garbage\r\n", "abc"), StaysOpen, "abc", Reusable},
 
-      {"StatusLineAtLimit", LineOf("HTTP/1.1 200 ", 16384) + kAbc + "\r\nabc", false, "abc", true},
-      {"StatusLineOverLimit", LineOf("HTTP/1.1 200 ", 16385) + kAbc + "\r\nabc", false,
-       std::nullopt, false},
-      {"StatusLineOverLimitWithoutLf", LineOf("HTTP/1.1 200 ", 16386).substr(0, 16385), false,
-       std::nullopt, false},
+      {"StatusLineAtLimit", LineOf("HTTP/1.1 200 ", 16384) + kAbc + "\r\nabc", StaysOpen, "abc",
+       Reusable},
+      {"StatusLineOverLimit", LineOf("HTTP/1.1 200 ", 16385) + kAbc + "\r\nabc", StaysOpen,
+       std::nullopt, Spent},
+      {"StatusLineOverLimitWithoutLf", LineOf("HTTP/1.1 200 ", 16386).substr(0, 16385), StaysOpen,
+       std::nullopt, Spent},
       {"HeaderLineAtLimit", "HTTP/1.1 200 OK\r\n" + LineOf("X-Pad: ", 16384) + kAbc + "\r\nabc",
-       false, "abc", true},
+       StaysOpen, "abc", Reusable},
       {"HeaderLineOverLimit", "HTTP/1.1 200 OK\r\n" + LineOf("X-Pad: ", 16385) + kAbc + "\r\nabc",
-       false, std::nullopt, false},
+       StaysOpen, std::nullopt, Spent},
       {"ChunkSizeLineAtLimit",
-       Ok("Transfer-Encoding: chunked\r\n", LineOf("3;", 16384) + "abc\r\n0\r\n\r\n"), false, "abc",
-       true},
+       Ok("Transfer-Encoding: chunked\r\n", LineOf("3;", 16384) + "abc\r\n0\r\n\r\n"), StaysOpen,
+       "abc", Reusable},
       {"ChunkSizeLineOverLimit",
-       Ok("Transfer-Encoding: chunked\r\n", LineOf("3;", 16385) + "abc\r\n0\r\n\r\n"), false,
-       std::nullopt, false},
+       Ok("Transfer-Encoding: chunked\r\n", LineOf("3;", 16385) + "abc\r\n0\r\n\r\n"), StaysOpen,
+       std::nullopt, Spent},
 
-      {"StatusNotANumber", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n", false, std::nullopt,
-       false},
-      {"StatusMissing", "HTTP/1.1\r\n\r\n", false, std::nullopt, false},
-      {"NotAStatusLine", "<html>hello</html>\r\n\r\n", false, std::nullopt, false},
-      {"ContentLengthNotDecimal", Ok("Content-Length: 0x3\r\n", "abc"), false, std::nullopt, false},
-      {"ContentLengthSigned", Ok("Content-Length: +3\r\n", "abc"), false, std::nullopt, false},
-      {"ContentLengthEmpty", Ok("Content-Length:\r\n", "abc"), false, std::nullopt, false},
-      {"ContentLengthOverflow", Ok("Content-Length: 18446744073709551616\r\n", "abc"), false,
-       std::nullopt, false},
-      {"ContentLengthsDiffer", Ok(kAbc + "Content-Length: 4\r\n", "abcd"), false, std::nullopt,
-       false},
-      {"ChunkSizeNotHex", Ok("Transfer-Encoding: chunked\r\n", "3g\r\nabc\r\n0\r\n\r\n"), false,
-       std::nullopt, false},
-      {"ChunkSizeEmpty", Ok("Transfer-Encoding: chunked\r\n", "\r\nabc\r\n0\r\n\r\n"), false,
-       std::nullopt, false},
+      {"StatusNotANumber", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n", StaysOpen, std::nullopt,
+       Spent},
+      {"StatusMissing", "HTTP/1.1\r\n\r\n", StaysOpen, std::nullopt, Spent},
+      {"NotAStatusLine", "<html>hello</html>\r\n\r\n", StaysOpen, std::nullopt, Spent},
+      {"ContentLengthNotDecimal", Ok("Content-Length: 0x3\r\n", "abc"), StaysOpen, std::nullopt,
+       Spent},
+      {"ContentLengthSigned", Ok("Content-Length: +3\r\n", "abc"), StaysOpen, std::nullopt, Spent},
+      {"ContentLengthEmpty", Ok("Content-Length:\r\n", "abc"), StaysOpen, std::nullopt, Spent},
+      {"ContentLengthOverflow", Ok("Content-Length: 18446744073709551616\r\n", "abc"), StaysOpen,
+       std::nullopt, Spent},
+      {"ContentLengthsDiffer", Ok(kAbc + "Content-Length: 4\r\n", "abcd"), StaysOpen, std::nullopt,
+       Spent},
+      {"ChunkSizeNotHex", Ok("Transfer-Encoding: chunked\r\n", "3g\r\nabc\r\n0\r\n\r\n"), StaysOpen,
+       std::nullopt, Spent},
+      {"ChunkSizeEmpty", Ok("Transfer-Encoding: chunked\r\n", "\r\nabc\r\n0\r\n\r\n"), StaysOpen,
+       std::nullopt, Spent},
       {"ChunkSizeOverflow",
-       Ok("Transfer-Encoding: chunked\r\n", "10000000000000000\r\nabc\r\n0\r\n\r\n"), false,
-       std::nullopt, false},
-      {"ChunkDataTooLong", Ok("Transfer-Encoding: chunked\r\n", "3\r\nabcd\r\n0\r\n\r\n"), false,
-       std::nullopt, false},
-      {"NulInStatusLine", "HTTP/1.1 200 O\0K\r\n"s + kAbc + "\r\nabc", false, std::nullopt, false},
-      {"NulInHeader", "HTTP/1.1 200 OK\r\n" + "X-A: \0\r\n"s + kAbc + "\r\nabc", false,
-       std::nullopt, false},
-      {"StatusLineCutByClose", "HTTP/1.1 200", true, std::nullopt, false},
-      {"HeadCutByClose", "HTTP/1.1 200 OK\r\nContent-Le", true, std::nullopt, false},
-      {"HeadWithoutEmptyLineCutByClose", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", true,
-       std::nullopt, false},
-      {"NothingBeforeClose", "", true, std::nullopt, false},
-      {"BodyCutByClose", Ok("Content-Length: 5\r\n", "abc"), true, std::nullopt, false},
-      {"ChunkCutByClose", Ok("Transfer-Encoding: chunked\r\n", "5\r\nabc"), true, std::nullopt,
-       false},
+       Ok("Transfer-Encoding: chunked\r\n", "10000000000000000\r\nabc\r\n0\r\n\r\n"), StaysOpen,
+       std::nullopt, Spent},
+      {"ChunkDataTooLong", Ok("Transfer-Encoding: chunked\r\n", "3\r\nabcd\r\n0\r\n\r\n"),
+       StaysOpen, std::nullopt, Spent},
+      {"NulInStatusLine", "HTTP/1.1 200 O\0K\r\n"s + kAbc + "\r\nabc", StaysOpen, std::nullopt,
+       Spent},
+      {"NulInHeader", "HTTP/1.1 200 OK\r\n" + "X-A: \0\r\n"s + kAbc + "\r\nabc", StaysOpen,
+       std::nullopt, Spent},
+      {"StatusLineCutByClose", "HTTP/1.1 200", Closes, std::nullopt, Spent},
+      {"HeadCutByClose", "HTTP/1.1 200 OK\r\nContent-Le", Closes, std::nullopt, Spent},
+      {"HeadWithoutEmptyLineCutByClose", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", Closes,
+       std::nullopt, Spent},
+      {"NothingBeforeClose", "", Closes, std::nullopt, Spent},
+      {"BodyCutByClose", Ok("Content-Length: 5\r\n", "abc"), Closes, std::nullopt, Spent},
+      {"ChunkCutByClose", Ok("Transfer-Encoding: chunked\r\n", "5\r\nabc"), Closes, std::nullopt,
+       Spent},
       {"LastChunkWithoutEmptyLineCutByClose",
-       Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n0\r\n"), true, std::nullopt, false}};
+       Ok("Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n0\r\n"), Closes, std::nullopt, Spent}};
 }
 
-enum class TFeeding { kWhole, kByteByByte };
+enum class TFeeding { Whole, ByteByByte };
+
+void PrintTo(TFeeding feeding, std::ostream* os) {
+  *os << (feeding == TFeeding::Whole ? "Whole" : "ByteByByte");
+}
 
 struct TOutcome {
   std::optional<std::string> body;
@@ -165,12 +183,12 @@ struct TOutcome {
 TOutcome Read(const TReaderCase& row, TFeeding feeding) {
   THttpResponseReader reader;
   std::size_t consumed = 0;
-  if (feeding == TFeeding::kWhole) {
+  if (feeding == TFeeding::Whole) {
     consumed = reader.Feed(row.raw);
   } else {
     for (char c : row.raw) consumed += reader.Feed(std::string_view(&c, 1));
   }
-  if (row.closeAtEnd) reader.FeedClose();
+  if (row.after == Closes) reader.FeedClose();
   std::optional<std::string> body;
   if (reader.Succeeded()) body = reader.Body();
   return {body, reader.KeepAlive(), consumed};
@@ -182,7 +200,7 @@ TEST_P(ReaderCaseTest, GivesTheExpectedOutcome) {
   const auto& [row, feeding] = GetParam();
   const TOutcome outcome = Read(row, feeding);
   EXPECT_EQ(outcome.body, row.body);
-  EXPECT_EQ(outcome.keepAlive, row.keepAlive);
+  EXPECT_EQ(outcome.keepAlive, row.connection == Reusable);
   if (row.body) {
     EXPECT_EQ(outcome.consumed, row.raw.size());
   }
@@ -190,35 +208,36 @@ TEST_P(ReaderCaseTest, GivesTheExpectedOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Responses, ReaderCaseTest,
                          testing::Combine(testing::ValuesIn(Cases()),
-                                          testing::Values(TFeeding::kWhole, TFeeding::kByteByByte)),
+                                          testing::Values(TFeeding::Whole, TFeeding::ByteByByte)),
                          [](const testing::TestParamInfo<ReaderCaseTest::ParamType>& info) {
                            return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == TFeeding::kWhole ? "_Whole"
-                                                                               : "_ByteByByte");
+                                  (std::get<1>(info.param) == TFeeding::Whole ? "_Whole"
+                                                                              : "_ByteByByte");
                          });
 
 // Built only here: every test process would otherwise build these large rows.
 std::vector<TReaderCase> CapCases() {
-  return {{"BodyAtCap", Ok("Content-Length: 1048576\r\n", std::string(kMiB, 'b')), false,
-           std::string(kMiB, 'b'), true},
-          {"BodyOverCap", Ok("Content-Length: 1048577\r\n", std::string(kMiB + 1, 'b')), false,
-           std::nullopt, false},
-          {"ChunkedAtCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB, 4096)), false,
-           std::string(kMiB, 'b'), true},
-          {"ChunkedOverCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB + 1, 4096)),
-           false, std::nullopt, false},
-          {"UntilCloseAtCap", Ok("", std::string(kMiB, 'b')), true, std::string(kMiB, 'b'), false},
-          {"UntilCloseOverCap", Ok("", std::string(kMiB + 1, 'b')), true, std::nullopt, false}};
+  return {
+      {"BodyAtCap", Ok("Content-Length: 1048576\r\n", std::string(kMiB, 'b')), StaysOpen,
+       std::string(kMiB, 'b'), Reusable},
+      {"BodyOverCap", Ok("Content-Length: 1048577\r\n", std::string(kMiB + 1, 'b')), StaysOpen,
+       std::nullopt, Spent},
+      {"ChunkedAtCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB, 4096)), StaysOpen,
+       std::string(kMiB, 'b'), Reusable},
+      {"ChunkedOverCap", Ok("Transfer-Encoding: chunked\r\n", ChunkedBody(kMiB + 1, 4096)),
+       StaysOpen, std::nullopt, Spent},
+      {"UntilCloseAtCap", Ok("", std::string(kMiB, 'b')), Closes, std::string(kMiB, 'b'), Spent},
+      {"UntilCloseOverCap", Ok("", std::string(kMiB + 1, 'b')), Closes, std::nullopt, Spent}};
 }
 
 TEST(ReaderCapTest, BodyOfOneMebibyteAtMost) {
   for (const TReaderCase& row : CapCases()) {
-    for (const TFeeding feeding : {TFeeding::kWhole, TFeeding::kByteByByte}) {
+    for (const TFeeding feeding : {TFeeding::Whole, TFeeding::ByteByByte}) {
       SCOPED_TRACE(std::string(row.name) +
-                   (feeding == TFeeding::kWhole ? " whole" : " byte by byte"));
+                   (feeding == TFeeding::Whole ? " whole" : " byte by byte"));
       const TOutcome outcome = Read(row, feeding);
       EXPECT_EQ(outcome.body, row.body);
-      EXPECT_EQ(outcome.keepAlive, row.keepAlive);
+      EXPECT_EQ(outcome.keepAlive, row.connection == Reusable);
     }
   }
 }
@@ -227,7 +246,7 @@ TEST(ReaderTest, StopsAtTheEndOfTheResponse) {
   const std::string first = Ok(kAbc, "abc");
   THttpResponseReader reader;
   EXPECT_EQ(reader.Feed(first + "HTTP/1.1 200 OK\r\n"), first.size());
-  EXPECT_EQ(reader.State(), TState::kDone);
+  EXPECT_EQ(reader.State(), TState::Done);
   EXPECT_EQ(reader.Body(), "abc");
 }
 
@@ -235,13 +254,13 @@ TEST(ReaderTest, OverlongLineFailsBeforeItsEndArrives) {
   THttpResponseReader reader;
   reader.Feed("HTTP/1.1 200 OK\r\nX-Pad: ");
   reader.Feed(std::string(20000, 'x'));
-  EXPECT_EQ(reader.State(), TState::kFailed);
+  EXPECT_EQ(reader.State(), TState::Failed);
 }
 
 TEST(ReaderTest, HugeContentLengthFailsAtOnce) {
   THttpResponseReader reader;
   reader.Feed("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n");
-  EXPECT_EQ(reader.State(), TState::kFailed);
+  EXPECT_EQ(reader.State(), TState::Failed);
 }
 
 TEST(ReaderTest, HeadOverItsBoundFails) {
@@ -250,7 +269,7 @@ TEST(ReaderTest, HeadOverItsBoundFails) {
   THttpResponseReader reader(limits);
   reader.Feed("HTTP/1.1 200 OK\r\n");
   for (int i = 0; i < 10; ++i) reader.Feed("X-Header: 0123456789\r\n");
-  EXPECT_EQ(reader.State(), TState::kFailed);
+  EXPECT_EQ(reader.State(), TState::Failed);
 }
 
 TEST(ReaderTest, CollectsSetCookieOfInterimAndFailingResponses) {
@@ -259,7 +278,7 @@ TEST(ReaderTest, CollectsSetCookieOfInterimAndFailingResponses) {
       "HTTP/1.1 100 Continue\r\nSet-Cookie: a=1\r\n\r\n"
       "HTTP/1.1 404 Not Found\r\nset-cookie:  b=2; Path=/ \r\nSet-Cookie: c=3\r\n"
       "Content-Length: 0\r\n\r\n");
-  EXPECT_EQ(reader.State(), TState::kDone);
+  EXPECT_EQ(reader.State(), TState::Done);
   EXPECT_FALSE(reader.Succeeded());
   EXPECT_EQ(reader.Status(), 404);
   EXPECT_EQ(reader.SetCookies(), (std::vector<std::string>{"a=1", "b=2; Path=/", "c=3"}));

@@ -86,6 +86,7 @@ struct TBodyCase {
   const char* name;
   std::string response;
   std::optional<std::string> body;
+  friend void PrintTo(const TBodyCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeClientBodyTest : public testing::TestWithParam<TBodyCase> {};
@@ -145,6 +146,7 @@ TEST(NoticeClientCapTest, BodyOfOneMebibyteAtMost) {
 struct TRedirectCase {
   const char* name;
   std::string status;
+  friend void PrintTo(const TRedirectCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeClientRedirectTest : public testing::TestWithParam<TRedirectCase> {};
@@ -216,6 +218,7 @@ struct TReuseCase {
   const char* name;
   std::string headers;
   int connections;  // for two fetches
+  friend void PrintTo(const TReuseCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeClientReuseTest : public testing::TestWithParam<TReuseCase> {};

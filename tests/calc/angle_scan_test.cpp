@@ -1,6 +1,4 @@
 // The scanned angles and the stop rules of the scan.
-#include "angle_scan.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "angle_scan_detail.h"
 #include "arc_math.h"
 
 namespace {
@@ -29,6 +28,7 @@ struct TSequenceRow {
   TScanKind kind;
   long double step;
   std::int64_t count;
+  friend void PrintTo(const TSequenceRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class ScanAngles : public testing::TestWithParam<TSequenceRow> {};
@@ -72,6 +72,7 @@ struct TRuleRow {
   std::vector<long double> residuals;
   std::int64_t stopIndex;
   std::int64_t evaluated;
+  friend void PrintTo(const TRuleRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class StopRules : public testing::TestWithParam<TRuleRow> {};

@@ -1,4 +1,4 @@
-#include "notice_text.h"
+#include "notice_label.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-namespace notice {
 namespace {
 
 using namespace std::string_literals;
@@ -17,6 +16,7 @@ struct TTextCase {
   const char* name;
   std::string body;
   std::u16string shown;  // the label's rich text inside its pre-wrap span; empty: no text at all
+  friend void PrintTo(const TTextCase& row, std::ostream* os) { *os << row.name; }
 };
 
 QString Wrapped(const std::u16string& inner) {
@@ -72,7 +72,7 @@ QString Rendered(const QString& richText) {
   static std::unique_ptr<QGuiApplication> app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "notice_text_test";
+    static char name[] = "app_notice_label_test";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
   }();
@@ -93,6 +93,7 @@ struct TRenderCase {
   const char* name;
   std::string body;
   std::u16string shown;
+  friend void PrintTo(const TRenderCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeTextRenderTest : public testing::TestWithParam<TRenderCase> {};
@@ -111,4 +112,3 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TRenderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace notice

@@ -1,4 +1,4 @@
-#include "notice_text.h"
+#include "notice_label.h"
 
 #include <iconv.h>
 
@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-namespace notice {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -110,5 +109,3 @@ QString NoticeLabelText(std::string_view body) {
   html += U"</span>";
   return QString::fromUcs4(html.data(), static_cast<qsizetype>(html.size()));
 }
-
-}  // namespace notice

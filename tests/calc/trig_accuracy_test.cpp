@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "angle_scan.h"
+#include "angle_scan_detail.h"
 #include "arc_math.h"
 
 namespace {

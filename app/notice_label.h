@@ -3,8 +3,6 @@
 #include <QString>
 #include <string_view>
 
-namespace notice {
-
 // The notice bytes (GBK, code page 936) as Label11 shows them: cut at the first
 // NUL byte, decoded, and turned into the label's rich text so that markup shows
 // as it stands, CR LF starts a new line, "&" underlines the character after it
@@ -12,5 +10,3 @@ namespace notice {
 // sequences show as U+FFFD. The result is empty for an empty text. Throws
 // nothing but std::bad_alloc.
 QString NoticeLabelText(std::string_view body);
-
-}  // namespace notice

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "angle_scan.h"
+#include "angle_scan_detail.h"
 #include "arc_math.h"
 #include "fpu.h"
 
@@ -263,6 +263,7 @@ struct TNamedPair {
   TScanKind kind;
   double hc;
   double x;
+  friend void PrintTo(const TNamedPair& row, std::ostream* os) { *os << row.name; }
 };
 
 class NamedPairs : public testing::TestWithParam<TNamedPair> {};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "angle_scan.h"
+#include "angle_scan_detail.h"
 #include "errors.h"
 #include "field_number.h"
 #include "fpu.h"
@@ -59,6 +59,7 @@ struct TSolvedRow {
   const char* name;
   TPair given;
   std::array<const char*, 7> written;  // arc, chord, radius, height, degrees, radians, cutting
+  friend void PrintTo(const TSolvedRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SearchSolves : public testing::TestWithParam<TSolvedRow> {
@@ -130,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TNoAngleRow {
   const char* name;
   TPair given;
+  friend void PrintTo(const TNoAngleRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SearchFindsNoAngle : public testing::TestWithParam<TNoAngleRow> {
@@ -200,6 +202,7 @@ struct TBadRow {
   TPair given;
   TEnd end;
   const char* fault = "";  // the fault's message when end is Fault
+  friend void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SearchBadInput : public testing::TestWithParam<TBadRow> {

@@ -1,0 +1,19 @@
+#pragma once
+
+// The tool's exit statuses, as the README's table lists them.
+enum class TExitStatus {
+  Ok = 0,           // solved; a cutting list written to the end; --help, --version
+  NotSolvable = 1,  // fewer than two quantities given, or only the two angles
+  TooMany = 2,      // more than two quantities given
+  NoAngle = 3,      // no angle found
+  Error = 4,        // a text that is no number, or a floating-point fault
+  UsageError = 64,
+  MalformedInput = 65,  // the CSV file is not a cutting list
+  CannotOpen = 66,      // the file cannot be opened
+  InternalError = 70,   // an unexpected failure, such as exhausted memory
+  OutputError = 74,     // the output cannot be written
+};
+
+constexpr int ExitCode(TExitStatus status) {
+  return static_cast<int>(status);
+}
