@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cutting_list.h"
@@ -152,11 +153,13 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
 int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
            bool showProgress) {
   if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress);
+  // The name is UTF-8 on every platform (on Windows not the ANSI code page).
+  const std::filesystem::path path(std::u8string(file.begin(), file.end()));
   // A directory would open as a stream that reads nothing.
   std::error_code ignored;
-  const bool directory = std::filesystem::is_directory(file, ignored);
+  const bool directory = std::filesystem::is_directory(path, ignored);
   std::ifstream stream;
-  if (!directory) stream.open(file, std::ios::binary);
+  if (!directory) stream.open(path, std::ios::binary);
   if (directory || !stream) {
     err << "bentcalc-cli: cannot open '" << file
         << "': " << std::strerror(directory ? EISDIR : errno) << '\n';

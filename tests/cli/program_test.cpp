@@ -1,48 +1,53 @@
-// Runs the built bentcalc-cli through the shell: real exit statuses, real
-// standard streams, standard input for "--csv -".
+// Runs the built bentcalc-cli as a shell would: real exit statuses, real
+// standard streams (files, as when redirected), standard input for "--csv -".
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "run_program.h"
 
 namespace {
 
 class Program : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("bentcalc-cli-test-" + std::to_string(getpid()));
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir_ = std::filesystem::temp_directory_path() / ("bentcalc-cli-test-" + std::to_string(now));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  // The file's path in UTF-8, as the program's arguments and messages have it.
+  std::string PathOf(const std::string& name) const {
+    const std::u8string path = (dir_ / Utf8Path(name)).u8string();
+    return std::string(path.begin(), path.end());
+  }
 
   void WriteFile(const std::string& name, const std::string& text) const {
-    std::ofstream(PathOf(name), std::ios::binary) << text;
+    std::ofstream(Utf8Path(PathOf(name)), std::ios::binary) << text;
   }
 
   static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  // Runs the program with the arguments (already shell-quoted) and returns its
-  // exit status; out_ and err_ receive its output.
-  int RunProgram(const std::string& args, const std::string& stdinFile = "/dev/null") {
-    const std::string command = std::string("'") + BENTCALC_CLI_PATH + "' " + args + " <'" +
-                                stdinFile + "' >'" + PathOf("out") + "' 2>'" + PathOf("err") + "'";
-    const int raw = std::system(command.c_str());
+  // Runs the program with the arguments, standard input from stdinFile (empty:
+  // the null device), and returns its exit status; out_ and err_ receive its
+  // output.
+  int Run(const std::vector<std::string>& args, const std::string& stdinFile = "") {
+    const int status = RunProgram(Utf8Path(BENTCALC_CLI_PATH), args, Utf8Path(stdinFile),
+                                  Utf8Path(PathOf("out")), Utf8Path(PathOf("err")));
     out_ = ReadFile(PathOf("out"));
     err_ = ReadFile(PathOf("err"));
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return status;
   }
 
   std::filesystem::path dir_;
@@ -50,7 +55,7 @@ class Program : public testing::Test {
 };
 
 TEST_F(Program, OneCalculation) {
-  EXPECT_EQ(RunProgram("--arc 500 --radius 1000 --thickness 10"), 0);
+  EXPECT_EQ(Run({"--arc", "500", "--radius", "1000", "--thickness", "10"}), 0);
   EXPECT_EQ(out_,
             "arc=500.000\nchord=494.808\nradius=1000.000\nheight=31.088\ndegrees=28.648\n"
             "radians=0.5000\ncut=497.500\nthickness=10\n");
@@ -58,38 +63,65 @@ TEST_F(Program, OneCalculation) {
 }
 
 TEST_F(Program, ConversionErrorExits4) {
-  EXPECT_EQ(RunProgram("--arc 1.2.3"), 4);
+  EXPECT_EQ(Run({"--arc", "1.2.3"}), 4);
   EXPECT_EQ(err_, "'1.2.3' is not a valid floating point value.\n");
 }
 
 TEST_F(Program, PointIsTheSeparatorWhateverTheLocale) {
-  EXPECT_EQ(RunProgram("--arc 500 --radius 1000.5 --degrees ''", "/dev/null"), 0);
+  EXPECT_EQ(Run({"--arc", "500", "--radius", "1000.5", "--degrees", ""}), 0);
   EXPECT_NE(out_.find("radius=1000.500\n"), std::string::npos);
 }
 
 TEST_F(Program, UsageErrorExits64) {
-  EXPECT_EQ(RunProgram("--bogus"), 64);
+  EXPECT_EQ(Run({"--bogus"}), 64);
   EXPECT_EQ(out_, "");
   EXPECT_TRUE(err_.starts_with("bentcalc-cli: unknown option '--bogus'\nusage: bentcalc-cli "));
 }
 
 TEST_F(Program, CsvFileAndStandardInputGiveTheSameList) {
   WriteFile("list.csv", "order,弧长,半径\r\n7,500,1000\r\n");
-  EXPECT_EQ(RunProgram("--csv '" + PathOf("list.csv") + "'"), 0);
+  EXPECT_EQ(Run({"--csv", PathOf("list.csv")}), 0);
   const std::string fromFile = out_;
   EXPECT_EQ(fromFile,
             "\xEF\xBB\xBF"
             "order,弧长,半径,弦长,拱高,圆心角角度,圆心角弧度,下料量,玻璃厚度,status,message\r\n"
             "7,500.000,1000.000,494.808,31.088,28.648,0.5000,0.000,,solved,\r\n");
   EXPECT_EQ(err_, "");  // stderr is a file here: no progress line
-  EXPECT_EQ(RunProgram("--csv -", PathOf("list.csv")), 0);
+  EXPECT_EQ(Run({"--csv", "-"}, PathOf("list.csv")), 0);
   EXPECT_EQ(out_, fromFile);
 }
 
 TEST_F(Program, MalformedCsvExits65) {
   WriteFile("bad.csv", "arc,radius\n500,1000,1\n");
-  EXPECT_EQ(RunProgram("--csv '" + PathOf("bad.csv") + "'"), 65);
+  EXPECT_EQ(Run({"--csv", PathOf("bad.csv")}), 65);
   EXPECT_EQ(err_, "bentcalc-cli: " + PathOf("bad.csv") + ":2: the row has 3 cells, the header 2\n");
+}
+
+// Bytes pass as they are: a Ctrl+Z does not end standard input (as it would in
+// the Windows C runtime's text mode), LF line ends stay LF.
+TEST_F(Program, StandardInputIsReadAsBytes) {
+  WriteFile("list.csv", "note,arc,radius\n\x1A,500,1000\n");
+  EXPECT_EQ(Run({"--csv", "-"}, PathOf("list.csv")), 0);
+  EXPECT_EQ(out_,
+            "\xEF\xBB\xBF"
+            "note,arc,radius,chord,height,degrees,radians,cut,thickness,status,message\n"
+            "\x1A,500.000,1000.000,494.808,31.088,28.648,0.5000,0.000,,solved,\n");
+}
+
+// Names are UTF-8 in the arguments and in the messages, on Windows too.
+TEST_F(Program, FileNamesOutsideAscii) {
+  WriteFile("下料单.csv", "弧长,半径\r\n500,1000\r\n");
+  EXPECT_EQ(Run({"--csv", PathOf("下料单.csv")}), 0);
+  EXPECT_NE(out_.find("\r\n500.000,1000.000,494.808,"), std::string::npos) << out_;
+  EXPECT_EQ(Run({"--csv", PathOf("无.csv")}), 66);
+  EXPECT_EQ(err_,
+            "bentcalc-cli: cannot open '" + PathOf("无.csv") + "': No such file or directory\n");
+}
+
+// A blank, a quote and backslashes reach the program as one argument each.
+TEST_F(Program, ArgumentsPassAsTheyAre) {
+  EXPECT_EQ(Run({"--arc", "1 \"2\\\" 3\\"}), 4);
+  EXPECT_EQ(err_, "'1 \"2\\\" 3\\' is not a valid floating point value.\n");
 }
 
 }  // namespace
