@@ -1,14 +1,11 @@
 #include "ipv4_resolver.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "tcp_socket.h"
 
 namespace notice {
 namespace {
@@ -24,20 +21,7 @@ struct TLookup {
 };
 
 void RunLookup(const std::shared_ptr<TLookup>& lookup) noexcept {
-  std::optional<std::uint32_t> address;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  if (getaddrinfo(lookup->host.c_str(), nullptr, &hints, &list) == 0) {
-    for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
-      if (a->ai_family == AF_INET && a->ai_addr != nullptr) {
-        address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-        break;
-      }
-    }
-    freeaddrinfo(list);
-  }
+  const std::optional<std::uint32_t> address = net::LookupIpv4(lookup->host);
   try {
     std::lock_guard lock(lookup->mutex);
     lookup->address = address;
@@ -53,8 +37,7 @@ void RunLookup(const std::shared_ptr<TLookup>& lookup) noexcept {
 std::optional<std::uint32_t> ResolveIpv4(const std::string& host,
                                          std::chrono::milliseconds timeout) noexcept {
   try {
-    in_addr dotted{};
-    if (inet_pton(AF_INET, host.c_str(), &dotted) == 1) return dotted.s_addr;
+    if (const std::optional<std::uint32_t> dotted = net::ParseIpv4(host)) return dotted;
     if (timeout <= std::chrono::milliseconds::zero()) return std::nullopt;
 
     auto lookup = std::make_shared<TLookup>();

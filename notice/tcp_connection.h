@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tcp_socket.h"
+
 namespace notice {
 
 // A client TCP connection over a non-blocking socket, every wait bounded.
@@ -18,7 +20,7 @@ class TTcpConnection {
   TTcpConnection(const TTcpConnection&) = delete;
   TTcpConnection& operator=(const TTcpConnection&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return socket_ != net::kNoSocket; }
 
   // Connects to an IPv4 address (network byte order) and port, waiting at most
   // timeout. False when refused, unreachable or not done in time.
@@ -40,7 +42,7 @@ class TTcpConnection {
   void Close();
 
  private:
-  int fd_ = -1;
+  net::TSocket socket_ = net::kNoSocket;
 };
 
 }  // namespace notice

@@ -1,9 +1,10 @@
 #include "ipv4_resolver.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "tcp_socket.h"
 
 namespace notice {
 namespace {
@@ -11,9 +12,7 @@ namespace {
 using std::chrono::milliseconds;
 
 std::uint32_t Address(const char* dotted) {
-  in_addr address{};
-  inet_pton(AF_INET, dotted, &address);
-  return address.s_addr;
+  return *net::ParseIpv4(dotted);
 }
 
 TEST(Ipv4ResolverTest, DottedAddressUsedAsItStands) {
