@@ -1,39 +1,16 @@
 #include "scripted_http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <memory>
 #include <stdexcept>
 
 namespace notice_test {
-namespace {
 
-std::uint16_t BindLoopback(int fd) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    throw std::runtime_error("bind failed");
-  }
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  return ntohs(address.sin_port);
-}
-
-}  // namespace
+namespace net = notice::net;
 
 TScriptedServer::TScriptedServer(std::vector<TReply> replies)
     : replies_(replies.begin(), replies.end()) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) throw std::runtime_error("socket failed");
-  port_ = BindLoopback(listenFd_);
-  if (listen(listenFd_, 8) != 0) throw std::runtime_error("listen failed");
+  listener_ = net::BindLoopback(true, port_);
+  if (listener_ == net::kNoSocket) throw std::runtime_error("cannot listen on 127.0.0.1");
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -43,7 +20,7 @@ TScriptedServer::~TScriptedServer() {
     stop_ = true;
   }
   thread_.join();
-  close(listenFd_);
+  net::CloseSocket(listener_);
 }
 
 std::string TScriptedServer::Url(std::string_view target) const {
@@ -72,35 +49,37 @@ void TScriptedServer::Run() {
       std::lock_guard lock(mutex_);
       if (stop_) break;
     }
-    std::vector<pollfd> fds{{listenFd_, POLLIN, 0}};
-    for (const TPeer& peer : peers) fds.push_back({peer.fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+    std::vector<net::TSocket> sockets{listener_};
+    for (const TPeer& peer : peers) sockets.push_back(peer.socket);
+    std::unique_ptr<bool[]> ready(new bool[sockets.size()]);
+    if (!net::WaitUntilAnyReadable(sockets, {ready.get(), sockets.size()},
+                                   std::chrono::milliseconds(20))) {
+      continue;
+    }
 
-    // Only the peers polled above; one accepted below waits for the next round.
-    for (std::size_t i = fds.size() - 1; i-- > 0;) {
-      if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    // Only the peers waited for above; one accepted below waits for the next round.
+    for (std::size_t i = sockets.size() - 1; i-- > 0;) {
+      if (!ready[i + 1]) continue;
       TPeer& peer = peers[i];
       char buffer[4096];
-      const ssize_t n = recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      bool keep = n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
+      const long n = net::ReceiveSome(peer.socket, buffer, sizeof buffer);
+      bool keep = n > 0 || n == net::kWouldBlock;
       if (n > 0) peer.input.append(buffer, static_cast<std::size_t>(n));
       if (keep) Answer(peer, keep);
       if (!keep) {
-        close(peer.fd);
+        net::CloseSocket(peer.socket);
         peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
       }
     }
-    if (fds[0].revents & POLLIN) {
-      const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        timeval bound{2, 0};  // a client that stops reading cannot hold the server
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    if (ready[0]) {
+      const net::TSocket socket = net::Accept(listener_);
+      if (socket != net::kNoSocket) {
         std::lock_guard lock(mutex_);
-        peers.push_back({fd, connections_++, {}});
+        peers.push_back({socket, connections_++, {}});
       }
     }
   }
-  for (const TPeer& peer : peers) close(peer.fd);
+  for (const TPeer& peer : peers) net::CloseSocket(peer.socket);
 }
 
 // Answers every complete request in the peer's input; keep turns false when
@@ -126,12 +105,12 @@ void TScriptedServer::Answer(TPeer& peer, bool& keep) {
       return;
     }
     if (reply.silent) continue;
-    if (!SendReply(peer.fd, reply)) {
+    if (!SendReply(peer.socket, reply)) {
       keep = false;
       return;
     }
     if (reply.closeAfter) {
-      shutdown(peer.fd, SHUT_RDWR);
+      net::Shutdown(peer.socket);
       {
         std::lock_guard lock(mutex_);
         ++closes_;
@@ -143,7 +122,7 @@ void TScriptedServer::Answer(TPeer& peer, bool& keep) {
   }
 }
 
-bool TScriptedServer::SendReply(int fd, const TReply& reply) {
+bool TScriptedServer::SendReply(net::TSocket socket, const TReply& reply) {
   std::string_view rest = reply.bytes;
   while (!rest.empty()) {
     std::size_t piece = rest.size();
@@ -153,7 +132,12 @@ bool TScriptedServer::SendReply(int fd, const TReply& reply) {
       if (stop_) return false;
       piece = 1;
     }
-    const ssize_t n = send(fd, rest.data(), piece, MSG_NOSIGNAL);
+    const long n = net::SendSome(socket, rest.data(), piece);
+    // A client that stops reading cannot hold the server.
+    if (n == net::kWouldBlock &&
+        net::WaitUntilReady(socket, net::TReadiness::Write, std::chrono::seconds(2))) {
+      continue;
+    }
     if (n <= 0) return false;
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -161,13 +145,12 @@ bool TScriptedServer::SendReply(int fd, const TReply& reply) {
 }
 
 TRefusingPort::TRefusingPort() {
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) throw std::runtime_error("socket failed");
-  port_ = BindLoopback(fd_);
+  socket_ = net::BindLoopback(false, port_);
+  if (socket_ == net::kNoSocket) throw std::runtime_error("cannot bind on 127.0.0.1");
 }
 
 TRefusingPort::~TRefusingPort() {
-  close(fd_);
+  net::CloseSocket(socket_);
 }
 
 }  // namespace notice_test

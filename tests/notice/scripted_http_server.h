@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tcp_socket.h"
+
 namespace notice_test {
 
 // One canned answer of the scripted server.
@@ -51,16 +53,16 @@ class TScriptedServer {
 
  private:
   struct TPeer {
-    int fd;
+    notice::net::TSocket socket;
     int number;
     std::string input;
   };
 
   void Run();
   void Answer(TPeer& peer, bool& keep);
-  bool SendReply(int fd, const TReply& reply);
+  bool SendReply(notice::net::TSocket socket, const TReply& reply);
 
-  int listenFd_ = -1;
+  notice::net::TSocket listener_ = notice::net::kNoSocket;
   std::uint16_t port_ = 0;
   bool stop_ = false;  // guarded by mutex_
   mutable std::mutex mutex_;
@@ -83,7 +85,7 @@ class TRefusingPort {
   std::uint16_t Port() const { return port_; }
 
  private:
-  int fd_ = -1;
+  notice::net::TSocket socket_ = notice::net::kNoSocket;
   std::uint16_t port_ = 0;
 };
 
