@@ -33,6 +33,14 @@ constexpr const char kHelp[] =
 constexpr const char kNoDisplay[] =
     "bentcalc: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n";
 
+// An X11 or Wayland desktop names its display in the environment; Windows and
+// macOS always have theirs.
+#if defined(__unix__) && !defined(__APPLE__)
+constexpr bool kDisplayInEnvironment = true;
+#else
+constexpr bool kDisplayInEnvironment = false;
+#endif
+
 bool HasEnvironment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
@@ -70,7 +78,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "bentcalc: unknown option '%s'\n%s", argv[1], kUsage);
     return kUsageError;
   }
-  if (!HasEnvironment("DISPLAY") && !HasEnvironment("WAYLAND_DISPLAY") &&
+  if (kDisplayInEnvironment && !HasEnvironment("DISPLAY") && !HasEnvironment("WAYLAND_DISPLAY") &&
       !HasEnvironment("QT_QPA_PLATFORM")) {
     std::fputs(kNoDisplay, stderr);
     return 2;
