@@ -16,7 +16,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 # time (when it does so concurrently, a program may wait minutes to exit).
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p || echo "windows_tests.sh: a Wine server already runs for $WINEPREFIX; using it"
 trap 'wineserver -k || true' EXIT
 wine cmd /c exit 0 > /dev/null  # sets up a new prefix
 
