@@ -24,6 +24,17 @@ TScanConstants Constants(TScanKind kind) {
   return {0.00001L, 0.000001L};
 }
 
+}  // namespace
+
+long double ScanStep(TScanKind kind) {
+  return Constants(kind).step;
+}
+long double ScanTolerance(TScanKind kind) {
+  return Constants(kind).tolerance;
+}
+
+namespace {
+
 // One step of the scan: the sum in extended precision, stored as a double.
 double NextAngle(double hd, long double step) {
   return static_cast<double>(hd + step);

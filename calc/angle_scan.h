@@ -39,6 +39,10 @@ struct TScanOutcome {
   friend bool operator==(const TScanOutcome&, const TScanOutcome&) = default;
 };
 
+// The step and the tolerance of a scan, as above.
+long double ScanStep(TScanKind kind);
+long double ScanTolerance(TScanKind kind);
+
 // The signed residuals, in extended precision and exactly this grouping:
 //   chord:  sin(hd / 2) - (xc * hd) / (2 * hc)
 //   height: (1 - (gg * hd) / hc) - cos(hd / 2)
