@@ -10,6 +10,7 @@
 #include "cutting_list.h"
 #include "fpu.h"
 #include "pane_calculation.h"
+#include "sheet_command.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr std::string_view kHelp =
     "  bentcalc-cli [--arc 文本] [--chord 文本] [--radius 文本] [--height 文本]\n"
     "               [--degrees 文本] [--radians 文本] [--cut 文本] [--thickness 文本]\n"
     "  bentcalc-cli --csv 文件\n"
+    "  bentcalc-cli sheet [选项]（见下 / see below）\n"
     "\n"
     "弯钢计算：输入任意两项，计算其他项，与窗口中的“计算”相同。\n"
     "Bent-glass calculator: give any two of the six geometric quantities and get the\n"
@@ -64,6 +66,8 @@ constexpr std::string_view kHelp =
     "  2  已知项多于两项 / more than two quantities given\n"
     "  3  计算错误（找不到圆心角）/ no angle found\n"
     "  4  数值错误 / a text that is no number, or a floating-point fault\n"
+    "  5  sheet：玻璃结构过厚或圆心角不可用 / sheet: the build-up is too thick for the\n"
+    "     curve, or the angle is not above 0 and at most 360 degrees\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed\n"
     "  66 无法打开文件 / the file cannot be opened\n";
@@ -172,6 +176,9 @@ int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::os
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err, bool showProgress) {
+  if (!args.empty() && args.front() == "sheet") {
+    return RunSheetCommand({args.begin() + 1, args.end()}, out, err);
+  }
   TOptions options;
   try {
     options = ParseOptions(args);
@@ -180,7 +187,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return kUsageError;
   }
   if (options.help) {
-    out << kHelp;
+    out << kHelp << "\n下料单 / pane sheet:\n" << SheetHelp();
     return 0;
   }
   if (options.version) {
