@@ -139,7 +139,7 @@ struct TPaneSheet {
   double radians = 0;
   double degrees = 0;
   // For arc with chord or arc with height: false when no root of the pair lay
-  // within the scan's step of the scanned angle, which is then kept as it is.
+  // among the accepted angles next to the scanned one, which is then kept.
   bool angle_refined = true;
   std::array<TFaceFigures, 3> faces{};  // indexed by TFace
   double thickness = 0;                 // the build-up's total
@@ -167,8 +167,10 @@ struct TPaneSheet {
 // The sheet of a solved curve. given is the record as read from the six
 // quantity texts (in options.units), solved the same record after SolveArc
 // solved it. The curve is solved's radius and angle, except that for arc with
-// chord and arc with height the scanned angle is refined to the root of the
-// given pair within the scan's step. Throws ESheetGeometry as described there,
+// chord and arc with height the scanned angle is refined to the nearest root
+// of the given pair among the angles next to it that the scan would also have
+// accepted (residual below its tolerance), so that the figures reproduce the
+// pair. Throws ESheetGeometry as described there,
 // and ESheetOption when the station step exceeds the ordinate face's chord.
 TPaneSheet ComputePaneSheet(const TArcValues& given, const TArcValues& solved,
                             const TSheetOptions& options);

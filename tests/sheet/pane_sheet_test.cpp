@@ -226,24 +226,27 @@ TEST_P(SearchedPair, FiguresReproduceTheGivenPair) {
   EXPECT_NEAR(face.arc / given.hc, 1, 1e-9);
   const double x = given.xc != 0 ? face.chord : face.height;
   EXPECT_NEAR(x / (given.xc != 0 ? given.xc : given.gg), 1, 1e-9);
-  // A refinement, not another root: within a few scan steps of the window's
-  // angle (shallow arcs are accepted some steps before their root).
-  EXPECT_NEAR(sheet.radians, Solved(given).hd, 1e-4);
+  // A refinement, not another root: near the window's angle. Shallow arcs and
+  // near-tangencies are accepted many steps before their root (2 % of the
+  // angle for VeryShallowChord).
+  EXPECT_NEAR(sheet.radians / Solved(given).hd, 1, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheet, SearchedPair,
-                         testing::Values(TSearchedRow{"Chord900", ArcChord(1000, 900)},
-                                         TSearchedRow{"Chord800", ArcChord(1000, 800)},
-                                         TSearchedRow{"Chord700", ArcChord(1000, 700)},
-                                         TSearchedRow{"ShallowChord", ArcChord(1000, 975)},
-                                         TSearchedRow{"ShallowerChord", ArcChord(1000, 990)},
-                                         TSearchedRow{"Height200", ArcHeight(1000, 200)},
-                                         TSearchedRow{"Height150", ArcHeight(1000, 150)},
-                                         TSearchedRow{"ShallowHeight", ArcHeight(1000, 100.01)},
-                                         TSearchedRow{"Inches", ArcChord(39.37, 35.5)}),
-                         [](const testing::TestParamInfo<TSearchedRow>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, SearchedPair,
+    testing::Values(TSearchedRow{"Chord900", ArcChord(1000, 900)},
+                    TSearchedRow{"Chord800", ArcChord(1000, 800)},
+                    TSearchedRow{"Chord700", ArcChord(1000, 700)},
+                    TSearchedRow{"ShallowChord", ArcChord(1000, 975)},
+                    TSearchedRow{"ShallowerChord", ArcChord(1000, 990)},
+                    // The scan's radius is 20851.144 here, the pair's 20412.108.
+                    TSearchedRow{"VeryShallowChord", ArcChord(1000, 999.9)},
+                    TSearchedRow{"Height200", ArcHeight(1000, 200)},
+                    TSearchedRow{"Height150", ArcHeight(1000, 150)},
+                    TSearchedRow{"ShallowHeight", ArcHeight(1000, 100.01)},
+                    TSearchedRow{"NearTheGreatestHeight", ArcHeight(1000, 362.3)},
+                    TSearchedRow{"Inches", ArcChord(39.37, 35.5)}),
+    [](const testing::TestParamInfo<TSearchedRow>& info) { return info.param.name; });
 
 TEST(Sheet, AngleWithoutARootNearbyIsKeptAsScanned) {
   // Just above the greatest height an arc of 1000 can have (362.30568): the
