@@ -9,8 +9,8 @@
 
 #include "cutting_list.h"
 #include "fpu.h"
-#include "pane_calculation.h"
 #include "long_options.h"
+#include "pane_calculation.h"
 #include "sheet_command.h"
 
 namespace {

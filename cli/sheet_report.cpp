@@ -150,7 +150,7 @@ std::string SheetText(const TPaneSheet& sheet) {
        Fixed(sheet.degrees, 3) + "°  " + Fixed(sheet.radians, 4) + " rad"},
       {"玻璃结构 / build-up", BuildUpText(sheet)},
   };
-  if (!sheet.angle_refined) {
+  if (!sheet.angleRefined) {
     head.push_back({"注 / note", "圆心角取扫描所得，未能精化 / the scanned angle, not refined"});
   }
   text += Table(head) + '\n';
@@ -176,29 +176,29 @@ std::string SheetText(const TPaneSheet& sheet) {
                                 "下料 / cut", "面积 / area m²", "重量 / weight kg"}};
     for (std::size_t k = 0; k < sheet.plies.size(); ++k) {
       const TPly& ply = sheet.plies[k];
-      plies.push_back(
-          {std::to_string(k + 1), ply.kind == TPlyKind::Glass ? "玻璃 glass" : "胶片 interlayer",
-           Length(sheet, ply.thickness), Length(sheet, ply.radius), Length(sheet, ply.cut),
-           Optional(ply.area_m2, 4), Optional(ply.weight_kg, 3)});
+      plies.push_back({std::to_string(k + 1),
+                       ply.kind == TPlyKind::Glass ? "玻璃 glass" : "胶片 interlayer",
+                       Length(sheet, ply.thickness), Length(sheet, ply.radius),
+                       Length(sheet, ply.cut), Optional(ply.areaM2, 4), Optional(ply.weightKg, 3)});
     }
     text += Table(plies) + '\n';
   }
 
-  if (sheet.area_m2) {
+  if (sheet.areaM2) {
     text +=
         Table({
-            {"玻璃高度 / pane height", Length(sheet, *sheet.pane_height)},
-            {"每片 / one pane", "玻璃面积 / glass area " + Fixed(*sheet.area_m2, 4) +
-                                    " m²  重量 / weight " + Fixed(*sheet.weight_kg, 3) + " kg"},
+            {"玻璃高度 / pane height", Length(sheet, *sheet.paneHeight)},
+            {"每片 / one pane", "玻璃面积 / glass area " + Fixed(*sheet.areaM2, 4) +
+                                    " m²  重量 / weight " + Fixed(*sheet.weightKg, 3) + " kg"},
             {"数量 / count", std::to_string(sheet.count)},
-            {"合计 / total", "玻璃面积 / glass area " + Fixed(*sheet.total_area_m2, 4) +
-                                 " m²  重量 / weight " + Fixed(*sheet.total_weight_kg, 3) + " kg"},
+            {"合计 / total", "玻璃面积 / glass area " + Fixed(*sheet.totalAreaM2, 4) +
+                                 " m²  重量 / weight " + Fixed(*sheet.totalWeightKg, 3) + " kg"},
         }) +
         '\n';
   }
 
-  const std::string ordinates = "矢高 / ordinates, " + std::string(FaceLabel(sheet.ordinate_face));
-  switch (sheet.ordinates_note) {
+  const std::string ordinates = "矢高 / ordinates, " + std::string(FaceLabel(sheet.ordinateFace));
+  switch (sheet.ordinatesNote) {
     case TOrdinatesNote::NotAsked:
       break;
     case TOrdinatesNote::OverHalfCircle:
@@ -209,7 +209,7 @@ std::string SheetText(const TPaneSheet& sheet) {
           {"点 / station", "距端点 / from end", "距中点 / from mid", "矢高 / y"}};
       for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
         const TStation& s = sheet.stations[i];
-        rows.push_back({std::to_string(i + 1), Length(sheet, s.from_end), Length(sheet, s.from_mid),
+        rows.push_back({std::to_string(i + 1), Length(sheet, s.fromEnd), Length(sheet, s.fromMid),
                         Length(sheet, s.y)});
       }
       text += ordinates + "\n" + Table(rows);
@@ -222,7 +222,7 @@ std::string SheetText(const TPaneSheet& sheet) {
 
 std::string SheetJson(const TPaneSheet& sheet) {
   auto length = [&](double mm) { return Number(FromMm(mm, sheet.units)); };
-  auto optional_length = [&](const std::optional<double>& mm) {
+  auto optionalLength = [&](const std::optional<double>& mm) {
     return mm ? length(*mm) : std::string("null");
   };
   std::string json = "{";
@@ -230,7 +230,7 @@ std::string SheetJson(const TPaneSheet& sheet) {
   json += ", \"face\": " + String(FaceName(sheet.face));
   json += ", \"degrees\": " + Number(sheet.degrees);
   json += ", \"radians\": " + Number(sheet.radians);
-  json += ", \"angle_refined\": " + std::string(sheet.angle_refined ? "true" : "false");
+  json += ", \"angle_refined\": " + std::string(sheet.angleRefined ? "true" : "false");
   json += ", \"thickness\": " + length(sheet.thickness);
   json += ", \"faces\": {";
   bool first = true;
@@ -250,33 +250,33 @@ std::string SheetJson(const TPaneSheet& sheet) {
   for (const TPly& ply : sheet.plies) {
     json += std::string(first ? "" : ", ") + "{\"kind\": " + String(PlyKindName(ply.kind)) +
             ", \"thickness\": " + length(ply.thickness) + ", \"radius\": " + length(ply.radius) +
-            ", \"cut\": " + length(ply.cut) + ", \"area_m2\": " + Number(ply.area_m2) +
-            ", \"weight_kg\": " + Number(ply.weight_kg) + "}";
+            ", \"cut\": " + length(ply.cut) + ", \"area_m2\": " + Number(ply.areaM2) +
+            ", \"weight_kg\": " + Number(ply.weightKg) + "}";
     first = false;
   }
   json += "]";
-  if (sheet.ordinates_note == TOrdinatesNote::None) {
-    json += ", \"ordinates\": {\"face\": " + String(FaceName(sheet.ordinate_face)) +
-            ", \"stations\": [";
+  if (sheet.ordinatesNote == TOrdinatesNote::None) {
+    json +=
+        ", \"ordinates\": {\"face\": " + String(FaceName(sheet.ordinateFace)) + ", \"stations\": [";
     first = true;
     for (const TStation& s : sheet.stations) {
-      json += std::string(first ? "" : ", ") + "{\"from_end\": " + length(s.from_end) +
-              ", \"from_mid\": " + length(s.from_mid) + ", \"y\": " + length(s.y) + "}";
+      json += std::string(first ? "" : ", ") + "{\"from_end\": " + length(s.fromEnd) +
+              ", \"from_mid\": " + length(s.fromMid) + ", \"y\": " + length(s.y) + "}";
       first = false;
     }
     json += "]}, \"ordinates_note\": null";
   } else {
     json += ", \"ordinates\": null, \"ordinates_note\": ";
-    json += sheet.ordinates_note == TOrdinatesNote::NotAsked
+    json += sheet.ordinatesNote == TOrdinatesNote::NotAsked
                 ? String("no stations asked for")
                 : String("ordinates need a central angle of at most 180 degrees");
   }
-  json += ", \"pane_height\": " + optional_length(sheet.pane_height);
-  json += ", \"area_m2\": " + Number(sheet.area_m2);
-  json += ", \"weight_kg\": " + Number(sheet.weight_kg);
+  json += ", \"pane_height\": " + optionalLength(sheet.paneHeight);
+  json += ", \"area_m2\": " + Number(sheet.areaM2);
+  json += ", \"weight_kg\": " + Number(sheet.weightKg);
   json += ", \"count\": " + std::to_string(sheet.count);
-  json += ", \"total_area_m2\": " + Number(sheet.total_area_m2);
-  json += ", \"total_weight_kg\": " + Number(sheet.total_weight_kg);
+  json += ", \"total_area_m2\": " + Number(sheet.totalAreaM2);
+  json += ", \"total_weight_kg\": " + Number(sheet.totalWeightKg);
   json += "}\n";
   return json;
 }
@@ -290,15 +290,15 @@ std::string SheetCsv(const TPaneSheet& sheet) {
     const TPly& ply = sheet.plies[k];
     csv.WriteRecord({std::to_string(k + 1), std::string(PlyKindName(ply.kind)),
                      length(ply.thickness), length(ply.radius), length(ply.cut),
-                     ply.area_m2 ? Fixed(*ply.area_m2, 4) : "",
-                     ply.weight_kg ? Fixed(*ply.weight_kg, 3) : ""});
+                     ply.areaM2 ? Fixed(*ply.areaM2, 4) : "",
+                     ply.weightKg ? Fixed(*ply.weightKg, 3) : ""});
   }
-  if (sheet.ordinates_note == TOrdinatesNote::None) {
+  if (sheet.ordinatesNote == TOrdinatesNote::None) {
     out << '\n';
     csv.WriteRecord({"station", "from_end", "from_mid", "y"});
     for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
       const TStation& s = sheet.stations[i];
-      csv.WriteRecord({std::to_string(i + 1), length(s.from_end), length(s.from_mid), length(s.y)});
+      csv.WriteRecord({std::to_string(i + 1), length(s.fromEnd), length(s.fromMid), length(s.y)});
     }
   }
   return out.str();

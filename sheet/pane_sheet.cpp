@@ -12,7 +12,7 @@
 
 namespace {
 
-using Ext = long double;
+using TExt = long double;
 
 // kg per m2 per mm of thickness.
 constexpr double kGlassDensity = 2.5;
@@ -165,25 +165,24 @@ TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts) {
   }
   const TUnits units = options.units;
   if (texts.face) options.face = ParseFace("--face", *texts.face);
-  if (texts.glass) options.build_up = ParseBuildUp("--glass", *texts.glass, units);
+  if (texts.glass) options.buildUp = ParseBuildUp("--glass", *texts.glass, units);
   if (texts.legs) options.legs = ParseLegs("--legs", *texts.legs, units);
   if (texts.stations) {
-    options.station_step = ParsePositiveLength("--stations", *texts.stations, units);
-    options.station_step_text = *texts.stations;
+    options.stationStep = ParsePositiveLength("--stations", *texts.stations, units);
+    options.stationStepText = *texts.stations;
   }
   if (texts.divisions) {
     options.divisions = ParseWhole(*texts.divisions, 1, kMaxDivisions);
     if (!options.divisions) {
       throw ESheetOption("--divisions", *texts.divisions, "is not a whole number from 1 to 10000");
     }
-    if (options.station_step) {
+    if (options.stationStep) {
       throw ESheetOption("--divisions", *texts.divisions, "cannot go with '--stations'");
     }
   }
-  if (texts.ordinate_face)
-    options.ordinate_face = ParseFace("--ordinate-face", *texts.ordinate_face);
-  if (texts.pane_height) {
-    options.pane_height = ParsePositiveLength("--pane-height", *texts.pane_height, units);
+  if (texts.ordinateFace) options.ordinateFace = ParseFace("--ordinate-face", *texts.ordinateFace);
+  if (texts.paneHeight) {
+    options.paneHeight = ParsePositiveLength("--pane-height", *texts.paneHeight, units);
   }
   if (texts.count) {
     const std::optional<int> count = ParseWhole(*texts.count, 1, kMaxCount);
@@ -198,128 +197,128 @@ namespace detail {
 TRefinedAngle RefineAngle(TScanKind kind, double hc, double x, double scanned) {
   // The pair's quantity at angle a minus x; 1 - cos(a/2) as 2 sin^2(a/4),
   // which keeps its digits for shallow arcs.
-  auto f = [&](Ext a) {
-    if (kind == TScanKind::Chord) return (2 * static_cast<Ext>(hc) * Sin(a / 2)) / a - x;
-    const Ext s = Sin(a / 4);
-    return (2 * static_cast<Ext>(hc) * s * s) / a - x;
+  auto f = [&](TExt a) {
+    if (kind == TScanKind::Chord) return (2 * static_cast<TExt>(hc) * Sin(a / 2)) / a - x;
+    const TExt s = Sin(a / 4);
+    return (2 * static_cast<TExt>(hc) * s * s) / a - x;
   };
-  auto in_band = [&](Ext a) {
+  auto inBand = [&](TExt a) {
     const double hd = static_cast<double>(a);
-    const Ext r = kind == TScanKind::Chord ? ChordResidual(hc, x, hd) : HeightResidual(hc, x, hd);
+    const TExt r = kind == TScanKind::Chord ? ChordResidual(hc, x, hd) : HeightResidual(hc, x, hd);
     return ScanConstants(kind).tolerance > std::fabs(r);
   };
-  const Ext step = ScanConstants(kind).step;
-  const Ext mid = scanned;
-  const Ext f_mid = f(mid);
-  if (f_mid == 0) return {mid, true};
+  const TExt step = ScanConstants(kind).step;
+  const TExt mid = scanned;
+  const TExt fMid = f(mid);
+  if (fMid == 0) return {mid, true};
 
   // The nearest change of sign, one step at a time outwards both ways, each
   // way up to the first angle outside the band.
-  Ext lo = 0, hi = 0;
+  TExt lo = 0, hi = 0;
   bool found = false;
   bool forward = true, backward = true;
-  Ext f_ahead = f_mid, f_behind = f_mid;
+  TExt fAhead = fMid, fBehind = fMid;
   for (long j = 1; !found && (forward || backward) && j <= kMaxRefineSteps; ++j) {
     if (forward) {
-      const Ext a = mid + j * step;
-      const Ext f_a = f(a);
-      if ((f_a < 0) != (f_ahead < 0) || f_a == 0) {
+      const TExt a = mid + j * step;
+      const TExt fA = f(a);
+      if ((fA < 0) != (fAhead < 0) || fA == 0) {
         lo = a - step;
         hi = a;
         found = true;
         break;
       }
-      f_ahead = f_a;
-      forward = in_band(a);
+      fAhead = fA;
+      forward = inBand(a);
     }
     if (backward) {
-      const Ext a = mid - j * step;
+      const TExt a = mid - j * step;
       if (!(a > 0)) {
         backward = false;
         continue;
       }
-      const Ext f_a = f(a);
-      if ((f_a < 0) != (f_behind < 0) || f_a == 0) {
+      const TExt fA = f(a);
+      if ((fA < 0) != (fBehind < 0) || fA == 0) {
         lo = a;
         hi = a + step;
         found = true;
         break;
       }
-      f_behind = f_a;
-      backward = in_band(a);
+      fBehind = fA;
+      backward = inBand(a);
     }
   }
   if (!found) return {mid, false};
 
-  Ext f_lo = f(lo), f_hi = f(hi);
+  TExt fLo = f(lo), fHi = f(hi);
   for (;;) {
-    if (f_lo == 0) return {lo, true};
-    if (f_hi == 0) return {hi, true};
-    const Ext m = lo + (hi - lo) / 2;
+    if (fLo == 0) return {lo, true};
+    if (fHi == 0) return {hi, true};
+    const TExt m = lo + (hi - lo) / 2;
     if (m <= lo || m >= hi) break;
-    const Ext f_m = f(m);
-    if ((f_m < 0) == (f_lo < 0)) {
+    const TExt fM = f(m);
+    if ((fM < 0) == (fLo < 0)) {
       lo = m;
-      f_lo = f_m;
+      fLo = fM;
     } else {
       hi = m;
-      f_hi = f_m;
+      fHi = fM;
     }
   }
-  return {std::fabs(f_lo) <= std::fabs(f_hi) ? lo : hi, true};
+  return {std::fabs(fLo) <= std::fabs(fHi) ? lo : hi, true};
 }
 
-TLegShape LegShape(Ext radius, Ext radians, double leg1, double leg2) {
+TLegShape LegShape(TExt radius, TExt radians, double leg1, double leg2) {
   // The arc's apex at (0, R) above the centre; its ends at angles -+a/2 from
   // the vertical, each leg going on along the end's tangent.
-  const Ext s = Sin(radians / 2);
-  const Ext c = Cos(radians / 2);
-  const Ext x1 = -radius * s - leg1 * c, y1 = radius * c - leg1 * s;
-  const Ext x2 = radius * s + leg2 * c, y2 = radius * c - leg2 * s;
-  const Ext dx = x2 - x1, dy = y2 - y1;
-  const Ext width = std::hypot(dx, dy);
+  const TExt s = Sin(radians / 2);
+  const TExt c = Cos(radians / 2);
+  const TExt x1 = -radius * s - leg1 * c, y1 = radius * c - leg1 * s;
+  const TExt x2 = radius * s + leg2 * c, y2 = radius * c - leg2 * s;
+  const TExt dx = x2 - x1, dy = y2 - y1;
+  const TExt width = std::hypot(dx, dy);
   // The normal of the line through the outer ends, towards the apex side.
-  const Ext nx = width == 0 ? 0 : -dy / width;
-  const Ext ny = width == 0 ? 1 : dx / width;
-  const Ext base = x1 * nx + y1 * ny;
+  const TExt nx = width == 0 ? 0 : -dy / width;
+  const TExt ny = width == 0 ? 1 : dx / width;
+  const TExt base = x1 * nx + y1 * ny;
   // The arc's farthest point from the line: where its normal is the line's,
   // when that lies on the arc, else one of its ends.
-  const Ext normal_angle = std::atan2(nx, ny);
-  Ext far = std::max(radius * (-s * nx + c * ny), radius * (s * nx + c * ny));
-  if (std::fabs(normal_angle) <= radians / 2) far = radius;
-  return {static_cast<double>(width), static_cast<double>(std::max<Ext>(far - base, 0))};
+  const TExt normalAngle = std::atan2(nx, ny);
+  TExt far = std::max(radius * (-s * nx + c * ny), radius * (s * nx + c * ny));
+  if (std::fabs(normalAngle) <= radians / 2) far = radius;
+  return {static_cast<double>(width), static_cast<double>(std::max<TExt>(far - base, 0))};
 }
 
-std::vector<TStation> Stations(Ext radius, Ext radians, std::optional<double> step,
+std::vector<TStation> Stations(TExt radius, TExt radians, std::optional<double> step,
                                std::optional<int> divisions) {
-  const Ext half = radius * Sin(radians / 2);
-  const Ext cos_half = Cos(radians / 2);
-  std::vector<Ext> from_mid;
+  const TExt half = radius * Sin(radians / 2);
+  const TExt cosHalf = Cos(radians / 2);
+  std::vector<TExt> fromMid;
   if (divisions) {
     const int n = *divisions;
-    for (int k = 0; k <= n; ++k) from_mid.push_back((2 * k - n) * half / n);
+    for (int k = 0; k <= n; ++k) fromMid.push_back((2 * k - n) * half / n);
   } else if (step) {
     // Outwards from the midpoint, both ways, then the ends.
-    std::vector<Ext> right;
-    const Ext near_end = half - 2 * half * 1e-6L;
-    for (long j = 1; j * static_cast<Ext>(*step) < near_end; ++j) {
-      right.push_back(j * static_cast<Ext>(*step));
+    std::vector<TExt> right;
+    const TExt nearEnd = half - 2 * half * 1e-6L;
+    for (long j = 1; j * static_cast<TExt>(*step) < nearEnd; ++j) {
+      right.push_back(j * static_cast<TExt>(*step));
     }
-    for (auto it = right.rbegin(); it != right.rend(); ++it) from_mid.push_back(-*it);
-    from_mid.insert(from_mid.begin(), -half);
-    from_mid.push_back(0);
-    for (Ext x : right) from_mid.push_back(x);
-    from_mid.push_back(half);
+    for (auto it = right.rbegin(); it != right.rend(); ++it) fromMid.push_back(-*it);
+    fromMid.insert(fromMid.begin(), -half);
+    fromMid.push_back(0);
+    for (TExt x : right) fromMid.push_back(x);
+    fromMid.push_back(half);
   }
   std::vector<TStation> stations;
-  stations.reserve(from_mid.size());
-  for (Ext x : from_mid) {
+  stations.reserve(fromMid.size());
+  for (TExt x : fromMid) {
     // sqrt(R^2 - x^2) - R cos(a/2), rewritten so that it is exactly 0 at the
     // chord's ends and keeps its digits near them.
-    const Ext across = (half - x) * (half + x);
-    const Ext denominator =
-        std::sqrt(std::max<Ext>((radius - x) * (radius + x), 0)) + radius * cos_half;
-    const Ext y = across == 0 ? 0 : across / denominator;
+    const TExt across = (half - x) * (half + x);
+    const TExt denominator =
+        std::sqrt(std::max<TExt>((radius - x) * (radius + x), 0)) + radius * cosHalf;
+    const TExt y = across == 0 ? 0 : across / denominator;
     stations.push_back(
         {static_cast<double>(half + x), static_cast<double>(x), static_cast<double>(y)});
   }
@@ -335,9 +334,9 @@ TPaneSheet ComputePaneSheet(const TArcValues& given, const TArcValues& solved,
   sheet.face = options.face;
 
   // The curve of the given face, in the texts' unit.
-  Ext radians = solved.hd;
-  Ext degrees = solved.jd;
-  Ext radius = solved.bj;
+  TExt radians = solved.hd;
+  TExt degrees = solved.jd;
+  TExt radius = solved.bj;
   std::optional<TScanKind> searched;
   double x = 0;
   if (IsExactPair(given, &TArcValues::hc, &TArcValues::xc)) {
@@ -349,7 +348,7 @@ TPaneSheet ComputePaneSheet(const TArcValues& given, const TArcValues& solved,
   }
   if (searched) {
     const detail::TRefinedAngle refined = detail::RefineAngle(*searched, given.hc, x, solved.hd);
-    sheet.angle_refined = refined.refined;
+    sheet.angleRefined = refined.refined;
     if (refined.refined) {
       radians = refined.radians;
       degrees = (radians * 180) / kPi;
@@ -364,15 +363,15 @@ TPaneSheet ComputePaneSheet(const TArcValues& given, const TArcValues& solved,
                          "° gives no pane: it must be above 0° and at most 360°");
   }
 
-  Ext thickness = 0;
-  for (double t : options.build_up) thickness += t;
+  TExt thickness = 0;
+  for (double t : options.buildUp) thickness += t;
   sheet.thickness = static_cast<double>(thickness);
-  Ext concave = radius;
+  TExt concave = radius;
   if (options.face == TFace::Convex) concave = radius - thickness;
   if (options.face == TFace::Mid) concave = radius - thickness / 2;
   if (!(concave > 0)) {
     const std::string unit(UnitsName(options.units));
-    auto length = [&](Ext mm) {
+    auto length = [&](TExt mm) {
       return Fixed3(FromMm(static_cast<double>(mm), options.units)) + " " + unit;
     };
     throw ESheetGeometry("build-up too thick for the curve: R = " + length(radius) + " (" +
@@ -380,72 +379,72 @@ TPaneSheet ComputePaneSheet(const TArcValues& given, const TArcValues& solved,
                          ", concave radius " + length(concave));
   }
 
-  std::array<Ext, 3> face_radius = {concave, concave + thickness / 2, concave + thickness};
-  face_radius[static_cast<std::size_t>(options.face)] = radius;
-  const Ext sin_half = Sin(radians / 2);
-  const Ext sin_quarter = Sin(radians / 4);
-  for (std::size_t i = 0; i < face_radius.size(); ++i) {
-    const Ext r = face_radius[i];
+  std::array<TExt, 3> faceRadius = {concave, concave + thickness / 2, concave + thickness};
+  faceRadius[static_cast<std::size_t>(options.face)] = radius;
+  const TExt sinHalf = Sin(radians / 2);
+  const TExt sinQuarter = Sin(radians / 4);
+  for (std::size_t i = 0; i < faceRadius.size(); ++i) {
+    const TExt r = faceRadius[i];
     sheet.faces[i] = {static_cast<double>(r), static_cast<double>(r * radians),
-                      static_cast<double>(2 * r * sin_half),
-                      static_cast<double>(2 * r * sin_quarter * sin_quarter)};
+                      static_cast<double>(2 * r * sinHalf),
+                      static_cast<double>(2 * r * sinQuarter * sinQuarter)};
   }
-  const Ext given_radius = face_radius[static_cast<std::size_t>(options.face)];
+  const TExt givenRadius = faceRadius[static_cast<std::size_t>(options.face)];
 
   sheet.legs = options.legs;
   const detail::TLegShape shape =
-      detail::LegShape(given_radius, radians, options.legs[0], options.legs[1]);
+      detail::LegShape(givenRadius, radians, options.legs[0], options.legs[1]);
   sheet.width = shape.width;
   sheet.depth = shape.depth;
 
-  const Ext legs = static_cast<Ext>(options.legs[0]) + options.legs[1];
-  Ext before = 0;
-  for (std::size_t k = 0; k < options.build_up.size(); ++k) {
-    const double t = options.build_up[k];
+  const TExt legs = static_cast<TExt>(options.legs[0]) + options.legs[1];
+  TExt before = 0;
+  for (std::size_t k = 0; k < options.buildUp.size(); ++k) {
+    const double t = options.buildUp[k];
     TPly ply;
     ply.kind = k % 2 == 0 ? TPlyKind::Glass : TPlyKind::Interlayer;
     ply.thickness = t;
-    const Ext r = concave + before + t / 2.0L;
+    const TExt r = concave + before + t / 2.0L;
     ply.radius = static_cast<double>(r);
     ply.cut = static_cast<double>(r * radians + legs);
     before += t;
     sheet.plies.push_back(ply);
   }
 
-  sheet.pane_height = options.pane_height;
+  sheet.paneHeight = options.paneHeight;
   sheet.count = options.count;
-  if (options.pane_height && !sheet.plies.empty()) {
+  if (options.paneHeight && !sheet.plies.empty()) {
     double area = 0, weight = 0;
     for (TPly& ply : sheet.plies) {
       const bool glass = ply.kind == TPlyKind::Glass;
-      ply.area_m2 = ply.cut * *options.pane_height / 1e6;
-      ply.weight_kg = *ply.area_m2 * ply.thickness * (glass ? kGlassDensity : kInterlayerDensity);
-      if (glass) area += *ply.area_m2;
-      weight += *ply.weight_kg;
+      ply.areaM2 = ply.cut * *options.paneHeight / 1e6;
+      ply.weightKg = *ply.areaM2 * ply.thickness * (glass ? kGlassDensity : kInterlayerDensity);
+      if (glass) area += *ply.areaM2;
+      weight += *ply.weightKg;
     }
-    sheet.area_m2 = area;
-    sheet.weight_kg = weight;
-    sheet.total_area_m2 = area * options.count;
-    sheet.total_weight_kg = weight * options.count;
+    sheet.areaM2 = area;
+    sheet.weightKg = weight;
+    sheet.totalAreaM2 = area * options.count;
+    sheet.totalWeightKg = weight * options.count;
   }
 
-  sheet.ordinate_face = options.ordinate_face.value_or(options.face);
-  if (!options.station_step && !options.divisions) {
-    sheet.ordinates_note = TOrdinatesNote::NotAsked;
+  sheet.ordinateFace = options.ordinateFace.value_or(options.face);
+  if (!options.stationStep && !options.divisions) {
+    sheet.ordinatesNote = TOrdinatesNote::NotAsked;
   } else if (radians > kPi * (1 + 1e-12L)) {
-    sheet.ordinates_note = TOrdinatesNote::OverHalfCircle;
+    sheet.ordinatesNote = TOrdinatesNote::OverHalfCircle;
   } else {
-    const TFaceFigures& face = sheet.Face(sheet.ordinate_face);
-    if (options.station_step && *options.station_step > face.chord) {
-      throw ESheetOption("--stations", options.station_step_text,
+    const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
+    if (options.stationStep && *options.stationStep > face.chord) {
+      throw ESheetOption("--stations", options.stationStepText,
                          "is more than the chord of the " +
-                             std::string(FaceName(sheet.ordinate_face)) + " face (" +
+                             std::string(FaceName(sheet.ordinateFace)) + " face (" +
                              Fixed3(FromMm(face.chord, options.units)) + " " +
                              std::string(UnitsName(options.units)) + ")");
     }
-    sheet.ordinates_note = TOrdinatesNote::None;
-    sheet.stations = detail::Stations(face_radius[static_cast<std::size_t>(sheet.ordinate_face)],
-                                      radians, options.station_step, options.divisions);
+    sheet.ordinatesNote = TOrdinatesNote::None;
+    sheet.stations = detail::Stations(faceRadius[static_cast<std::size_t>(sheet.ordinateFace)],
+                                      radians, options.stationStep, options.divisions);
   }
   return sheet;
 }

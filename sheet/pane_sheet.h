@@ -60,32 +60,32 @@ struct TSheetOptions {
   TFace face = TFace::Convex;
   // Ply thicknesses from the concave side: glass, interlayer, glass, ...
   // (an odd count); empty for a sheet of the faces alone.
-  std::vector<double> build_up;
+  std::vector<double> buildUp;
   // The straight legs at the arc's two ends (0 for none).
   std::array<double, 2> legs{0, 0};
-  // Ordinate stations: every station_step along the chord from its midpoint,
+  // Ordinate stations: every stationStep along the chord from its midpoint,
   // or the chord in `divisions` equal parts; neither for no table.
-  std::optional<double> station_step;
-  std::string station_step_text;  // as typed, for the message when too long
+  std::optional<double> stationStep;
+  std::string stationStepText;  // as typed, for the message when too long
   std::optional<int> divisions;
   // The face of the ordinate table; the given face when not set.
-  std::optional<TFace> ordinate_face;
+  std::optional<TFace> ordinateFace;
   // The straight edge along the bend axis, for areas and weights.
-  std::optional<double> pane_height;
+  std::optional<double> paneHeight;
   int count = 1;
 };
 
 // The option texts as typed, each unset when the option was not given.
 struct TSheetOptionTexts {
-  std::optional<std::string> units{};          // --units mm|in
-  std::optional<std::string> face{};           // --face convex|concave|mid
-  std::optional<std::string> glass{};          // --glass 6 or 6+1.52+6
-  std::optional<std::string> legs{};           // --legs A or A,B
-  std::optional<std::string> stations{};       // --stations STEP
-  std::optional<std::string> divisions{};      // --divisions N
-  std::optional<std::string> ordinate_face{};  // --ordinate-face
-  std::optional<std::string> pane_height{};    // --pane-height H
-  std::optional<std::string> count{};          // --count N
+  std::optional<std::string> units{};         // --units mm|in
+  std::optional<std::string> face{};          // --face convex|concave|mid
+  std::optional<std::string> glass{};         // --glass 6 or 6+1.52+6
+  std::optional<std::string> legs{};          // --legs A or A,B
+  std::optional<std::string> stations{};      // --stations STEP
+  std::optional<std::string> divisions{};     // --divisions N
+  std::optional<std::string> ordinateFace{};  // --ordinate-face
+  std::optional<std::string> paneHeight{};    // --pane-height H
+  std::optional<std::string> count{};         // --count N
 };
 
 // Reads the option texts (numbers as ParseFieldNumber reads them, the point as
@@ -117,14 +117,14 @@ struct TPly {
   double cut = 0;     // flat length: radius * angle + both legs
   // With a pane height: cut * height, and its weight (glass 2.5, interlayer
   // 1.07 kg per m2 per mm).
-  std::optional<double> area_m2;
-  std::optional<double> weight_kg;
+  std::optional<double> areaM2;
+  std::optional<double> weightKg;
 };
 
 struct TStation {
-  double from_end = 0;  // along the chord from its left end
-  double from_mid = 0;  // from the chord's midpoint, negative to the left
-  double y = 0;         // the face's arc above its chord
+  double fromEnd = 0;  // along the chord from its left end
+  double fromMid = 0;  // from the chord's midpoint, negative to the left
+  double y = 0;        // the face's arc above its chord
 };
 
 enum class TOrdinatesNote {
@@ -140,7 +140,7 @@ struct TPaneSheet {
   double degrees = 0;
   // For arc with chord or arc with height: false when no root of the pair lay
   // among the accepted angles next to the scanned one, which is then kept.
-  bool angle_refined = true;
+  bool angleRefined = true;
   std::array<TFaceFigures, 3> faces{};  // indexed by TFace
   double thickness = 0;                 // the build-up's total
   std::array<double, 2> legs{0, 0};
@@ -149,17 +149,17 @@ struct TPaneSheet {
   double width = 0;
   double depth = 0;
   std::vector<TPly> plies;  // from the concave side
-  TFace ordinate_face = TFace::Convex;
+  TFace ordinateFace = TFace::Convex;
   std::vector<TStation> stations;  // from the chord's left end
-  TOrdinatesNote ordinates_note = TOrdinatesNote::NotAsked;
-  std::optional<double> pane_height;
+  TOrdinatesNote ordinatesNote = TOrdinatesNote::NotAsked;
+  std::optional<double> paneHeight;
   int count = 1;
   // With a pane height: the glass plies' flat area (interlayers not counted)
   // and every ply's weight, for one pane and for count panes.
-  std::optional<double> area_m2;
-  std::optional<double> weight_kg;
-  std::optional<double> total_area_m2;
-  std::optional<double> total_weight_kg;
+  std::optional<double> areaM2;
+  std::optional<double> weightKg;
+  std::optional<double> totalAreaM2;
+  std::optional<double> totalWeightKg;
 
   const TFaceFigures& Face(TFace f) const { return faces[static_cast<std::size_t>(f)]; }
 };

@@ -142,14 +142,14 @@ TEST(Sheet, HelpDocumentsEveryOptionAndStatusFive) {
   std::ostringstream out, err;
   ASSERT_EQ(RunCommandLine({"--help"}, in, out, err, false), 0);
   const std::string help = out.str();
-  const TRun sheet_help = RunSheet({"--help"});
-  EXPECT_EQ(sheet_help.status, 0);
+  const TRun sheetHelp = RunSheet({"--help"});
+  EXPECT_EQ(sheetHelp.status, 0);
   for (const char* option :
        {"--face convex|concave|mid", "--glass 6 | 6+1.52+6", "--legs A | A,B", "--stations STEP",
         "--divisions N", "--ordinate-face convex|concave|mid", "--pane-height H", "--count N",
         "--units mm|in", "--format text|csv|json"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
-    EXPECT_NE(sheet_help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(sheetHelp.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(help.find("\n  5  sheet"), std::string::npos);
 }
@@ -266,14 +266,14 @@ class SheetJsonParsed : public testing::Test {
   // Runs Python's json module on the text, then the checks (Python statements
   // on the parsed object d); true when it read it and every assert held.
   bool PythonAccepts(const std::string& json, const std::string& checks) {
-    const std::string json_path = (dir_ / "sheet.json").string();
-    const std::string script_path = (dir_ / "check.py").string();
-    std::ofstream(json_path, std::ios::binary) << json;
-    std::ofstream(script_path, std::ios::binary)
+    const std::string jsonPath = (dir_ / "sheet.json").string();
+    const std::string scriptPath = (dir_ / "check.py").string();
+    std::ofstream(jsonPath, std::ios::binary) << json;
+    std::ofstream(scriptPath, std::ios::binary)
         << "import json, math, sys\n"
            "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
         << checks;
-    const std::string command = "/usr/bin/python3 '" + script_path + "' '" + json_path + "'";
+    const std::string command = "/usr/bin/python3 '" + scriptPath + "' '" + jsonPath + "'";
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
   }

@@ -52,10 +52,10 @@ TPaneSheet SheetOf(const TArcValues& given, const TSheetOptions& options) {
   return ComputePaneSheet(given, Solved(given), options);
 }
 
-TSheetOptions Options(TFace face, std::vector<double> build_up) {
+TSheetOptions Options(TFace face, std::vector<double> buildUp) {
   TSheetOptions options;
   options.face = face;
-  options.build_up = std::move(build_up);
+  options.buildUp = std::move(buildUp);
   return options;
 }
 
@@ -69,7 +69,7 @@ struct TFaceRow {
   const char* name;
   TArcValues given;
   TFace face;
-  std::vector<double> build_up;
+  std::vector<double> buildUp;
   double radians;
   // concave, mid, convex: radius, arc, chord, height
   std::array<std::array<double, 4>, 3> faces;
@@ -81,7 +81,7 @@ class FacesAndPlies : public testing::TestWithParam<TFaceRow> {};
 
 TEST_P(FacesAndPlies, MatchTheIndependentFigures) {
   const TFaceRow& row = GetParam();
-  const TPaneSheet sheet = SheetOf(row.given, Options(row.face, row.build_up));
+  const TPaneSheet sheet = SheetOf(row.given, Options(row.face, row.buildUp));
   ExpectNear(sheet.radians, row.radians, "radians");
   ExpectNear(sheet.degrees, row.radians * 180 / std::numbers::pi, "degrees");
   for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
@@ -98,10 +98,10 @@ TEST_P(FacesAndPlies, MatchTheIndependentFigures) {
   for (std::size_t k = 0; k < row.cuts.size(); ++k) {
     const TPly& ply = sheet.plies[k];
     EXPECT_EQ(ply.kind, k % 2 == 0 ? TPlyKind::Glass : TPlyKind::Interlayer) << k;
-    EXPECT_EQ(ply.thickness, row.build_up[k]) << k;
-    ExpectNear(ply.radius, row.faces[0][0] + before + row.build_up[k] / 2, "ply radius");
+    EXPECT_EQ(ply.thickness, row.buildUp[k]) << k;
+    ExpectNear(ply.radius, row.faces[0][0] + before + row.buildUp[k] / 2, "ply radius");
     ExpectNear(ply.cut, row.cuts[k], "cut");
-    before += row.build_up[k];
+    before += row.buildUp[k];
   }
 }
 
@@ -221,7 +221,7 @@ class SearchedPair : public testing::TestWithParam<TSearchedRow> {};
 TEST_P(SearchedPair, FiguresReproduceTheGivenPair) {
   const TArcValues& given = GetParam().given;
   const TPaneSheet sheet = SheetOf(given, Options(TFace::Convex, {}));
-  ASSERT_TRUE(sheet.angle_refined);
+  ASSERT_TRUE(sheet.angleRefined);
   const TFaceFigures& face = sheet.Face(TFace::Convex);
   EXPECT_NEAR(face.arc / given.hc, 1, 1e-9);
   const double x = given.xc != 0 ? face.chord : face.height;
@@ -253,7 +253,7 @@ TEST(Sheet, AngleWithoutARootNearbyIsKeptAsScanned) {
   // scan accepts the near-tangency, but the pair has no root.
   const TArcValues given = ArcHeight(1000, 362.3058);
   const TPaneSheet sheet = SheetOf(given, Options(TFace::Convex, {}));
-  EXPECT_FALSE(sheet.angle_refined);
+  EXPECT_FALSE(sheet.angleRefined);
   EXPECT_EQ(sheet.radians, Solved(given).hd);
   EXPECT_EQ(sheet.Face(TFace::Convex).radius, Solved(given).bj);
 }
@@ -308,21 +308,21 @@ TEST(Sheet, EqualLegsFollowTheClosedForm) {
 TEST(Ordinates, DivisionsRunFromEndToEndThroughTheHeight) {
   TSheetOptions options = Options(TFace::Convex, {6, 1.52, 6});
   options.divisions = 4;
-  options.ordinate_face = TFace::Concave;
+  options.ordinateFace = TFace::Concave;
   const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), options);
-  ASSERT_EQ(sheet.ordinates_note, TOrdinatesNote::None);
-  EXPECT_EQ(sheet.ordinate_face, TFace::Concave);
+  ASSERT_EQ(sheet.ordinatesNote, TOrdinatesNote::None);
+  EXPECT_EQ(sheet.ordinateFace, TFace::Concave);
   const TFaceFigures& face = sheet.Face(TFace::Concave);
   ASSERT_EQ(sheet.stations.size(), 5u);
   EXPECT_EQ(sheet.stations.front().y, 0);
   EXPECT_EQ(sheet.stations.back().y, 0);
-  EXPECT_EQ(sheet.stations.front().from_end, 0);
-  EXPECT_NEAR(sheet.stations.back().from_end, face.chord, 1e-9);
-  EXPECT_EQ(sheet.stations[2].from_mid, 0);
+  EXPECT_EQ(sheet.stations.front().fromEnd, 0);
+  EXPECT_NEAR(sheet.stations.back().fromEnd, face.chord, 1e-9);
+  EXPECT_EQ(sheet.stations[2].fromMid, 0);
   EXPECT_NEAR(sheet.stations[2].y, face.height, 1e-9);
   // The quarter station by the textbook formula, R = 986.48.
   const double r = 986.48, x = face.chord / 4;
-  EXPECT_NEAR(sheet.stations[1].from_mid, -x, 1e-9);
+  EXPECT_NEAR(sheet.stations[1].fromMid, -x, 1e-9);
   EXPECT_NEAR(sheet.stations[1].y, std::sqrt(r * r - x * x) - r * std::cos(std::numbers::pi / 4),
               1e-9);
   EXPECT_NEAR(sheet.stations[3].y, sheet.stations[1].y, 1e-9);
@@ -330,16 +330,16 @@ TEST(Ordinates, DivisionsRunFromEndToEndThroughTheHeight) {
 
 TEST(Ordinates, StepsGoOutwardsFromTheMidpointAndEndAtTheChordEnds) {
   TSheetOptions options = Options(TFace::Convex, {});
-  options.station_step = 300;
+  options.stationStep = 300;
   // chord 1414.214: stations at 0, +-300, +-600 and the ends +-707.107.
   const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), options);
   ASSERT_EQ(sheet.stations.size(), 7u);
   const double half = 1000 * std::sin(std::numbers::pi / 4);
-  const std::vector<double> from_mid = {-half, -600, -300, 0, 300, 600, half};
-  for (std::size_t i = 0; i < from_mid.size(); ++i) {
-    EXPECT_NEAR(sheet.stations[i].from_mid, from_mid[i], 1e-9) << i;
-    EXPECT_NEAR(sheet.stations[i].from_end, from_mid[i] + half, 1e-9) << i;
-    const double x = from_mid[i];
+  const std::vector<double> fromMid = {-half, -600, -300, 0, 300, 600, half};
+  for (std::size_t i = 0; i < fromMid.size(); ++i) {
+    EXPECT_NEAR(sheet.stations[i].fromMid, fromMid[i], 1e-9) << i;
+    EXPECT_NEAR(sheet.stations[i].fromEnd, fromMid[i] + half, 1e-9) << i;
+    const double x = fromMid[i];
     EXPECT_NEAR(sheet.stations[i].y, std::sqrt(1000 * 1000 - x * x) - half, 1e-9) << i;
   }
   EXPECT_EQ(sheet.stations[0].y, 0);
@@ -348,7 +348,7 @@ TEST(Ordinates, StepsGoOutwardsFromTheMidpointAndEndAtTheChordEnds) {
 
 TEST(Ordinates, AStepFittingTheHalfChordGivesNoStationBesideTheEnd) {
   TSheetOptions options = Options(TFace::Convex, {});
-  options.station_step = 250;  // chord 1000 of radius 500 at 180 degrees
+  options.stationStep = 250;  // chord 1000 of radius 500 at 180 degrees
   const TPaneSheet sheet = SheetOf(ChordHeight(1000, 500), options);
   ASSERT_EQ(sheet.stations.size(), 5u);
   EXPECT_NEAR(sheet.stations[2].y, 500, 1e-9);
@@ -360,7 +360,7 @@ TEST(Ordinates, PastHalfACircleTheSheetSaysSoInstead) {
   TSheetOptions options = Options(TFace::Convex, {6});
   options.divisions = 10;
   const TPaneSheet sheet = SheetOf(RadiusDegrees(500, 270), options);
-  EXPECT_EQ(sheet.ordinates_note, TOrdinatesNote::OverHalfCircle);
+  EXPECT_EQ(sheet.ordinatesNote, TOrdinatesNote::OverHalfCircle);
   EXPECT_TRUE(sheet.stations.empty());
   // The rest of the sheet is there: the faces past half a circle.
   EXPECT_NEAR(sheet.Face(TFace::Convex).height, 500 * (1 - std::cos(0.75 * std::numbers::pi)),
@@ -370,7 +370,7 @@ TEST(Ordinates, PastHalfACircleTheSheetSaysSoInstead) {
 
 TEST(Ordinates, NotAskedForGivesNoTable) {
   const TPaneSheet sheet = SheetOf(RadiusDegrees(500, 60), Options(TFace::Convex, {6}));
-  EXPECT_EQ(sheet.ordinates_note, TOrdinatesNote::NotAsked);
+  EXPECT_EQ(sheet.ordinatesNote, TOrdinatesNote::NotAsked);
   EXPECT_TRUE(sheet.stations.empty());
 }
 
@@ -378,7 +378,7 @@ TEST(Ordinates, NotAskedForGivesNoTable) {
 
 TEST(Weight, PliesAreasAndTotals) {
   TSheetOptions options = Options(TFace::Convex, {6, 1.52, 6});
-  options.pane_height = 1200;
+  options.paneHeight = 1200;
   options.count = 10;
   const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), options);
   const std::vector<double> cuts = {1554.2715494370143, 1560.177743625763, 1566.083937814512};
@@ -386,21 +386,21 @@ TEST(Weight, PliesAreasAndTotals) {
   double weight = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     const double area = cuts[k] * 1.2 / 1000;
-    EXPECT_NEAR(*sheet.plies[k].area_m2, area, 1e-12) << k;
-    EXPECT_NEAR(*sheet.plies[k].weight_kg, area * density[k], 1e-12) << k;
+    EXPECT_NEAR(*sheet.plies[k].areaM2, area, 1e-12) << k;
+    EXPECT_NEAR(*sheet.plies[k].weightKg, area * density[k], 1e-12) << k;
     weight += area * density[k];
   }
-  EXPECT_NEAR(*sheet.area_m2, (cuts[0] + cuts[2]) * 1.2 / 1000, 1e-12);
-  EXPECT_NEAR(*sheet.weight_kg, weight, 1e-12);
-  EXPECT_NEAR(*sheet.total_weight_kg, 10 * weight, 1e-11);
-  EXPECT_NEAR(*sheet.total_area_m2, 10 * *sheet.area_m2, 1e-11);
+  EXPECT_NEAR(*sheet.areaM2, (cuts[0] + cuts[2]) * 1.2 / 1000, 1e-12);
+  EXPECT_NEAR(*sheet.weightKg, weight, 1e-12);
+  EXPECT_NEAR(*sheet.totalWeightKg, 10 * weight, 1e-11);
+  EXPECT_NEAR(*sheet.totalAreaM2, 10 * *sheet.areaM2, 1e-11);
 }
 
 TEST(Weight, WithoutAPaneHeightThereIsNone) {
   const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), Options(TFace::Convex, {6}));
-  EXPECT_FALSE(sheet.plies[0].area_m2);
-  EXPECT_FALSE(sheet.weight_kg);
-  EXPECT_FALSE(sheet.total_weight_kg);
+  EXPECT_FALSE(sheet.plies[0].areaM2);
+  EXPECT_FALSE(sheet.weightKg);
+  EXPECT_FALSE(sheet.totalWeightKg);
 }
 
 // --- units --------------------------------------------------------------------
@@ -412,7 +412,7 @@ TEST(Units, InchesAreReadAndKeptInMillimetres) {
   texts.glass = "0.25";
   texts.legs = "1";
   const TSheetOptions options = ParseSheetOptions(texts);
-  EXPECT_EQ(options.build_up, std::vector<double>{6.35});
+  EXPECT_EQ(options.buildUp, std::vector<double>{6.35});
   EXPECT_EQ(options.legs[0], 25.4);
   const TPaneSheet sheet = SheetOf(RadiusDegrees(10, 90), options);
   EXPECT_NEAR(sheet.Face(TFace::Convex).radius, 254, 1e-12);
@@ -445,7 +445,7 @@ TEST_P(NoPane, ThrowsWithTheFigures) {
 
 TSheetOptions InInches(TSheetOptions options) {
   options.units = TUnits::In;
-  for (double& t : options.build_up) t *= kMmPerInch;
+  for (double& t : options.buildUp) t *= kMmPerInch;
   return options;
 }
 
@@ -480,7 +480,7 @@ TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
   TSheetOptionTexts texts;
   texts.glass = "6+1.52+6";
   texts.stations = "1400";
-  texts.ordinate_face = "concave";
+  texts.ordinateFace = "concave";
   const TSheetOptions options = ParseSheetOptions(texts);
   try {
     SheetOf(RadiusDegrees(1000, 90), options);  // concave chord 1395.093
@@ -532,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadOptionRow{
             "Face", {.face = "outer"}, "option '--face': 'outer' is not convex, concave or mid"},
         TBadOptionRow{"OrdinateFace",
-                      {.ordinate_face = "Convex"},
+                      {.ordinateFace = "Convex"},
                       "option '--ordinate-face': 'Convex' is not convex, concave or mid"},
         TBadOptionRow{"GlassEvenCount", {.glass = "6+1.52"}, GlassMessage("6+1.52")},
         TBadOptionRow{"GlassZero", {.glass = "6+0+6"}, GlassMessage("6+0+6")},
@@ -563,9 +563,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {.stations = "100", .divisions = "4"},
                       "option '--divisions': '4' cannot go with '--stations'"},
         TBadOptionRow{
-            "PaneHeightZero", {.pane_height = "0"}, "option '--pane-height': '0' is not above 0"},
+            "PaneHeightZero", {.paneHeight = "0"}, "option '--pane-height': '0' is not above 0"},
         TBadOptionRow{
-            "PaneHeightEmpty", {.pane_height = ""}, "option '--pane-height': '' is not a number"},
+            "PaneHeightEmpty", {.paneHeight = ""}, "option '--pane-height': '' is not a number"},
         TBadOptionRow{"CountZero",
                       {.count = "0"},
                       "option '--count': '0' is not a whole number of 1 or more"},
@@ -583,19 +583,19 @@ TEST(Options, GoodTextsInMillimetres) {
   texts.glass = "6 + 1.52 + 6";
   texts.legs = "50,0";
   texts.divisions = "8";
-  texts.ordinate_face = "concave";
-  texts.pane_height = "1200";
+  texts.ordinateFace = "concave";
+  texts.paneHeight = "1200";
   texts.count = "12";
   const TSheetOptions options = ParseSheetOptions(texts);
   EXPECT_EQ(options.units, TUnits::Mm);
   EXPECT_EQ(options.face, TFace::Mid);
-  EXPECT_EQ(options.build_up, (std::vector<double>{6, 1.52, 6}));
+  EXPECT_EQ(options.buildUp, (std::vector<double>{6, 1.52, 6}));
   EXPECT_EQ(options.legs, (std::array<double, 2>{50, 0}));
   EXPECT_EQ(options.divisions, 8);
-  EXPECT_EQ(options.ordinate_face, TFace::Concave);
-  EXPECT_EQ(options.pane_height, 1200);
+  EXPECT_EQ(options.ordinateFace, TFace::Concave);
+  EXPECT_EQ(options.paneHeight, 1200);
   EXPECT_EQ(options.count, 12);
-  EXPECT_FALSE(options.station_step);
+  EXPECT_FALSE(options.stationStep);
 }
 
 }  // namespace
