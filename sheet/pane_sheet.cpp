@@ -101,7 +101,8 @@ std::string_view UnitsName(TUnits units) {
 ESheetOption::ESheetOption(std::string option, std::string value, const std::string& why)
     : Exception("option '" + option + "': '" + value + "' " + why),
       option_(std::move(option)),
-      value_(std::move(value)) {}
+      value_(std::move(value)),
+      why_(why) {}
 
 TFace ParseFace(std::string_view option, std::string_view text) {
   for (TFace face : {TFace::Convex, TFace::Concave, TFace::Mid}) {

@@ -39,10 +39,13 @@ class ESheetOption : public Exception {
   ESheetOption(std::string option, std::string value, const std::string& why);
   const std::string& Option() const noexcept { return option_; }
   const std::string& Value() const noexcept { return value_; }
+  // What is wrong with the value, e.g. "is not a number".
+  const std::string& Why() const noexcept { return why_; }
 
  private:
   std::string option_;
   std::string value_;
+  std::string why_;
 };
 
 // A curve that gives no pane: the build-up is at least as thick as the curve

@@ -152,6 +152,11 @@ TEST(Sheet, HelpDocumentsEveryOptionAndStatusFive) {
     EXPECT_NE(sheetHelp.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(help.find("\n  5  sheet"), std::string::npos);
+  for (const char* column :
+       {"face", "glass", "legs", "pane_height", "count", "基准面", "玻璃结构", "直边", "玻璃高度",
+        "数量", "ply_cuts", "weight_kg", "total_weight_kg"}) {
+    EXPECT_NE(help.find(column), std::string::npos) << column;
+  }
 }
 
 // --- text ---------------------------------------------------------------------
