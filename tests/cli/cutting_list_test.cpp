@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
+#include "csv_records.h"
 
 namespace {
 
@@ -23,15 +23,6 @@ TListRun RunList(const std::string& input, bool progress = false) {
   std::ostringstream out, err;
   const int status = RunCuttingList(in, "list.csv", out, err, progress);
   return {status, out.str(), err.str()};
-}
-
-std::vector<std::vector<std::string>> Parse(const std::string& csv) {
-  std::istringstream in(csv);
-  TCsvReader reader(in);
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> cells;
-  while (reader.ReadRecord(cells)) records.push_back(cells);
-  return records;
 }
 
 TEST(CuttingList, KeepsOtherColumnsAndAddsTheMissingOnes) {
@@ -60,7 +51,7 @@ TEST(CuttingList, OtherCellsComeBackExactlyThroughQuoting) {
   }
   const TListRun r = RunList(input);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto records = Parse(r.out);
+  const auto records = CsvRecords(r.out);
   ASSERT_EQ(records.size(), marks.size() + 1);
   EXPECT_EQ(records[0].front(), "mark");  // the byte-order mark is not part of the name
   for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -220,7 +211,7 @@ TEST_P(SheetColumns, AddPlyCutsAndWeightOrTheRowsError) {
   const TListRun r = RunList(c.header + "\n" + c.row + "\n" + c.row + "\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const auto records = Parse(r.out);
+  const auto records = CsvRecords(r.out);
   ASSERT_EQ(records.size(), 3u);  // a row's error is not the file's: the next row is computed
   const auto& row = records[1];
   ASSERT_GE(row.size(), 5u);
@@ -329,7 +320,7 @@ TEST(CuttingList, BadSheetCellLeavesTheRowAsGiven) {
 TEST(CuttingList, RowsBeforeAMalformedOneAreWritten) {
   const TListRun r = RunList("arc,radius\n500,1000\n\"\n");
   EXPECT_EQ(r.status, 65);
-  EXPECT_EQ(Parse(r.out).size(), 2u);
+  EXPECT_EQ(CsvRecords(r.out).size(), 2u);
 }
 
 TEST(CuttingList, ProgressOnlyWhenAsked) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "csv_reader.h"
+#include "csv_records.h"
 #include "sheet_report.h"
 
 namespace {
@@ -215,15 +215,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TInchRow>& info) { return info.param.name; });
 
 // --- CSV ----------------------------------------------------------------------
-
-std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
-  std::istringstream in(text);
-  TCsvReader reader(in);
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> cells;
-  while (reader.ReadRecord(cells)) records.push_back(cells);
-  return records;
-}
 
 TEST(SheetCsv, PlyListThenOrdinateTable) {
   const TRun run =
