@@ -7,6 +7,7 @@ enum class TExitStatus {
   TooMany = 2,      // more than two quantities given
   NoAngle = 3,      // no angle found
   Error = 4,        // a text that is no number, or a floating-point fault
+  NoPane = 5,       // sheet: build-up thicker than the curve, angle not in (0°, 360°]
   UsageError = 64,
   MalformedInput = 65,  // the CSV file is not a cutting list
   CannotOpen = 66,      // the file cannot be opened

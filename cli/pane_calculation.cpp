@@ -56,7 +56,7 @@ TPaneResult CalculatePane(const TPaneTexts& given) {
   TRecordingHost host(given);
   TPaneResult result;
   try {
-    result.status = StatusOf(Calculate(host));
+    result.status = StatusOf(Calculate(host, result.records));
     result.message = host.Messages();
   } catch (const EAbort&) {
     // Calculate turns its silent aborts into outcomes; should one escape all

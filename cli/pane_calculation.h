@@ -58,6 +58,8 @@ struct TPaneResult {
   // What the window would have shown (the information box, the question, or
   // the error display's text); empty when it shows nothing.
   std::string message;
+  // The numbers behind the texts, as read and as solved.
+  TCalcRecords records;
 };
 
 // Runs the window's Calculate command on the given texts: the point as the
