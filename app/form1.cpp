@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "app_titles.h"
 #include "desktop_platform.h"
 #include "errors.h"
+#include "input_blocking_wait.h"
 #include "key_filter.h"
 #include "messages.h"
 #include "notice_label.h"
@@ -212,6 +214,9 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
+  if (calculating_) return;
+  calculating_ = true;
+  const auto done = qScopeGuard([this] { calculating_ = false; });
   std::string error;
   try {
     Calculate(*this);
@@ -254,8 +259,9 @@ std::string TForm1::DecimalSeparator() const {
 
 void TForm1::FetchNotice() {
   try {
-    if (std::optional<std::string> body = platform_->FetchNoticeBody())
-      Label11->setText(NoticeLabelText(*body));
+    std::optional<std::string> body;
+    RunWithoutInput(*this, [this, &body] { body = platform_->FetchNoticeBody(); });
+    if (body) Label11->setText(NoticeLabelText(*body));
   } catch (...) {
     // Best effort: a failed fetch leaves the notice line as it was.
   }

@@ -63,6 +63,8 @@ class TForm1 : public QWidget, public ICalcHost {
   // Clear: empties every field but the thickness; focus and notice stay.
   void Button2Click(QObject* sender);
   // Calculate: runs the Calculate command; its errors go to the error display.
+  // A click while the command runs (from code; the window takes no input then)
+  // is ignored.
   void Button1Click(QObject* sender);
   // The support chat link.
   void Image1Click(QObject* sender);
@@ -73,6 +75,7 @@ class TForm1 : public QWidget, public ICalcHost {
   std::string FieldText(TField field) const override;
   void SetFieldText(TField field, const std::string& text) override;
   std::string DecimalSeparator() const override;
+  // Waits for the fetch with the window repainting but taking no input.
   void FetchNotice() override;
   void PerformClear() override;
   void ShowInformation(const std::string& text, const std::string& title) override;
@@ -92,4 +95,5 @@ class TForm1 : public QWidget, public ICalcHost {
   std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
   TKeyFilter* keyFilter_ = nullptr;
   QString decimalSeparator_;
+  bool calculating_ = false;
 };
