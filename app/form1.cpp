@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +88,23 @@ void SetTextColour(QWidget* w, const QColor& colour) {
   palette.setColor(QPalette::WindowText, colour);
   w->setPalette(palette);
 }
+
+// Enter, Return and the keypad's Enter click the focused button, as Space
+// does; a key held down clicks once.
+class TEnterClicksButton : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (!key->isAutoRepeat()) static_cast<QPushButton*>(watched)->click();
+    return true;
+  }
+};
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
@@ -189,6 +207,8 @@ void TForm1::BindEvents() {
       },
       this);
   for (QLineEdit* edit : fields_) edit->installEventFilter(keyFilter_);
+  auto* enterClicks = new TEnterClicksButton(this);
+  for (QPushButton* button : {Button1, Button2, Button3}) button->installEventFilter(enterClicks);
 }
 
 QLineEdit* TForm1::Field(TField field) const {
