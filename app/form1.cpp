@@ -9,6 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -22,6 +27,7 @@
 #include "notice_label.h"
 #include "panel.h"
 #include "picture_box.h"
+#include "screen_placement.h"
 #include "support_links.h"
 #include "support_settings.h"
 
@@ -105,6 +111,11 @@ class TEnterClicksButton : public QObject {
     return true;
   }
 };
+
+// How long a window that has no frame yet is watched for the one its window
+// manager adds: 20 times 50 ms.
+constexpr std::chrono::milliseconds kFramePollInterval{50};
+constexpr int kFramePolls = 20;
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
@@ -297,6 +308,45 @@ void TForm1::ShowInformation(const std::string& text, const std::string& title) 
 
 bool TForm1::AskYesNo(const std::string& text, const std::string& title) {
   return platform_->AskYesNo(QString::fromStdString(text), QString::fromStdString(title));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  KeepOnScreen();
+  // Where the window manager frames the window only once it is mapped (X11),
+  // the frame's size is known a moment later: the window is placed again
+  // then, once.
+  QWindow* window = windowHandle();
+  if (window == nullptr || !window->frameMargins().isNull()) return;
+  auto* poll = new QTimer(this);
+  poll->setInterval(kFramePollInterval);
+  connect(poll, &QTimer::timeout, this, [this, poll, window, polls = 0]() mutable {
+    const bool framed = !window->frameMargins().isNull();
+    if (framed) KeepOnScreen();
+    if (framed || ++polls >= kFramePolls) {
+      poll->stop();
+      poll->deleteLater();
+    }
+  });
+  poll->start();
+}
+
+void TForm1::KeepOnScreen() {
+  QWindow* window = windowHandle();
+  const QScreen* screen = this->screen();
+  if (window == nullptr || screen == nullptr) return;
+  // The window's own frame, as the platform reports it now; the widget's copy
+  // may lag behind the window manager.
+  const QRect frame = window->frameGeometry();
+  const QPoint place = FramePositionOnScreen(frame, screen->availableGeometry());
+  if (place == frame.topLeft()) return;
+  // Before the native window is shown, the widget's position is the one it
+  // takes, and the native window is told that it is the frame's (as for the
+  // first position) so that a window manager framing it later keeps it.
+  if (!window->isVisible()) move(place);
+  window->setFramePosition(place);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -83,6 +83,7 @@ class TForm1 : public QWidget, public ICalcHost {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
@@ -90,10 +91,14 @@ class TForm1 : public QWidget, public ICalcHost {
   // The key filter of every field: a character outside backspace, space, point
   // and digits is refused with "请输入数字" and set to 0 (dropped).
   void FilterFieldKey(char32_t& key);
+  // Moves the window by the least amount that shows all of its frame on its
+  // screen's available area; a window that fits stays where it is.
+  void KeepOnScreen();
 
   std::unique_ptr<IFormPlatform> platform_;
   std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
   TKeyFilter* keyFilter_ = nullptr;
   QString decimalSeparator_;
   bool calculating_ = false;
+  bool placed_ = false;
 };
