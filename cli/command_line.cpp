@@ -64,7 +64,9 @@ constexpr std::string_view kHelp =
     "  4  数值错误 / a text that is no number, or a floating-point fault\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed\n"
-    "  66 无法打开文件 / the file cannot be opened\n";
+    "  66 无法打开文件 / the file cannot be opened\n"
+    "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
+    "  74 无法写出结果 / the output cannot be written\n";
 
 struct EUsageError {
   std::string what;
@@ -144,9 +146,12 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
     text += At(result.texts, field);
     text += '\n';
   }
-  out << text << std::flush;
-  if (!result.message.empty()) err << result.message << '\n';
-  return ExitCode(PaneStatusInfo(result.status).exit);
+  out << text;
+  const int status = CheckOutput(out, err, ExitCode(PaneStatusInfo(result.status).exit));
+  if (status != ExitCode(TExitStatus::OutputError) && !result.message.empty()) {
+    err << result.message << '\n';
+  }
+  return status;
 }
 
 int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
@@ -178,11 +183,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   }
   if (options.help) {
     out << kHelp;
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {
     out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();
   if (options.csv) return RunCsv(*options.csv, in, out, err, showProgress);

@@ -14,6 +14,7 @@
 // - --csv FILE ("-" reads in): a cutting list, as RunCuttingList; 66 when the
 //   file cannot be opened.
 // - --help, --version: the text on out, 0.
+// - 74 with one line on err, whatever else, when out cannot be written.
 // - Anything else (an unknown option, a missing value, an option given twice,
 //   --csv with field options): a line saying what is wrong and the usage line
 //   on err, 64.

@@ -149,9 +149,5 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
   }
   out.flush();
   progress.Clear();
-  if (!out) {
-    err << "bentcalc-cli: the output could not be written\n";
-    return ExitCode(TExitStatus::OutputError);
-  }
-  return ExitCode(TExitStatus::Ok);
+  return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
 }
