@@ -14,7 +14,7 @@
 namespace {
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  throw EConvertError::NotANumber(text);
 }
 
 // The "C" locale for strtold_l: the window sets the user's locale, whose

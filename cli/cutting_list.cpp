@@ -11,6 +11,9 @@
 
 namespace {
 
+// The characters of a bad text that the message column quotes.
+constexpr std::size_t kMessageQuoted = 200;
+
 struct THeaderName {
   const TFieldInfo* field = nullptr;
   bool caption = false;
@@ -131,7 +134,7 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
       for (std::size_t q = 0; q < kFieldCount; ++q) {
         if (layout.column[q]) given[q] = cells[*layout.column[q]];
       }
-      TPaneResult result = CalculatePane(given);
+      TPaneResult result = CalculatePane(given, kMessageQuoted);
       for (std::size_t q = 0; q < kFieldCount; ++q) {
         if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
       }
