@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "text_util.h"
 
@@ -157,7 +159,6 @@ std::string DefaultPath(std::string_view path) {
 TCookieStore::TCookieStore(std::string_view host, std::string_view path, TCookieLimits limits)
     : limits_(limits), host_(AsciiLower(host)), path_(path), defaultPath_(DefaultPath(path)) {
   if (path_.empty()) path_ = "/";
-  cookies_.reserve(limits_.maxCookies + 1);
 }
 
 void TCookieStore::Store(std::string_view setCookie, TTime now) {
@@ -173,6 +174,7 @@ void TCookieStore::Store(std::string_view setCookie, TTime now) {
   cookie.name.assign(Trim(pair.substr(0, equals), kBlanks));
   cookie.value.assign(Trim(pair.substr(equals + 1), kBlanks));
   if (cookie.name.empty() || HasControlByte(cookie.name) || HasControlByte(cookie.value)) return;
+  cookie.nameHash = std::hash<std::string>{}(cookie.name);
 
   std::optional<TTime> expires;
   std::optional<std::int64_t> maxAge;
@@ -223,13 +225,14 @@ void TCookieStore::Store(std::string_view setCookie, TTime now) {
   cookie.path = path ? std::move(*path) : defaultPath_;
 
   const auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const TCookie& stored) {
-    return stored.name == cookie.name && stored.domain == cookie.domain &&
-           stored.path == cookie.path;
+    return stored.nameHash == cookie.nameHash && stored.name == cookie.name &&
+           stored.domain == cookie.domain && stored.path == cookie.path;
   });
   if (cookie.expires && cookie.expiry <= now) {
     if (same != cookies_.end()) cookies_.erase(same);
     return;
   }
+  anyExpiring_ = anyExpiring_ || cookie.expires;
   if (same != cookies_.end()) {
     cookie.created = same->created;
     *same = std::move(cookie);
@@ -240,9 +243,7 @@ void TCookieStore::Store(std::string_view setCookie, TTime now) {
   if (cookies_.size() > limits_.maxCookies) {
     DropExpired(now);
     if (cookies_.size() > limits_.maxCookies) {
-      cookies_.erase(std::min_element(
-          cookies_.begin(), cookies_.end(),
-          [](const TCookie& a, const TCookie& b) { return a.created < b.created; }));
+      cookies_.pop_front();  // the oldest
     }
   }
 }
@@ -274,8 +275,11 @@ bool TCookieStore::Applies(const TCookie& cookie) const {
 }
 
 void TCookieStore::DropExpired(TTime now) {
+  if (!anyExpiring_) return;
   std::erase_if(cookies_,
                 [now](const TCookie& cookie) { return cookie.expires && cookie.expiry <= now; });
+  anyExpiring_ = std::any_of(cookies_.begin(), cookies_.end(),
+                             [](const TCookie& cookie) { return cookie.expires; });
 }
 
 }  // namespace notice

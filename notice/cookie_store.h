@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace notice {
 
@@ -50,6 +50,7 @@ class TCookieStore {
 
  private:
   struct TCookie {
+    std::size_t nameHash = 0;  // compared first when looking for a cookie to replace
     std::string name;
     std::string value;
     std::string domain;
@@ -67,8 +68,9 @@ class TCookieStore {
   std::string host_;
   std::string path_;
   std::string defaultPath_;
-  std::vector<TCookie> cookies_;
+  std::deque<TCookie> cookies_;  // by creation: a replacement keeps its place
   std::uint64_t nextCreated_ = 0;
+  bool anyExpiring_ = false;  // some cookie held has an expiry
 };
 
 }  // namespace notice

@@ -335,7 +335,7 @@ TEST(NoticeClientCookieFloodTest, FortyThousandCookiesKeepTheNewestFifty) {
   const std::string flood = SetCookies("c", 40000);
   ASSERT_LT(flood.size(), 1024u * 1024u);
   TScriptedServer server({Ok("one", flood), Ok("two"), Ok("three")});
-  TNoticeClient client(server.Url(), FastLimits());
+  TNoticeClient client(server.Url());  // the real bounds: a flood is a lot of work
   EXPECT_EQ(client.Get(), "one");
   EXPECT_EQ(client.Get(), "two");
   EXPECT_EQ(client.Get(), "three");
@@ -358,7 +358,7 @@ TEST(NoticeClientCookieFloodTest, CookiesGrowingOverFetchesStayWithinTheBound) {
   }
   replies.push_back(Ok("plain"));
   TScriptedServer server(std::move(replies));
-  TNoticeClient client(server.Url(), FastLimits());
+  TNoticeClient client(server.Url());
   for (int r = 0; r < 5; ++r) EXPECT_EQ(client.Get(), "grow") << r;
   EXPECT_EQ(client.Get(), "plain");
   const auto requests = server.Requests();
