@@ -79,7 +79,9 @@ constexpr std::string_view kHelp =
     "     curve, or the angle is not above 0 and at most 360 degrees\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed\n"
-    "  66 无法打开文件 / the file cannot be opened\n";
+    "  66 无法打开文件 / the file cannot be opened\n"
+    "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
+    "  74 无法写出结果 / the output cannot be written\n";
 
 struct TOptions {
   TPaneTexts texts;
@@ -121,9 +123,12 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
     text += At(result.texts, field);
     text += '\n';
   }
-  out << text << std::flush;
-  if (!result.message.empty()) err << result.message << '\n';
-  return ExitCode(PaneStatusInfo(result.status).exit);
+  out << text;
+  const int status = CheckOutput(out, err, ExitCode(PaneStatusInfo(result.status).exit));
+  if (status != ExitCode(TExitStatus::OutputError) && !result.message.empty()) {
+    err << result.message << '\n';
+  }
+  return status;
 }
 
 int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
@@ -158,11 +163,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   }
   if (options.help) {
     out << kHelp << "\n下料单 / pane sheet:\n" << SheetHelp();
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {
     out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();
   if (options.csv) return RunCsv(*options.csv, in, out, err, showProgress);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The characters of a bad text that the message column quotes.
+constexpr std::size_t kMessageQuoted = 200;
+
 // The pane sheet's optional columns, each read as the sheet option of the same
 // name reads its value (lengths in mm).
 struct TSheetColumnInfo {
@@ -179,7 +182,7 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
   std::array<std::string, kSheetResults.size()> sheetCells;
   try {
     if (const auto texts = SheetTexts(layout, cells)) options = ParseSheetOptions(*texts);
-    result = CalculatePane(given);
+    result = CalculatePane(given, kMessageQuoted);
     if (options && result.status == TPaneStatus::Solved) {
       // Without a build-up, the row's glass thickness is one ply.
       if (options->buildUp.empty() && result.records.read.blhd > 0) {
@@ -274,9 +277,5 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
   }
   out.flush();
   progress.Clear();
-  if (!out) {
-    err << "bentcalc-cli: the output could not be written\n";
-    return ExitCode(TExitStatus::OutputError);
-  }
-  return ExitCode(TExitStatus::Ok);
+  return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
 }

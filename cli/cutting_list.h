@@ -9,7 +9,8 @@
 // each at most once); the output has the input's columns, then the quantity
 // columns the input lacked, then status and message, with a byte-order mark
 // and the input's line break. A row with fewer cells than the header has the
-// rest empty. The header may also name the pane sheet's columns face, glass,
+// rest empty; the message column quotes at most the first 200 characters of a
+// text that is no number. The header may also name the pane sheet's columns face, glass,
 // legs, pane_height, count (基准面, 玻璃结构, 直边, 玻璃高度, 数量); then the output
 // adds ply_cuts, weight_kg and total_weight_kg (各层下料量, 单片重量, 总重量)
 // before status, filled for the rows that have any sheet cell, with the

@@ -180,7 +180,50 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedCase{"invalid_utf8_row", "arc,radius\n500,1000\n\xFF,1000\n",
                        "bentcalc-cli: list.csv:3: the text is not UTF-8\n"},
         TMalformedCase{"gbk_header", "\xBB\xA1\xB3\xA4,\xB0\xEB\xBE\xB6\n500,1000\n",
-                       "bentcalc-cli: list.csv:1: the text is not UTF-8\n"}),
+                       "bentcalc-cli: list.csv:1: the text is not UTF-8\n"},
+        TMalformedCase{"cell_of_a_megabyte",
+                       "arc,radius\n500,1000\n" + std::string(1000000, '9') + ",1000\n",
+                       "bentcalc-cli: list.csv:3: a cell is longer than 65536 bytes\n"},
+        TMalformedCase{"row_of_a_million_commas",
+                       "arc,radius\n500,1000\n" + std::string(1000000, ',') + "\n",
+                       "bentcalc-cli: list.csv:3: the row has more than 10000 cells\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TQuotedCase {
+  const char* name;
+  std::string text;    // the arc cell, no number
+  std::string quoted;  // what the message quotes of it
+  friend void PrintTo(const TQuotedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MessageQuote : public testing::TestWithParam<TQuotedCase> {};
+
+TEST_P(MessageQuote, QuotesTwoHundredCharactersAtMost) {
+  const TListRun r = RunList("arc,radius\n" + GetParam().text + ",1000\n");
+  EXPECT_EQ(r.status, 0);
+  const auto records = Parse(r.out);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].back(), "'" + GetParam().quoted + "' is not a valid floating point value.");
+  EXPECT_EQ(records[1][records[1].size() - 2], "error");
+  EXPECT_EQ(records[1][0], GetParam().text);  // the cell itself comes back whole
+}
+
+std::string Times(std::string_view piece, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageQuote,
+    testing::Values(
+        TQuotedCase{"short_text_whole", "12x", "12x"},
+        TQuotedCase{"two_hundred_characters_whole", std::string(200, 'x'), std::string(200, 'x')},
+        TQuotedCase{"longer_text_cut", std::string(201, 'x'), std::string(200, 'x') + "…"},
+        TQuotedCase{"chinese_cut_at_a_character", Times("弧", 300), Times("弧", 200) + "…"},
+        TQuotedCase{"four_byte_characters_cut_whole", "1" + Times("\xF0\x9F\x98\x80", 250),
+                    "1" + Times("\xF0\x9F\x98\x80", 199) + "…"},
+        TQuotedCase{"cell_at_the_limit", std::string(65536, 'x'), std::string(200, 'x') + "…"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the pane sheet's columns ---------------------------------------------------

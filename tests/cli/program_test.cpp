@@ -36,9 +36,14 @@ class Program : public testing::Test {
 
   // Runs the program with the arguments (already shell-quoted) and returns its
   // exit status; out_ and err_ receive its output.
-  int RunProgram(const std::string& args, const std::string& stdinFile = "/dev/null") {
+  // stdoutRedirect, when given, replaces the redirection of standard output
+  // to the file out.
+  int RunProgram(const std::string& args, const std::string& stdinFile = "/dev/null",
+                 const std::string& stdoutRedirect = "") {
+    const std::string toOut = stdoutRedirect.empty() ? ">'" + PathOf("out") + "'" : stdoutRedirect;
+    std::filesystem::remove(PathOf("out"));
     const std::string command = std::string("'") + BENTCALC_CLI_PATH + "' " + args + " <'" +
-                                stdinFile + "' >'" + PathOf("out") + "' 2>'" + PathOf("err") + "'";
+                                stdinFile + "' " + toOut + " 2>'" + PathOf("err") + "'";
     const int raw = std::system(command.c_str());
     out_ = ReadFile(PathOf("out"));
     err_ = ReadFile(PathOf("err"));
@@ -91,5 +96,37 @@ TEST_F(Program, MalformedCsvExits65) {
   EXPECT_EQ(RunProgram("--csv '" + PathOf("bad.csv") + "'"), 65);
   EXPECT_EQ(err_, "bentcalc-cli: " + PathOf("bad.csv") + ":2: the row has 3 cells, the header 2\n");
 }
+
+struct TLostOutputCase {
+  const char* name;
+  std::string args;
+  std::string redirect;  // of standard output
+  friend void PrintTo(const TLostOutputCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class LostOutput : public Program, public testing::WithParamInterface<TLostOutputCase> {};
+
+TEST_P(LostOutput, Exits74WithOneLine) {
+  WriteFile("list.csv", "arc,radius\n500,1000\n");
+  std::string args = GetParam().args;
+  if (args == "csv") args = "--csv '" + PathOf("list.csv") + "'";
+  EXPECT_EQ(RunProgram(args, "/dev/null", GetParam().redirect), 74);
+  EXPECT_EQ(err_, "bentcalc-cli: the output could not be written\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, LostOutput,
+    testing::Values(TLostOutputCase{"OnePaneToDevFull", "--arc 500 --radius 1000", ">/dev/full"},
+                    TLostOutputCase{"OnePaneToClosedStdout", "--arc 500 --radius 1000", ">&-"},
+                    TLostOutputCase{"NotSolvableToDevFull", "--arc 500", ">/dev/full"},
+                    TLostOutputCase{"HelpToDevFull", "--help", ">/dev/full"},
+                    TLostOutputCase{"HelpToClosedStdout", "--help", ">&-"},
+                    TLostOutputCase{"VersionToDevFull", "--version", ">/dev/full"},
+                    TLostOutputCase{"VersionToClosedStdout", "--version", ">&-"},
+                    TLostOutputCase{"CsvToDevFull", "csv", ">/dev/full"},
+                    TLostOutputCase{"CsvToClosedStdout", "csv", ">&-"}),
+    [](const testing::TestParamInfo<TLostOutputCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
