@@ -4,9 +4,16 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -14,11 +21,13 @@
 #include "app_titles.h"
 #include "desktop_platform.h"
 #include "errors.h"
+#include "input_blocking_wait.h"
 #include "key_filter.h"
 #include "messages.h"
 #include "notice_label.h"
 #include "panel.h"
 #include "picture_box.h"
+#include "screen_placement.h"
 #include "support_links.h"
 #include "support_settings.h"
 
@@ -85,6 +94,28 @@ void SetTextColour(QWidget* w, const QColor& colour) {
   palette.setColor(QPalette::WindowText, colour);
   w->setPalette(palette);
 }
+
+// Enter, Return and the keypad's Enter click the focused button, as Space
+// does; a key held down clicks once.
+class TEnterClicksButton : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (!key->isAutoRepeat()) static_cast<QPushButton*>(watched)->click();
+    return true;
+  }
+};
+
+// How long a window that has no frame yet is watched for the one its window
+// manager adds: 20 times 50 ms.
+constexpr std::chrono::milliseconds kFramePollInterval{50};
+constexpr int kFramePolls = 20;
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
@@ -187,6 +218,8 @@ void TForm1::BindEvents() {
       },
       this);
   for (QLineEdit* edit : fields_) edit->installEventFilter(keyFilter_);
+  auto* enterClicks = new TEnterClicksButton(this);
+  for (QPushButton* button : {Button1, Button2, Button3}) button->installEventFilter(enterClicks);
 }
 
 QLineEdit* TForm1::Field(TField field) const {
@@ -212,6 +245,9 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
+  if (calculating_) return;
+  calculating_ = true;
+  const auto done = qScopeGuard([this] { calculating_ = false; });
   std::string error;
   try {
     Calculate(*this);
@@ -254,8 +290,9 @@ std::string TForm1::DecimalSeparator() const {
 
 void TForm1::FetchNotice() {
   try {
-    if (std::optional<std::string> body = platform_->FetchNoticeBody())
-      Label11->setText(NoticeLabelText(*body));
+    std::optional<std::string> body;
+    RunWithoutInput(*this, [this, &body] { body = platform_->FetchNoticeBody(); });
+    if (body) Label11->setText(NoticeLabelText(*body));
   } catch (...) {
     // Best effort: a failed fetch leaves the notice line as it was.
   }
@@ -271,6 +308,45 @@ void TForm1::ShowInformation(const std::string& text, const std::string& title) 
 
 bool TForm1::AskYesNo(const std::string& text, const std::string& title) {
   return platform_->AskYesNo(QString::fromStdString(text), QString::fromStdString(title));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  KeepOnScreen();
+  // Where the window manager frames the window only once it is mapped (X11),
+  // the frame's size is known a moment later: the window is placed again
+  // then, once.
+  QWindow* window = windowHandle();
+  if (window == nullptr || !window->frameMargins().isNull()) return;
+  auto* poll = new QTimer(this);
+  poll->setInterval(kFramePollInterval);
+  connect(poll, &QTimer::timeout, this, [this, poll, window, polls = 0]() mutable {
+    const bool framed = !window->frameMargins().isNull();
+    if (framed) KeepOnScreen();
+    if (framed || ++polls >= kFramePolls) {
+      poll->stop();
+      poll->deleteLater();
+    }
+  });
+  poll->start();
+}
+
+void TForm1::KeepOnScreen() {
+  QWindow* window = windowHandle();
+  const QScreen* screen = this->screen();
+  if (window == nullptr || screen == nullptr) return;
+  // The window's own frame, as the platform reports it now; the widget's copy
+  // may lag behind the window manager.
+  const QRect frame = window->frameGeometry();
+  const QPoint place = FramePositionOnScreen(frame, screen->availableGeometry());
+  if (place == frame.topLeft()) return;
+  // Before the native window is shown, the widget's position is the one it
+  // takes, and the native window is told that it is the frame's (as for the
+  // first position) so that a window manager framing it later keeps it.
+  if (!window->isVisible()) move(place);
+  window->setFramePosition(place);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -63,6 +63,8 @@ class TForm1 : public QWidget, public ICalcHost {
   // Clear: empties every field but the thickness; focus and notice stay.
   void Button2Click(QObject* sender);
   // Calculate: runs the Calculate command; its errors go to the error display.
+  // A click while the command runs (from code; the window takes no input then)
+  // is ignored.
   void Button1Click(QObject* sender);
   // The support chat link.
   void Image1Click(QObject* sender);
@@ -73,6 +75,7 @@ class TForm1 : public QWidget, public ICalcHost {
   std::string FieldText(TField field) const override;
   void SetFieldText(TField field, const std::string& text) override;
   std::string DecimalSeparator() const override;
+  // Waits for the fetch with the window repainting but taking no input.
   void FetchNotice() override;
   void PerformClear() override;
   void ShowInformation(const std::string& text, const std::string& title) override;
@@ -80,6 +83,7 @@ class TForm1 : public QWidget, public ICalcHost {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
@@ -87,9 +91,14 @@ class TForm1 : public QWidget, public ICalcHost {
   // The key filter of every field: a character outside backspace, space, point
   // and digits is refused with "请输入数字" and set to 0 (dropped).
   void FilterFieldKey(char32_t& key);
+  // Moves the window by the least amount that shows all of its frame on its
+  // screen's available area; a window that fits stays where it is.
+  void KeepOnScreen();
 
   std::unique_ptr<IFormPlatform> platform_;
   std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
   TKeyFilter* keyFilter_ = nullptr;
   QString decimalSeparator_;
+  bool calculating_ = false;
+  bool placed_ = false;
 };

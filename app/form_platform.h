@@ -21,7 +21,9 @@ class IFormPlatform {
   virtual void ShowError(const QString& text) = 0;
   // Hands the target to the desktop's open operation; the result is not used.
   virtual void OpenUrl(const QUrl& url) = 0;
-  // One GET of the notice page: the body, or nothing on any failure.
+  // One GET of the notice page: the body, or nothing on any failure. Called on
+  // a worker thread while the window waits, one call at a time: it must touch
+  // no widget.
   virtual std::optional<std::string> FetchNoticeBody() = 0;
   // The decimal separator of the user's regional settings.
   virtual QString DecimalSeparator() const = 0;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -74,11 +75,31 @@ void AppendEscaped(std::u32string& html, char32_t c) {
   }
 }
 
+bool IsLineBreak(char32_t c) {
+  return c == U'\r' || c == U'\n';
+}
+
+// The first kNoticeShownLines lines of text, at most kNoticeShownCharacters
+// characters of them; the line break that would start the next line is cut.
+std::u32string_view ShownPart(std::u32string_view text) {
+  std::size_t breaks = 0;
+  const std::size_t end = std::min(text.size(), kNoticeShownCharacters);
+  for (std::size_t i = 0; i < end; ++i) {
+    if (!IsLineBreak(text[i])) continue;
+    if (++breaks == kNoticeShownLines) return text.substr(0, i);
+    if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace
 
 QString NoticeLabelText(std::string_view body) {
   body = body.substr(0, body.find('\0'));
-  const std::u32string text = DecodeGbk(body);
+  // A character of code page 936 takes one or two bytes: these bytes hold the
+  // characters shown and one more.
+  const std::u32string decoded = DecodeGbk(body.substr(0, 2 * kNoticeShownCharacters + 2));
+  const std::u32string_view text = ShownPart(decoded);
   if (text.empty()) return QString();
 
   std::u32string html = U"<span style=\"white-space:pre-wrap\">";

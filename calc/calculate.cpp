@@ -23,9 +23,15 @@ void WriteArcValues(ICalcHost& host, const TArcValues& values) {
 }
 
 TCalcOutcome Calculate(ICalcHost& host) {
+  TCalcRecords ignored;
+  return Calculate(host, ignored);
+}
+
+TCalcOutcome Calculate(ICalcHost& host, TCalcRecords& records) {
   ResetFpu();
   try {
     TArcValues values = ReadArcValues(host);
+    records.read = values;
     if (CountGiven(values) > 2) {
       if (host.AskYesNo(msg::kTooManyGiven, msg::kQuestionTitle)) host.PerformClear();
       return TCalcOutcome::TooMany;
@@ -40,6 +46,7 @@ TCalcOutcome Calculate(ICalcHost& host) {
       ResetFpu();
       return TCalcOutcome::NoAngle;
     }
+    records.solved = values;
     WriteArcValues(host, values);
     return solved == TSolveResult::Solved ? TCalcOutcome::Solved : TCalcOutcome::NotSolvable;
   } catch (...) {

@@ -39,3 +39,14 @@ enum class TCalcOutcome { Solved, NotSolvable, TooMany, NoAngle };
 // floating-point fault's exception before anything is written; the FP unit is
 // reset either way.
 TCalcOutcome Calculate(ICalcHost& host);
+
+// The numbers behind a Calculate command: as read from the fields, and as
+// written back (Solved, NotSolvable); both left as they were when the command
+// ends before reading or writing them.
+struct TCalcRecords {
+  TArcValues read;
+  TArcValues solved;
+};
+
+// Calculate, also handing back its records.
+TCalcOutcome Calculate(ICalcHost& host, TCalcRecords& records);

@@ -7,3 +7,13 @@ std::string ErrorDisplayText(std::string_view message) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
   return text;
 }
+
+EConvertError EConvertError::NotANumber(std::string_view text) {
+  EConvertError error(NotANumberMessage(text));
+  error.text_ = text;
+  return error;
+}
+
+std::string EConvertError::NotANumberMessage(std::string_view quoted) {
+  return "'" + std::string(quoted) + "' is not a valid floating point value";
+}

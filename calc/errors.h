@@ -20,6 +20,15 @@ class Exception : public std::exception {
 class EConvertError : public Exception {
  public:
   using Exception::Exception;
+  // The error of text; Text() gives it back.
+  static EConvertError NotANumber(std::string_view text);
+  // The message of the error with quoted in place of the text.
+  static std::string NotANumberMessage(std::string_view quoted);
+  // The field text, when made by NotANumber; empty otherwise.
+  const std::string& Text() const noexcept { return text_; }
+
+ private:
+  std::string text_;
 };
 
 // A trapped floating-point fault.

@@ -13,7 +13,7 @@
 namespace {
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  throw EConvertError::NotANumber(text);
 }
 
 // Walks the accepted grammar and rewrites the text as a plain C-locale number

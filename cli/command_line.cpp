@@ -10,8 +10,9 @@
 
 #include "cutting_list.h"
 #include "fpu.h"
+#include "long_options.h"
 #include "pane_calculation.h"
-#include "text_util.h"
+#include "sheet_command.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr std::string_view kHelp =
     "  bentcalc-cli [--arc 文本] [--chord 文本] [--radius 文本] [--height 文本]\n"
     "               [--degrees 文本] [--radians 文本] [--cut 文本] [--thickness 文本]\n"
     "  bentcalc-cli --csv 文件\n"
+    "  bentcalc-cli sheet [选项]（见下 / see below）\n"
     "\n"
     "弯钢计算：输入任意两项，计算其他项，与窗口中的“计算”相同。\n"
     "Bent-glass calculator: give any two of the six geometric quantities and get the\n"
@@ -57,78 +59,55 @@ constexpr std::string_view kHelp =
     "captions); other columns are kept as they are; the output adds the missing\n"
     "quantity columns and the columns status and message.\n"
     "\n"
+    "下料单列（可选）：face 基准面、glass 玻璃结构、legs 直边、pane_height 玻璃高度、\n"
+    "count 数量，取值同 sheet 的选项（长度为 mm；无玻璃结构时以玻璃厚度为单层）。一行\n"
+    "填了其中任何一列，输出加上 ply_cuts 各层下料量（\"a;b;c\"，自内弧面起）、weight_kg\n"
+    "单片重量和 total_weight_kg 总重量；某格数值不对，该行 status 为 error。\n"
+    "Sheet columns (optional): face, glass, legs, pane_height, count (基准面, 玻璃结构,\n"
+    "直边, 玻璃高度, 数量), read as the sheet's options of the same names (lengths in mm;\n"
+    "without glass the row's thickness is the one ply). For a row with any of them the\n"
+    "output fills ply_cuts (each ply's cut, \"a;b;c\" from the concave side), weight_kg\n"
+    "(one pane, with pane_height) and total_weight_kg (count panes); a bad value in\n"
+    "such a cell makes that row's status error, its message naming column and value.\n"
+    "\n"
     "退出码 / exit status:\n"
     "  0  已求解 / solved\n"
     "  1  已知项不够 / not solvable (fewer than two quantities, or only the two angles)\n"
     "  2  已知项多于两项 / more than two quantities given\n"
     "  3  计算错误（找不到圆心角）/ no angle found\n"
     "  4  数值错误 / a text that is no number, or a floating-point fault\n"
+    "  5  sheet：玻璃结构过厚或圆心角不可用 / sheet: the build-up is too thick for the\n"
+    "     curve, or the angle is not above 0 and at most 360 degrees\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed\n"
-    "  66 无法打开文件 / the file cannot be opened\n";
-
-struct EUsageError {
-  std::string what;
-};
+    "  66 无法打开文件 / the file cannot be opened\n"
+    "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
+    "  74 无法写出结果 / the output cannot be written\n";
 
 struct TOptions {
   TPaneTexts texts;
-  std::array<bool, kFieldCount> named{};
   bool anyField = false;
   std::optional<std::string> csv;
   bool help = false;
   bool version = false;
 };
 
-// A value cannot be the next option: "--" followed by a letter.
-bool LooksLikeOption(std::string_view arg) {
-  return arg.size() > 2 && arg.starts_with("--") && IsAsciiLetter(arg[2]);
-}
-
 TOptions ParseOptions(const std::vector<std::string>& args) {
   TOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (!arg.starts_with("--")) {
-      throw EUsageError{arg.starts_with("-") ? "unknown option '" + arg + "'"
-                                             : "unexpected argument '" + arg + "'"};
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
-    std::optional<std::string> value;
-    if (equals != std::string::npos) value = arg.substr(equals + 1);
-
-    const TFieldInfo* field = nullptr;
+  std::array<std::optional<std::string>, kFieldCount> fields;
+  const TSwitch switches[] = {
+      {"--help", &options.help}, {"-h", &options.help}, {"--version", &options.version}};
+  ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
+    if (name == "csv") return &options.csv;
     for (const TFieldInfo& info : kFields) {
-      if (name == info.name) field = &info;
+      if (name == info.name) return &fields[FieldIndex(info.field)];
     }
-    if (field == nullptr && name != "csv") {
-      throw EUsageError{"unknown option '--" + name + "'"};
-    }
-    if (!value) {
-      if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) {
-        throw EUsageError{"option '--" + name + "' needs a value"};
-      }
-      value = args[++i];
-    }
-    if (field == nullptr) {
-      if (options.csv) throw EUsageError{"option '--csv' given twice"};
-      options.csv = *value;
-      continue;
-    }
-    const std::size_t q = FieldIndex(field->field);
-    if (options.named[q]) throw EUsageError{"option '--" + name + "' given twice"};
-    options.named[q] = true;
+    return nullptr;
+  });
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (!fields[i]) continue;
+    options.texts[i] = *fields[i];
     options.anyField = true;
-    options.texts[q] = *value;
   }
   if (options.csv && options.anyField) {
     throw EUsageError{"option '--csv' takes no field options"};
@@ -145,9 +124,12 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
     text += At(result.texts, field);
     text += '\n';
   }
-  out << text << std::flush;
-  if (!result.message.empty()) err << result.message << '\n';
-  return ExitCode(PaneStatusInfo(result.status).exit);
+  out << text;
+  const int status = CheckOutput(out, err, ExitCode(PaneStatusInfo(result.status).exit));
+  if (status != ExitCode(TExitStatus::OutputError) && !result.message.empty()) {
+    err << result.message << '\n';
+  }
+  return status;
 }
 
 int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
@@ -172,6 +154,9 @@ int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::os
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err, bool showProgress) {
+  if (!args.empty() && args.front() == "sheet") {
+    return RunSheetCommand({args.begin() + 1, args.end()}, out, err);
+  }
   TOptions options;
   try {
     options = ParseOptions(args);
@@ -180,12 +165,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return ExitCode(TExitStatus::UsageError);
   }
   if (options.help) {
-    out << kHelp;
-    return ExitCode(TExitStatus::Ok);
+    out << kHelp << "\n下料单 / pane sheet:\n" << SheetHelp();
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {
     out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();
   if (options.csv) return RunCsv(*options.csv, in, out, err, showProgress);

@@ -13,7 +13,9 @@
 //   conversion error or a floating-point fault.
 // - --csv FILE ("-" reads in): a cutting list, as RunCuttingList; 66 when the
 //   file cannot be opened.
+// - "sheet" first: the pane sheet, as RunSheetCommand on the arguments after it.
 // - --help, --version: the text on out, 0.
+// - 74 with one line on err, whatever else, when out cannot be written.
 // - Anything else (an unknown option, a missing value, an option given twice,
 //   --csv with field options): a line saying what is wrong and the usage line
 //   on err, 64.

@@ -1,6 +1,7 @@
 #include "csv_reader.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
@@ -102,19 +103,29 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
   recordLine_ = line_;
 
   while (true) {
+    if (cells.size() == kMaxCells) {
+      throw ECsvError(recordLine_, "the row has more than " + std::to_string(kMaxCells) + " cells");
+    }
     std::string cell;
+    const long opened = line_;
+    const auto append = [&](int c) {
+      if (cell.size() == kMaxCellBytes) {
+        throw ECsvError(opened,
+                        "a cell is longer than " + std::to_string(kMaxCellBytes) + " bytes");
+      }
+      cell += static_cast<char>(c);
+    };
     if (Peek() == '"') {
       Get();
-      const long opened = line_;
       while (true) {
         const int c = Get();
         if (c == kEnd) throw ECsvError(opened, "a quoted cell is not closed");
         if (c == '"') {
           if (Peek() != '"') break;
           Get();
-          cell += '"';
+          append('"');
         } else {
-          cell += static_cast<char>(c);
+          append(c);
           if (c == '\n' || (c == '\r' && Peek() != '\n')) ++line_;
         }
       }
@@ -127,7 +138,7 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
         const int c = Peek();
         if (c == ',' || c == '\n' || c == '\r' || c == kEnd) break;
         if (c == '"') throw ECsvError(line_, "a quote inside a cell that does not begin with one");
-        cell += static_cast<char>(Get());
+        append(Get());
       }
     }
     cells.push_back(std::move(cell));

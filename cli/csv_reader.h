@@ -21,9 +21,14 @@ class ECsvError : public std::runtime_error {
 // lone CR, and the last one may end at the end of the input. Empty lines hold
 // no record and are skipped. Everything else throws ECsvError: a quote inside
 // an unquoted cell, anything but a separator after a closing quote, a quoted
-// cell left open at the end of the input, bytes that are not UTF-8.
+// cell left open at the end of the input, bytes that are not UTF-8, a cell of
+// more than kMaxCellBytes or a record of more than kMaxCells cells (both found
+// while reading, so that a record never holds more than they allow).
 class TCsvReader {
  public:
+  static constexpr std::size_t kMaxCellBytes = 64 * 1024;  // a quoted cell without its quotes
+  static constexpr std::size_t kMaxCells = 10000;
+
   explicit TCsvReader(std::istream& in);
 
   // Reads the next record into cells (replacing their contents); false at the

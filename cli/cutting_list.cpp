@@ -2,36 +2,79 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "csv_reader.h"
 #include "csv_writer.h"
+#include "field_number.h"
 #include "pane_calculation.h"
+#include "pane_sheet.h"
 #include "text_util.h"
 
 namespace {
 
+// The characters of a bad text that the message column quotes.
+constexpr std::size_t kMessageQuoted = 200;
+
+// The pane sheet's optional columns, each read as the sheet option of the same
+// name reads its value (lengths in mm).
+struct TSheetColumnInfo {
+  std::string_view name;
+  std::string_view caption;
+  std::string_view option;  // the option ParseSheetOptions names in its messages
+  std::optional<std::string> TSheetOptionTexts::*text;
+};
+inline constexpr std::array<TSheetColumnInfo, 5> kSheetColumns = {{
+    {"face", "基准面", "--face", &TSheetOptionTexts::face},
+    {"glass", "玻璃结构", "--glass", &TSheetOptionTexts::glass},
+    {"legs", "直边", "--legs", &TSheetOptionTexts::legs},
+    {"pane_height", "玻璃高度", "--pane-height", &TSheetOptionTexts::paneHeight},
+    {"count", "数量", "--count", &TSheetOptionTexts::count},
+}};
+
+// The columns added when the header has a sheet column: the plies' cut
+// lengths from the concave side ("a;b;c"), the weight of one pane and of all.
+struct TSheetResultInfo {
+  std::string_view name;
+  std::string_view caption;
+};
+inline constexpr std::array<TSheetResultInfo, 3> kSheetResults = {{
+    {"ply_cuts", "各层下料量"},
+    {"weight_kg", "单片重量"},
+    {"total_weight_kg", "总重量"},
+}};
+
 struct THeaderName {
+  std::string_view name;  // empty: no column of the tool's
   const TFieldInfo* field = nullptr;
+  const TSheetColumnInfo* sheet = nullptr;
   bool caption = false;
 };
 
-// A header cell as a quantity: its English name in any case or its caption,
-// blanks around either ignored.
+// A header cell as a field or a sheet column: its English name in any case or
+// its caption, blanks around either ignored.
 THeaderName MatchHeader(std::string_view cell) {
-  const std::string_view name = Trim(cell);
+  const std::string_view text = Trim(cell);
   for (const TFieldInfo& info : kFields) {
-    if (EqualsIgnoringAsciiCase(name, info.name)) return {&info, false};
-    if (name == info.caption) return {&info, true};
+    if (EqualsIgnoringAsciiCase(text, info.name)) return {info.name, &info, nullptr, false};
+    if (text == info.caption) return {info.name, &info, nullptr, true};
+  }
+  for (const TSheetColumnInfo& info : kSheetColumns) {
+    if (EqualsIgnoringAsciiCase(text, info.name)) return {info.name, nullptr, &info, false};
+    if (text == info.caption) return {info.name, nullptr, &info, true};
   }
   return {};
 }
 
-// Where each quantity is in the input row, and the output's extra columns.
+// Where each field and sheet column is in the input row, and the output's
+// extra columns.
 struct TLayout {
   std::size_t inputColumns = 0;
   std::array<std::optional<std::size_t>, kFieldCount> column;
+  std::array<std::optional<std::size_t>, kSheetColumns.size()> sheetColumn;
   std::vector<TField> appended;
+  bool sheet = false;  // the header has a sheet column: the sheet's results are added
 };
 
 TLayout ReadLayout(const std::vector<std::string>& header, long line,
@@ -39,17 +82,23 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
   TLayout layout;
   layout.inputColumns = header.size();
   bool captions = false;
-  std::array<std::string, kFieldCount> namedAs;
+  std::vector<std::pair<std::string_view, std::size_t>> named;  // name, column
   for (std::size_t i = 0; i < header.size(); ++i) {
     const THeaderName match = MatchHeader(header[i]);
-    if (match.field == nullptr) continue;
-    const std::size_t q = FieldIndex(match.field->field);
-    if (layout.column[q]) {
-      throw ECsvError(line, "the header names " + std::string(match.field->name) + " twice ('" +
-                                namedAs[q] + "' and '" + header[i] + "')");
+    if (match.name.empty()) continue;
+    for (const auto& [name, column] : named) {
+      if (name == match.name) {
+        throw ECsvError(line, "the header names " + std::string(match.name) + " twice ('" +
+                                  header[column] + "' and '" + header[i] + "')");
+      }
     }
-    layout.column[q] = i;
-    namedAs[q] = header[i];
+    named.emplace_back(match.name, i);
+    if (match.field != nullptr) {
+      layout.column[FieldIndex(match.field->field)] = i;
+    } else {
+      layout.sheetColumn[static_cast<std::size_t>(match.sheet - kSheetColumns.data())] = i;
+      layout.sheet = true;
+    }
     captions = captions || match.caption;
   }
   bool any = false;
@@ -69,9 +118,97 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
     const TFieldInfo& info = FieldInfo(field);
     outputHeader.emplace_back(captions ? info.caption : info.name);
   }
+  if (layout.sheet) {
+    for (const TSheetResultInfo& info : kSheetResults) {
+      outputHeader.emplace_back(captions ? info.caption : info.name);
+    }
+  }
   outputHeader.emplace_back("status");
   outputHeader.emplace_back("message");
   return layout;
+}
+
+// The row's sheet cells as option texts; none when it leaves them all empty.
+std::optional<TSheetOptionTexts> SheetTexts(const TLayout& layout,
+                                            const std::vector<std::string>& cells) {
+  TSheetOptionTexts texts;
+  bool any = false;
+  for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
+    if (!layout.sheetColumn[c]) continue;
+    const std::string_view cell = Trim(cells[*layout.sheetColumn[c]]);
+    if (cell.empty()) continue;
+    texts.*kSheetColumns[c].text = std::string(cell);
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return texts;
+}
+
+// The message of a bad sheet cell: "column 'glass': '6+1.52' is not ...",
+// the column as the header names it.
+std::string CellMessage(const TLayout& layout, const std::vector<std::string>& header,
+                        const ESheetOption& e) {
+  for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
+    if (layout.sheetColumn[c] && e.Option() == kSheetColumns[c].option) {
+      return "column '" + std::string(Trim(header[*layout.sheetColumn[c]])) + "': '" + e.Value() +
+             "' " + e.Why();
+    }
+  }
+  return e.Message();
+}
+
+// The sheet's added cells: ply cuts, weight of one pane, of all panes.
+std::array<std::string, kSheetResults.size()> SheetCells(const TPaneSheet& sheet) {
+  std::array<std::string, kSheetResults.size()> cells;
+  for (const TPly& ply : sheet.plies) {
+    if (!cells[0].empty()) cells[0] += ';';
+    cells[0] += FormatFieldNumber(ply.cut, "0.000");
+  }
+  if (sheet.weightKg) cells[1] = FormatFieldNumber(*sheet.weightKg, "0.000");
+  if (sheet.totalWeightKg) cells[2] = FormatFieldNumber(*sheet.totalWeightKg, "0.000");
+  return cells;
+}
+
+// One row: the window's calculation and, with sheet cells, the pane sheet of
+// its curve. A bad sheet cell is the row's error; the calculation is not run.
+void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
+                std::vector<std::string>& cells) {
+  TPaneTexts given;
+  for (std::size_t q = 0; q < kFieldCount; ++q) {
+    if (layout.column[q]) given[q] = cells[*layout.column[q]];
+  }
+  std::optional<TSheetOptions> options;
+  TPaneResult result;
+  std::array<std::string, kSheetResults.size()> sheetCells;
+  try {
+    if (const auto texts = SheetTexts(layout, cells)) options = ParseSheetOptions(*texts);
+    result = CalculatePane(given, kMessageQuoted);
+    if (options && result.status == TPaneStatus::Solved) {
+      // Without a build-up, the row's glass thickness is one ply.
+      if (options->buildUp.empty() && result.records.read.blhd > 0) {
+        options->buildUp = {result.records.read.blhd};
+      }
+      sheetCells =
+          SheetCells(ComputePaneSheet(result.records.read, result.records.solved, *options));
+    }
+  } catch (const ESheetOption& e) {
+    result = TPaneResult{};
+    result.texts = given;
+    result.status = TPaneStatus::Error;
+    result.message = CellMessage(layout, header, e);
+  } catch (const ESheetGeometry& e) {
+    result.status = TPaneStatus::Error;
+    result.message = e.Message();
+  }
+  for (std::size_t q = 0; q < kFieldCount; ++q) {
+    if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
+  }
+  for (TField field : layout.appended) cells.push_back(std::move(At(result.texts, field)));
+  if (layout.sheet) {
+    for (std::string& cell : sheetCells) cells.push_back(std::move(cell));
+  }
+  cells.emplace_back(PaneStatusInfo(result.status).name);
+  cells.push_back(std::move(result.message));
 }
 
 // Keeps "<n> panes" on a terminal's last line, at most ten times a second.
@@ -113,8 +250,9 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
   try {
     std::vector<std::string> cells;
     if (!reader.ReadRecord(cells)) throw ECsvError(1, "the file has no header row");
+    const std::vector<std::string> header = cells;
     std::vector<std::string> output;
-    const TLayout layout = ReadLayout(cells, reader.RecordLine(), output);
+    const TLayout layout = ReadLayout(header, reader.RecordLine(), output);
 
     TCsvWriter writer(out, reader.LineBreak().empty() ? "\r\n" : reader.LineBreak());
     writer.WriteByteOrderMark();
@@ -127,17 +265,7 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
                                                  std::to_string(layout.inputColumns));
       }
       cells.resize(layout.inputColumns);
-      TPaneTexts given;
-      for (std::size_t q = 0; q < kFieldCount; ++q) {
-        if (layout.column[q]) given[q] = cells[*layout.column[q]];
-      }
-      TPaneResult result = CalculatePane(given);
-      for (std::size_t q = 0; q < kFieldCount; ++q) {
-        if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
-      }
-      for (TField field : layout.appended) cells.push_back(std::move(At(result.texts, field)));
-      cells.emplace_back(PaneStatusInfo(result.status).name);
-      cells.push_back(std::move(result.message));
+      ComputeRow(layout, header, cells);
       writer.WriteRecord(cells);
       progress.Count();
     }
@@ -149,9 +277,5 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
   }
   out.flush();
   progress.Clear();
-  if (!out) {
-    err << "bentcalc-cli: the output could not be written\n";
-    return ExitCode(TExitStatus::OutputError);
-  }
-  return ExitCode(TExitStatus::Ok);
+  return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
 }

@@ -9,9 +9,15 @@
 // each at most once); the output has the input's columns, then the quantity
 // columns the input lacked, then status and message, with a byte-order mark
 // and the input's line break. A row with fewer cells than the header has the
-// rest empty. Returns 0 when every row has been written (whatever the rows'
-// statuses), 65 for input that is not such a list, 74 when the output cannot be
-// written; 65 and 74 with one line on err, "bentcalc-cli: <name>:<line>: ..."
-// for 65. With showProgress, a count of the panes done is kept on err.
+// rest empty; the message column quotes at most the first 200 characters of a
+// text that is no number. The header may also name the pane sheet's columns face, glass,
+// legs, pane_height, count (基准面, 玻璃结构, 直边, 玻璃高度, 数量); then the output
+// adds ply_cuts, weight_kg and total_weight_kg (各层下料量, 单片重量, 总重量)
+// before status, filled for the rows that have any sheet cell, with the
+// thickness as the one ply when glass is empty; a bad sheet cell or a curve
+// that gives no pane is that row's error. Returns 0 when every row has been written (whatever the
+// rows' statuses), 65 for input that is not such a list, 74 when the output cannot be written; 65
+// and 74 with one line on err, "bentcalc-cli: <name>:<line>: ..." for 65. With showProgress, a
+// count of the panes done is kept on err.
 int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
                    std::ostream& err, bool showProgress);

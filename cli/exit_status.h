@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 // The tool's exit statuses, as the README's table lists them.
 enum class TExitStatus {
   Ok = 0,           // solved; a cutting list written to the end; --help, --version
@@ -7,6 +9,7 @@ enum class TExitStatus {
   TooMany = 2,      // more than two quantities given
   NoAngle = 3,      // no angle found
   Error = 4,        // a text that is no number, or a floating-point fault
+  NoPane = 5,       // sheet: build-up thicker than the curve, angle not in (0°, 360°]
   UsageError = 64,
   MalformedInput = 65,  // the CSV file is not a cutting list
   CannotOpen = 66,      // the file cannot be opened
@@ -16,4 +19,13 @@ enum class TExitStatus {
 
 constexpr int ExitCode(TExitStatus status) {
   return static_cast<int>(status);
+}
+
+// Flushes out and returns status, or, when out could not be written, says so
+// in one line on err and returns OutputError.
+inline int CheckOutput(std::ostream& out, std::ostream& err, int status) {
+  out.flush();
+  if (out) return status;
+  err << "bentcalc-cli: the output could not be written\n";
+  return ExitCode(TExitStatus::OutputError);
 }

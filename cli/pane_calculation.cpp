@@ -50,19 +50,35 @@ TPaneStatus StatusOf(TCalcOutcome outcome) {
   return TPaneStatus::Error;  // unreachable: every outcome has its status
 }
 
+// The first maxCharacters characters of a UTF-8 text and "…", or the whole
+// text when it is not longer.
+std::string Quoted(const std::string& text, std::size_t maxCharacters) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continuation && characters++ == maxCharacters) return text.substr(0, i) + "…";
+  }
+  return text;
+}
+
 }  // namespace
 
-TPaneResult CalculatePane(const TPaneTexts& given) {
+TPaneResult CalculatePane(const TPaneTexts& given, std::size_t maxQuoted) {
   TRecordingHost host(given);
   TPaneResult result;
   try {
-    result.status = StatusOf(Calculate(host));
+    result.status = StatusOf(Calculate(host, result.records));
     result.message = host.Messages();
   } catch (const EAbort&) {
     // Calculate turns its silent aborts into outcomes; should one escape all
     // the same, what was asked or shown tells which it was.
     result.status = host.Asked() ? TPaneStatus::TooMany : TPaneStatus::NoAngle;
     result.message = host.Messages();
+  } catch (const EConvertError& e) {
+    result.status = TPaneStatus::Error;
+    const std::string quoted = Quoted(e.Text(), maxQuoted);
+    result.message = ErrorDisplayText(
+        quoted.size() == e.Text().size() ? e.Message() : EConvertError::NotANumberMessage(quoted));
   } catch (const Exception& e) {
     result.status = TPaneStatus::Error;
     result.message = ErrorDisplayText(e.Message());

@@ -58,10 +58,14 @@ struct TPaneResult {
   // What the window would have shown (the information box, the question, or
   // the error display's text); empty when it shows nothing.
   std::string message;
+  // The numbers behind the texts, as read and as solved.
+  TCalcRecords records;
 };
 
 // Runs the window's Calculate command on the given texts: the point as the
 // decimal separator, no notice fetch, the question answered with No. Only
 // failures of the calculation become the result's status; anything else
-// (such as exhausted memory) propagates.
-TPaneResult CalculatePane(const TPaneTexts& given);
+// (such as exhausted memory) propagates. A text that is no number is quoted
+// in the message with its first maxQuoted characters (of UTF-8), followed by
+// "…" when there are more.
+TPaneResult CalculatePane(const TPaneTexts& given, std::size_t maxQuoted = std::string::npos);

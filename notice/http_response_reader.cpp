@@ -158,7 +158,7 @@ bool THttpResponseReader::OnStatusLine(std::string_view line) {
   const std::optional<std::uint64_t> value = ParseDecimal(code);
   if (!value) return false;
   status_ = static_cast<int>(*value);
-  close_ = chunked_ = location_ = haveHeader_ = false;
+  close_ = chunked_ = transferEncoding_ = location_ = haveHeader_ = false;
   contentLength_.reset();
   phase_ = TPhase::Header;
   return true;
@@ -192,6 +192,7 @@ bool THttpResponseReader::OnHeader(std::string_view name, std::string_view value
     if (!length || (contentLength_ && *contentLength_ != *length)) return false;
     contentLength_ = length;
   } else if (EqualsIgnoringAsciiCase(name, "Transfer-Encoding")) {
+    transferEncoding_ = true;
     while (!value.empty()) {
       const std::size_t comma = std::min(value.find(','), value.size());
       if (EqualsIgnoringAsciiCase(Trim(value.substr(0, comma)), "chunked")) chunked_ = true;
@@ -213,6 +214,9 @@ bool THttpResponseReader::OnHeadEnd() {
     phase_ = TPhase::Status;
     return true;
   }
+  // Both framings at once: the response could end where the sender of one of
+  // them did not mean it to, and the rest would pass for the next response.
+  if (transferEncoding_ && contentLength_) return false;
   const bool redirect = (status_ >= 300 && status_ < 400 && status_ != 304) || location_;
   success_ = !redirect && status_ >= 200 && status_ < 300;
   if (status_ < 200) {  // another interim or a protocol switch: nothing this client can follow

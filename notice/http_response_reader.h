@@ -25,9 +25,9 @@ struct THttpReaderLimits {
 // any non-empty Location), has a status outside the 200s or no numeric status,
 // or is malformed: a line longer than maxLine, a NUL byte in the head, a head
 // cut off by the close, a Content-Length that is not a plain decimal number or
-// two that differ, a bad or overflowing chunk size, a body longer than maxBody
-// or cut off by the close. The body of a failing status is still read (and
-// dropped) so that the connection stays in step for the next exchange.
+// two that differ, a Transfer-Encoding together with a Content-Length, a bad or overflowing chunk
+// size, a body longer than maxBody or cut off by the close. The body of a failing status is still
+// read (and dropped) so that the connection stays in step for the next exchange.
 class THttpResponseReader {
  public:
   enum class TState {
@@ -94,6 +94,7 @@ class THttpResponseReader {
   bool keepAlive_ = false;
   bool close_ = false;
   bool chunked_ = false;
+  bool transferEncoding_ = false;
   bool location_ = false;
   std::optional<std::uint64_t> contentLength_;
   std::string headerName_;  // the header line waiting for possible continuation lines

@@ -1,13 +1,8 @@
 #include "notice_client.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QString>
-#include <QUrl>
 #include <algorithm>
 
+#include "cookie_store.h"
 #include "http_request.h"
 #include "http_response_reader.h"
 #include "ipv4_resolver.h"
@@ -24,20 +19,29 @@ milliseconds Within(milliseconds bound, TClock::time_point deadline) {
   return std::min(bound, std::chrono::ceil<milliseconds>(deadline - TClock::now()));
 }
 
+TCookieStore::TTime Now() {
+  return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+// The cookie store of target: its host and its path without the query.
+std::optional<TCookieStore> StoreFor(const std::optional<THttpTarget>& target) {
+  if (!target) return std::nullopt;
+  return TCookieStore(target->host, target->target.substr(0, target->target.find('?')));
+}
+
 }  // namespace
 
 struct TNoticeClient::TImpl {
   std::string url;
   TNoticeLimits limits;
   std::optional<THttpTarget> target;
-  QUrl cookieUrl;
-  QNetworkCookieJar cookies;
+  std::optional<TCookieStore> cookies;
   TTcpConnection connection;
 
   std::optional<std::string> Get();
   bool Exchange(THttpResponseReader& reader, TClock::time_point deadline, bool& trailing);
-  std::string CookieLine() const;
-  void StoreCookies(const std::vector<std::string>& setCookies);
+  void StoreCookies(const THttpResponseReader& reader, std::size_t& stored,
+                    TClock::time_point deadline);
 };
 
 TNoticeClient::TNoticeClient(std::string url, TNoticeLimits limits)
@@ -45,7 +49,7 @@ TNoticeClient::TNoticeClient(std::string url, TNoticeLimits limits)
   impl_->url = std::move(url);
   impl_->limits = limits;
   impl_->target = ParseHttpUrl(impl_->url);
-  impl_->cookieUrl = QUrl(QString::fromStdString(impl_->url));
+  impl_->cookies = StoreFor(impl_->target);
 }
 
 TNoticeClient::~TNoticeClient() = default;
@@ -72,7 +76,6 @@ std::optional<std::string> TNoticeClient::TImpl::Get() {
   THttpResponseReader reader(readerLimits);
   bool trailing = false;
   const bool complete = Exchange(reader, deadline, trailing);
-  StoreCookies(reader.SetCookies());
   if (!complete || trailing || !reader.KeepAlive()) connection.Close();
   if (!complete || !reader.Succeeded()) return std::nullopt;
   return reader.TakeBody();
@@ -92,12 +95,13 @@ bool TNoticeClient::TImpl::Exchange(THttpResponseReader& reader, TClock::time_po
       return false;
     }
   }
-  if (!connection.Send(RequestHead(*target, CookieLine()),
+  if (!connection.Send(RequestHead(*target, cookies->CookieLine(Now())),
                        std::min(TClock::now() + limits.read, deadline))) {
     return false;
   }
 
   std::string buffer(16384, '\0');
+  std::size_t cookiesStored = 0;
   while (reader.State() == THttpResponseReader::TState::Reading) {
     const milliseconds wait = Within(limits.read, deadline);
     if (wait <= milliseconds::zero()) return false;
@@ -110,27 +114,24 @@ bool TNoticeClient::TImpl::Exchange(THttpResponseReader& reader, TClock::time_po
     }
     const auto received = static_cast<std::size_t>(n);
     if (reader.Feed(std::string_view(buffer.data(), received)) != received) trailing = true;
+    StoreCookies(reader, cookiesStored, deadline);
   }
   return reader.State() == THttpResponseReader::TState::Done;
 }
 
-std::string TNoticeClient::TImpl::CookieLine() const {
-  std::string line;
-  const QList<QNetworkCookie> applying = cookies.cookiesForUrl(cookieUrl);
-  for (const QNetworkCookie& cookie : applying) {
-    const QByteArray pair = cookie.name() + '=' + cookie.value();
-    if (pair.contains('\r') || pair.contains('\n')) continue;
-    if (!line.empty()) line += "; ";
-    line += pair.toStdString();
-  }
-  return line;
-}
-
-void TNoticeClient::TImpl::StoreCookies(const std::vector<std::string>& setCookies) {
-  for (const std::string& value : setCookies) {
-    cookies.setCookiesFromUrl(QNetworkCookie::parseCookies(
-                                  QByteArray(value.data(), static_cast<qsizetype>(value.size()))),
-                              cookieUrl);
+// Stores the cookies that the response has set since the last call, as long
+// as the fetch's time lasts; those past its deadline are dropped.
+void TNoticeClient::TImpl::StoreCookies(const THttpResponseReader& reader, std::size_t& stored,
+                                        TClock::time_point deadline) {
+  const std::vector<std::string>& setCookies = reader.SetCookies();
+  if (stored == setCookies.size()) return;
+  const TCookieStore::TTime now = Now();
+  for (; stored < setCookies.size(); ++stored) {
+    if (stored % 64 == 0 && TClock::now() >= deadline) {
+      stored = setCookies.size();
+      return;
+    }
+    cookies->Store(setCookies[stored], now);
   }
 }
 

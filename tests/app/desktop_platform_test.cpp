@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "app_titles.h"
@@ -26,16 +28,22 @@ struct TSeenBox {
   QMessageBox::StandardButtons buttons;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
   QWidget* owner = nullptr;
+  std::map<QMessageBox::StandardButton, QString> buttonTexts;
 };
 
-// Reads the next modal message box and presses `answer` on it.
+// Reads the next modal message box and presses `answer` on it, or, once the
+// box is the active window, lets `act` answer it.
 class TBoxAnswerer {
  public:
-  explicit TBoxAnswerer(QMessageBox::StandardButton answer) {
+  explicit TBoxAnswerer(QMessageBox::StandardButton answer)
+      : TBoxAnswerer([answer](QMessageBox* box) {
+          if (QAbstractButton* button = box->button(answer)) button->click();
+        }) {}
+  explicit TBoxAnswerer(std::function<void(QMessageBox*)> act, bool waitActive = false) {
     timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+    QObject::connect(&timer_, &QTimer::timeout, [this, act, waitActive] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
+      if (!box || !box->isVisible() || (waitActive && !box->isActiveWindow())) return;
       seen = {
           true,
           box->icon(),
@@ -44,9 +52,12 @@ class TBoxAnswerer {
           box->textFormat(),
           box->standardButtons(),
           box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton,
-          box->parentWidget()};
+          box->parentWidget(),
+          {}};
+      for (QAbstractButton* button : box->buttons())
+        seen.buttonTexts[box->standardButton(button)] = button->text();
       timer_.stop();
-      if (QAbstractButton* button = box->button(answer)) button->click();
+      act(box);
     });
     timer_.start();
     QTimer::singleShot(5000, [] {  // never hang on a box nobody answers
@@ -101,6 +112,62 @@ TEST_F(DesktopPlatformTest, QuestionHasYesAndNoWithYesTheDefaultAndNoIcon) {
     EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.defaultButton, QMessageBox::Yes);
     EXPECT_EQ(box.owner, nullptr);  // the application's, not the window's
+  }
+}
+
+// The buttons speak Chinese whatever the system's language.
+TEST_F(DesktopPlatformTest, EveryBoxShowsChineseButtonTexts) {
+  using TTexts = std::map<QMessageBox::StandardButton, QString>;
+  struct TRow {
+    const char* name;
+    std::function<void(TDesktopPlatform&)> show;
+    TTexts texts;
+  };
+  const TRow rows[] = {
+      {"information",
+       [](TDesktopPlatform& p) { p.ShowInformation(QStringLiteral("请输入数字"), "输入错误"); },
+       {{QMessageBox::Ok, QStringLiteral("确定")}}},
+      {"question",
+       [](TDesktopPlatform& p) { p.AskYesNo(QStringLiteral("清0？"), QStringLiteral("提示")); },
+       {{QMessageBox::Yes, QStringLiteral("是(&Y)")}, {QMessageBox::No, QStringLiteral("否(&N)")}}},
+      {"error display",
+       [](TDesktopPlatform& p) { p.ShowError(QStringLiteral("错误。")); },
+       {{QMessageBox::Ok, QStringLiteral("确定")}}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBoxAnswerer answerer([](QMessageBox* box) { box->buttons().front()->click(); });
+    TDesktopPlatform platform(form_.get());
+    row.show(platform);
+    ASSERT_TRUE(answerer.seen.seen);
+    EXPECT_EQ(answerer.seen.buttonTexts, row.texts);
+  }
+}
+
+// The question by keyboard, as the operator answers it: Alt+Y and Alt+N press
+// their buttons, Enter the default Yes, Escape and the title bar's close No.
+TEST_F(DesktopPlatformTest, TheQuestionAnswersAltYAltNEnterAndEscape) {
+  struct TRow {
+    const char* name;
+    std::function<void(QMessageBox*)> act;
+    bool result;
+  };
+  auto key = [](Qt::Key k, Qt::KeyboardModifiers mods) {
+    return [k, mods](QMessageBox*) { QTest::keyClick(QApplication::focusWidget(), k, mods); };
+  };
+  const TRow rows[] = {
+      {"Alt+Y", key(Qt::Key_Y, Qt::AltModifier), true},
+      {"Alt+N", key(Qt::Key_N, Qt::AltModifier), false},
+      {"Enter", key(Qt::Key_Return, Qt::NoModifier), true},
+      {"Escape", key(Qt::Key_Escape, Qt::NoModifier), false},
+      {"close button", [](QMessageBox* box) { box->close(); }, false},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBoxAnswerer answerer(row.act, /*waitActive=*/true);
+    TDesktopPlatform platform(form_.get());
+    EXPECT_EQ(platform.AskYesNo(QStringLiteral("清0？"), QStringLiteral("提示")), row.result);
+    EXPECT_TRUE(answerer.seen.seen);
   }
 }
 

@@ -1,4 +1,5 @@
 // Clear, Close and the two support links.
+#include <QKeyEvent>
 #include <QSignalSpy>
 
 #include "form_fixture.h"
@@ -64,6 +65,54 @@ TEST_F(CommandsTest, CloseEndsTheEventLoopWithExitCodeZeroAfterTheHandler) {
   EXPECT_TRUE(form_->isVisible());  // the quit request is posted, not carried out at once
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_TRUE(platform_->questions.empty());
+}
+
+// Enter, Return and the keypad's Enter act on the focused button as a click
+// does; a key held down clicks once.
+TEST_F(CommandsTest, EnterAndReturnClickTheFocusedButton) {
+  struct TKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const TKey keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                       {"Enter", Qt::Key_Enter, Qt::NoModifier},
+                       {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const TKey& key : keys) {
+    SCOPED_TRACE(key.name);
+    for (QPushButton* button : {form_->Button1, form_->Button2, form_->Button3}) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      button->setFocus();
+      QSignalSpy clicks(button, &QPushButton::clicked);
+      QTest::keyClick(button, key.key, key.modifiers);
+      EXPECT_EQ(clicks.count(), 1);
+    }
+  }
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+  EXPECT_EQ(QApplication::exec(), 0);  // 关闭 asked to end the program
+}
+
+TEST_F(CommandsTest, EnterOnCalculateAndClearRunsTheirCommands) {
+  form_->Button1->setFocus();
+  QTest::keyClick(form_->Button1, Qt::Key_Return);
+  EXPECT_EQ(FieldTexts(), (std::vector<std::string>{"0.000", "0.000", "0.000", "0.000", "0.000",
+                                                    "0.0000", "0.000", ""}));
+  EXPECT_EQ(platform_->fetches, 1);
+  form_->Button2->setFocus();
+  QTest::keyClick(form_->Button2, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(FieldTexts(), std::vector<std::string>(8, ""));
+}
+
+TEST_F(CommandsTest, AHeldEnterClicksOnce) {
+  form_->Button2->setFocus();
+  QSignalSpy clicks(form_->Button2, &QPushButton::clicked);
+  for (bool repeat : {false, true, true}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+    QApplication::sendEvent(form_->Button2, &press);
+  }
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(form_->Button2, &release);
+  EXPECT_EQ(clicks.count(), 1);
 }
 
 QByteArray ExpectedChatLink() {

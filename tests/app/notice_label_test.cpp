@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "notice_client.h"
+#include "scripted_http_server.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -60,11 +63,47 @@ INSTANTIATE_TEST_SUITE_P(
                     TTextCase{"BlanksKept", "a   b", u"a   b"}),
     [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.name); });
 
-TEST(NoticeTextLongTest, DecodesAWholeLongBody) {
+std::string Repeated(std::string_view piece, std::size_t bytes) {
   std::string body;
-  for (int i = 0; i < 100000; ++i) body += "\xd6\xd0";
-  EXPECT_EQ(NoticeLabelText(body), Wrapped(std::u16string(100000, u'中')));
+  body.reserve(bytes + piece.size());
+  while (body.size() < bytes) body += piece;
+  return body;
 }
+
+std::u16string Repeated(std::u16string_view piece, std::size_t count) {
+  std::u16string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kChars = kNoticeShownCharacters;
+
+// Long notices: the label gets only what it can show, the same text as the
+// whole notice would give there.
+INSTANTIATE_TEST_SUITE_P(
+    LongBodies, NoticeTextTest,
+    testing::Values(
+        TTextCase{"CharactersAtTheLimit", std::string(kChars, 'x'), std::u16string(kChars, u'x')},
+        TTextCase{"CharactersOverTheLimit", std::string(kChars + 1, 'x'),
+                  std::u16string(kChars, u'x')},
+        TTextCase{"ChineseOverTheLimit", Repeated("\xd6\xd0", 200000),
+                  std::u16string(kChars, u'中')},
+        TTextCase{"MixedWidthsOverTheLimit", Repeated("a\xd6\xd0", 3 * kChars),
+                  Repeated(u"a中", kChars / 2)},
+        TTextCase{"InvalidBytesOverTheLimit", std::string(3 * kChars, '\xff'),
+                  std::u16string(kChars, u'\uFFFD')},
+        TTextCase{"LinesAtTheLimit", "a\nb\r\nc\rd", u"a<br>b<br>c<br>d"},
+        TTextCase{"LinesOverTheLimit", "a\nb\r\nc\rd\r\ne", u"a<br>b<br>c<br>d"},
+        TTextCase{"MebibyteOfLineFeeds", std::string(kMiB, '\n'), u"<br><br><br>"},
+        TTextCase{"MebibyteOfCrLf", Repeated("\r\n", kMiB), u"<br><br><br>"},
+        TTextCase{"MebibyteOfAmpersandA", Repeated("&a", kMiB), Repeated(u"<u>a</u>", kChars / 2)},
+        TTextCase{"AmpersandAtTheCutShowsNothing", std::string(kChars - 1, 'x') + "&a",
+                  std::u16string(kChars - 1, u'x')},
+        TTextCase{"MebibyteOfMarkup", Repeated("<b>", kMiB),
+                  Repeated(u"&lt;b&gt;", kChars / 3) + u"&lt;"},
+        TTextCase{"NulBeforeALongTail", "ab\0"s + std::string(kMiB, 'x'), u"ab"}),
+    [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.name); });
 
 // What a rich-text label makes of the text: the characters it shows (a line
 // break as "\n") and, in brackets, the underlined ones.
@@ -108,7 +147,57 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TRenderCase{"Markup", "<b>x</b> <br> &amp;lt;", u"<b>x</b> <br> [a]mp;lt;"},
                     TRenderCase{"BlanksAndLineBreaks", "a   b\r\nc\nd", u"a   b\nc\nd"},
                     TRenderCase{"Ampersands", "&File R&&D end&", u"[F]ile R&D end"},
-                    TRenderCase{"Chinese", "\xb9\xab\xb8\xe6&\xd6\xd0", u"公告[中]"}),
+                    TRenderCase{"Chinese", "\xb9\xab\xb8\xe6&\xd6\xd0", u"公告[中]"},
+                    TRenderCase{"MebibyteOfLineFeeds", std::string(kMiB, '\n'), u"\n\n\n"},
+                    TRenderCase{"MebibyteOfAmpersandA", Repeated("&a", kMiB),
+                                u"[" + std::u16string(kChars / 2, u'a') + u"]"}),
     [](const testing::TestParamInfo<TRenderCase>& info) { return std::string(info.param.name); });
+
+// The hostile notices as a server sends them: each fetch gives the whole body
+// within the fetch's bounds, and the label gets the bounded text.
+struct TServedCase {
+  const char* name;
+  std::string response;
+  std::u16string shown;
+  friend void PrintTo(const TServedCase& row, std::ostream* os) { *os << row.name; }
+};
+
+std::string Served(const std::string& body, bool chunked = false) {
+  if (!chunked) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+  std::string response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += 1000) {
+    const std::string chunk = body.substr(at, 1000);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    response += size + chunk + "\r\n";
+  }
+  return response + "0\r\n\r\n";
+}
+
+class NoticeServedTest : public testing::TestWithParam<TServedCase> {};
+
+TEST_P(NoticeServedTest, FetchedBodyGivesTheBoundedText) {
+  notice_test::TScriptedServer server({{GetParam().response}, {Served("abc")}});
+  notice::TNoticeClient client(server.Url());
+  const std::optional<std::string> body = client.Get();
+  ASSERT_TRUE(body.has_value());
+  EXPECT_EQ(body->size(), kMiB);
+  EXPECT_EQ(NoticeLabelText(*body), Wrapped(GetParam().shown));
+  // The connection serves the next notice as it served the first.
+  EXPECT_EQ(client.Get(), "abc");
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, NoticeServedTest,
+    testing::Values(
+        TServedCase{"LineFeeds", Served(std::string(kMiB, '\n')), u"<br><br><br>"},
+        TServedCase{"ChunkedCrLf", Served(Repeated("\r\n", kMiB), true), u"<br><br><br>"},
+        TServedCase{"AmpersandA", Served(Repeated("&a", kMiB)), Repeated(u"<u>a</u>", kChars / 2)},
+        TServedCase{"Words", Served(Repeated("word ", kMiB).substr(0, kMiB)),
+                    Repeated(u"word ", kChars / 5) + u"w"}),
+    [](const testing::TestParamInfo<TServedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

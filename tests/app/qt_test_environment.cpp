@@ -1,20 +1,34 @@
-// One QApplication for the whole test program, on the offscreen platform.
+// One QApplication for the whole test program, on the offscreen platform with
+// a 1366 x 768 screen at 96 dpi (Qt's own offscreen screen, 800 x 600, is too
+// small for the window at its place).
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
 
+constexpr const char kScreens[] =
+    R"({"screens": [{"name": "Screen1366", "x": 0, "y": 0, "width": 1366, "height": 768,)"
+    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+
 class TQtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString config = dir_.filePath(QStringLiteral("offscreen.json"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kScreens);
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override { app_.reset(); }
 
  private:
+  QTemporaryDir dir_;
   int argc_ = 1;
   char name_[16] = "app_window_test";
   char* argv_[2] = {name_, nullptr};

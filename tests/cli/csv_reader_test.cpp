@@ -91,25 +91,52 @@ constexpr const char* kStrayQuote = "a quote inside a cell that does not begin w
 constexpr const char* kAfterQuote = "a closing quote is followed by more text in its cell";
 constexpr const char* kNotUtf8 = "the text is not UTF-8";
 constexpr const char* kCutCharacter = "the input ends inside a UTF-8 character";
+constexpr const char* kLongCell = "a cell is longer than 65536 bytes";
+constexpr const char* kManyCells = "the row has more than 10000 cells";
+constexpr std::size_t kCell = TCsvReader::kMaxCellBytes;
+constexpr std::size_t kCells = TCsvReader::kMaxCells;
+
+// count quotes, each written doubled inside a quoted cell.
+std::string Quotes(std::size_t count) {
+  return std::string(2 * count, '"');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvReaderErrors,
-    testing::Values(TErrorCase{"unclosed_quote_names_its_opening_line", "a\n\"b\nc\n", 2,
-                               kUnclosed},
-                    TErrorCase{"quote_inside_unquoted_cell", "a\nab\"c\n", 2, kStrayQuote},
-                    TErrorCase{"text_after_closing_quote", "\"ab\"c\n", 1, kAfterQuote},
-                    TErrorCase{"text_after_multi_line_cell", "\"a\nb\"c\n", 2, kAfterQuote},
-                    TErrorCase{"invalid_byte", "a\n\xFF\n", 2, kNotUtf8},
-                    TErrorCase{"lone_continuation_byte", "\x80", 1, kNotUtf8},
-                    TErrorCase{"overlong_form", "\xC0\xAF", 1, kNotUtf8},
-                    TErrorCase{"surrogate", "\xED\xA0\x80", 1, kNotUtf8},
-                    TErrorCase{"beyond_unicode", "\xF4\x90\x80\x80", 1, kNotUtf8},
-                    TErrorCase{"cut_before_comma", "\xE5\xBC,x", 1, kNotUtf8},
-                    TErrorCase{"gbk_encoded_header", "\xBB\xA1\xB3\xA4,x\n", 1, kNotUtf8},
-                    TErrorCase{"invalid_in_multi_line_cell", "\"a\r\nb\xFF\"", 2, kNotUtf8},
-                    TErrorCase{"cut_at_end", "a\n\xE5\xBC", 2, kCutCharacter},
-                    TErrorCase{"partial_byte_order_mark", "\xEF\xBB", 1, kCutCharacter}),
+    testing::Values(
+        TErrorCase{"unclosed_quote_names_its_opening_line", "a\n\"b\nc\n", 2, kUnclosed},
+        TErrorCase{"quote_inside_unquoted_cell", "a\nab\"c\n", 2, kStrayQuote},
+        TErrorCase{"text_after_closing_quote", "\"ab\"c\n", 1, kAfterQuote},
+        TErrorCase{"text_after_multi_line_cell", "\"a\nb\"c\n", 2, kAfterQuote},
+        TErrorCase{"invalid_byte", "a\n\xFF\n", 2, kNotUtf8},
+        TErrorCase{"lone_continuation_byte", "\x80", 1, kNotUtf8},
+        TErrorCase{"overlong_form", "\xC0\xAF", 1, kNotUtf8},
+        TErrorCase{"surrogate", "\xED\xA0\x80", 1, kNotUtf8},
+        TErrorCase{"beyond_unicode", "\xF4\x90\x80\x80", 1, kNotUtf8},
+        TErrorCase{"cut_before_comma", "\xE5\xBC,x", 1, kNotUtf8},
+        TErrorCase{"gbk_encoded_header", "\xBB\xA1\xB3\xA4,x\n", 1, kNotUtf8},
+        TErrorCase{"invalid_in_multi_line_cell", "\"a\r\nb\xFF\"", 2, kNotUtf8},
+        TErrorCase{"cut_at_end", "a\n\xE5\xBC", 2, kCutCharacter},
+        TErrorCase{"partial_byte_order_mark", "\xEF\xBB", 1, kCutCharacter},
+        TErrorCase{"cell_over_the_limit", "a\nb," + std::string(kCell + 1, 'x'), 2, kLongCell},
+        TErrorCase{"quoted_cell_over_the_limit_names_its_opening_line",
+                   "a\n\"\n" + std::string(kCell, 'x') + "\"", 2, kLongCell},
+        TErrorCase{"doubled_quotes_count_once_and_over", "\"" + Quotes(kCell + 1) + "\"", 1,
+                   kLongCell},
+        TErrorCase{"cells_over_the_limit", "a\n" + std::string(kCells, ','), 2, kManyCells},
+        TErrorCase{"empty_cells_of_a_long_row", "a\n" + std::string(1000000, ','), 2, kManyCells}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvReader, CellsAndRowsAtTheLimitsAreRead) {
+  const std::string cell(kCell, 'x');
+  std::string row(kCells - 1, ',');
+  const auto records =
+      ReadAll("\"" + std::string(kCell - 2, 'y') + "\"\"\"\"\"," + cell + "\n" + row);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0][0], std::string(kCell - 2, 'y') + "\"\"");
+  EXPECT_EQ(records[0][1], cell);
+  EXPECT_EQ(records[1].size(), kCells);
+}
 
 TEST(CsvReader, CountsPhysicalLinesForEachRecord) {
   std::istringstream in("a\n\"x\ny\"\n\nb\r\nc\rd");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
+#include "csv_records.h"
 
 namespace {
 
@@ -23,15 +23,6 @@ TListRun RunList(const std::string& input, bool progress = false) {
   std::ostringstream out, err;
   const int status = RunCuttingList(in, "list.csv", out, err, progress);
   return {status, out.str(), err.str()};
-}
-
-std::vector<std::vector<std::string>> Parse(const std::string& csv) {
-  std::istringstream in(csv);
-  TCsvReader reader(in);
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> cells;
-  while (reader.ReadRecord(cells)) records.push_back(cells);
-  return records;
 }
 
 TEST(CuttingList, KeepsOtherColumnsAndAddsTheMissingOnes) {
@@ -60,7 +51,7 @@ TEST(CuttingList, OtherCellsComeBackExactlyThroughQuoting) {
   }
   const TListRun r = RunList(input);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto records = Parse(r.out);
+  const auto records = CsvRecords(r.out);
   ASSERT_EQ(records.size(), marks.size() + 1);
   EXPECT_EQ(records[0].front(), "mark");  // the byte-order mark is not part of the name
   for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -169,6 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "bentcalc-cli: list.csv:1: the header names none of the columns arc, chord, "
                        "radius, height, degrees, radians, cut, thickness (弧长, 弦长, 半径, 拱高, "
                        "圆心角角度, 圆心角弧度, 下料量, 玻璃厚度)\n"},
+        TMalformedCase{"sheet_column_twice", "arc,glass,玻璃结构\n",
+                       "bentcalc-cli: list.csv:1: the header names glass twice ('glass' and "
+                       "'玻璃结构')\n"},
+        TMalformedCase{"only_sheet_columns", "glass,legs\n6,50\n",
+                       "bentcalc-cli: list.csv:1: the header names none of the columns arc, chord, "
+                       "radius, height, degrees, radians, cut, thickness (弧长, 弦长, 半径, 拱高, "
+                       "圆心角角度, 圆心角弧度, 下料量, 玻璃厚度)\n"},
         TMalformedCase{"more_cells_than_header", "arc,radius\n500,1000\n500,1000,7\n",
                        "bentcalc-cli: list.csv:3: the row has 3 cells, the header 2\n"},
         TMalformedCase{"more_cells_after_multi_line_cell",
@@ -182,13 +180,190 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedCase{"invalid_utf8_row", "arc,radius\n500,1000\n\xFF,1000\n",
                        "bentcalc-cli: list.csv:3: the text is not UTF-8\n"},
         TMalformedCase{"gbk_header", "\xBB\xA1\xB3\xA4,\xB0\xEB\xBE\xB6\n500,1000\n",
-                       "bentcalc-cli: list.csv:1: the text is not UTF-8\n"}),
+                       "bentcalc-cli: list.csv:1: the text is not UTF-8\n"},
+        TMalformedCase{"cell_of_a_megabyte",
+                       "arc,radius\n500,1000\n" + std::string(1000000, '9') + ",1000\n",
+                       "bentcalc-cli: list.csv:3: a cell is longer than 65536 bytes\n"},
+        TMalformedCase{"row_of_a_million_commas",
+                       "arc,radius\n500,1000\n" + std::string(1000000, ',') + "\n",
+                       "bentcalc-cli: list.csv:3: the row has more than 10000 cells\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct TQuotedCase {
+  const char* name;
+  std::string text;    // the arc cell, no number
+  std::string quoted;  // what the message quotes of it
+  friend void PrintTo(const TQuotedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MessageQuote : public testing::TestWithParam<TQuotedCase> {};
+
+TEST_P(MessageQuote, QuotesTwoHundredCharactersAtMost) {
+  const TListRun r = RunList("arc,radius\n" + GetParam().text + ",1000\n");
+  EXPECT_EQ(r.status, 0);
+  const auto records = Parse(r.out);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].back(), "'" + GetParam().quoted + "' is not a valid floating point value.");
+  EXPECT_EQ(records[1][records[1].size() - 2], "error");
+  EXPECT_EQ(records[1][0], GetParam().text);  // the cell itself comes back whole
+}
+
+std::string Times(std::string_view piece, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageQuote,
+    testing::Values(
+        TQuotedCase{"short_text_whole", "12x", "12x"},
+        TQuotedCase{"two_hundred_characters_whole", std::string(200, 'x'), std::string(200, 'x')},
+        TQuotedCase{"longer_text_cut", std::string(201, 'x'), std::string(200, 'x') + "…"},
+        TQuotedCase{"chinese_cut_at_a_character", Times("弧", 300), Times("弧", 200) + "…"},
+        TQuotedCase{"four_byte_characters_cut_whole", "1" + Times("\xF0\x9F\x98\x80", 250),
+                    "1" + Times("\xF0\x9F\x98\x80", 199) + "…"},
+        TQuotedCase{"cell_at_the_limit", std::string(65536, 'x'), std::string(200, 'x') + "…"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the pane sheet's columns ---------------------------------------------------
+
+// The cells the sheet adds (ply cuts, weight of one pane, of all), then status
+// and message: the last five of the output row.
+struct TSheetCells {
+  std::string plyCuts, weight, totalWeight, status, message;
+  friend bool operator==(const TSheetCells&, const TSheetCells&) = default;
+  friend void PrintTo(const TSheetCells& c, std::ostream* os) {
+    *os << '{' << c.plyCuts << " | " << c.weight << " | " << c.totalWeight << " | " << c.status
+        << " | " << c.message << '}';
+  }
+};
+
+struct TSheetRowCase {
+  const char* name;
+  std::string header;
+  std::string row;
+  TSheetCells expected;
+  friend void PrintTo(const TSheetRowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SheetColumns : public testing::TestWithParam<TSheetRowCase> {};
+
+TEST_P(SheetColumns, AddPlyCutsAndWeightOrTheRowsError) {
+  const TSheetRowCase& c = GetParam();
+  const TListRun r = RunList(c.header + "\n" + c.row + "\n" + c.row + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto records = CsvRecords(r.out);
+  ASSERT_EQ(records.size(), 3u);  // a row's error is not the file's: the next row is computed
+  const auto& row = records[1];
+  ASSERT_GE(row.size(), 5u);
+  const std::size_t n = row.size();
+  EXPECT_EQ((TSheetCells{row[n - 5], row[n - 4], row[n - 3], row[n - 2], row[n - 1]}), c.expected);
+  EXPECT_EQ(records[2], row);
+}
+
+// The figures worked out by hand: a ply's cut is its mid radius times the
+// angle plus both legs; weight = cut * height * thickness * 2.5 (glass) or
+// 1.07 (interlayer) kg per m2 per mm.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetColumns,
+    testing::Values(
+        // Convex radius 500 / sin 45° = 707.107; plies at 696.587, 700.347,
+        // 704.107; cut = r * pi / 2 + 100.
+        TSheetRowCase{"laminated_with_legs_and_weight",
+                      "chord,degrees,glass,legs,pane_height,count",
+                      "1000,90,6+1.52+6,50,1200,10",
+                      {"1194.196;1200.102;1206.008", "45.546", "455.459", "solved", ""}},
+        // Without a glass cell the thickness is the one ply: the window's 下料量.
+        TSheetRowCase{"thickness_as_the_one_ply",
+                      "arc,radius,thickness,legs",
+                      "500,1000,10,0",
+                      {"497.500", "", "", "solved", ""}},
+        // Concave radius 1000 given: the ply's mid radius 1003, angle 0.5.
+        TSheetRowCase{"chinese_columns_concave_face",
+                      "编号,弧长,半径,基准面,玻璃结构",
+                      "P1,500,1000,concave,6",
+                      {"501.500", "", "", "solved", ""}},
+        // Mid face given: one ply of 10 has its mid radius at 1000.
+        TSheetRowCase{"mid_face_unequal_legs",
+                      "radius,degrees,face,glass,legs",
+                      "1000,90,mid,10,\"30,20\"",
+                      {"1620.796", "", "", "solved", ""}},
+        // 997 * pi / 2 = 1566.084 mm; 1.566084 m2 * 6 mm * 2.5 = 23.491 kg.
+        TSheetRowCase{"weight_of_one_and_of_three",
+                      "radius,degrees,glass,pane_height,count",
+                      "1000,90,6,1000,3",
+                      {"1566.084", "23.491", "70.474", "solved", ""}},
+        TSheetRowCase{"empty_sheet_cells_add_nothing",
+                      "arc,radius,glass,legs",
+                      "500,1000, ,",
+                      {"", "", "", "solved", ""}},
+        TSheetRowCase{"curve_fails_first",
+                      "arc,glass",
+                      "500,6",
+                      {"", "", "", "not-solvable", "已知项不够，请重输！"}},
+        TSheetRowCase{"build_up_too_thick",
+                      "radius,degrees,glass",
+                      "10,90,6+1.52+6",
+                      {"", "", "", "error",
+                       "build-up too thick for the curve: R = 10.000 mm (convex face), T = "
+                       "13.520 mm, concave radius -3.520 mm"}},
+        TSheetRowCase{"even_build_up",
+                      "radius,degrees,glass",
+                      "1000,90,6+1.52",
+                      {"", "", "", "error",
+                       "column 'glass': '6+1.52' is not a build-up such as 6 or 6+1.52+6 (an odd "
+                       "count of thicknesses, each above 0)"}},
+        TSheetRowCase{
+            "unknown_face_named_as_the_header_names_it",
+            "弧长,半径, 基准面 ",
+            "500,1000,outer",
+            {"", "", "", "error", "column '基准面': 'outer' is not convex, concave or mid"}},
+        TSheetRowCase{"negative_leg",
+                      "arc,radius,legs",
+                      "500,1000,-5",
+                      {"", "", "", "error",
+                       "column 'legs': '-5' is not one or two lengths such as 50 or 50,80 (each 0 "
+                       "or more)"}},
+        TSheetRowCase{"zero_pane_height",
+                      "arc,radius,Pane_Height",
+                      "500,1000,0",
+                      {"", "", "", "error", "column 'Pane_Height': '0' is not above 0"}},
+        TSheetRowCase{
+            "fractional_count",
+            "arc,radius,count",
+            "500,1000,2.5",
+            {"", "", "", "error", "column 'count': '2.5' is not a whole number of 1 or more"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CuttingList, SheetColumnsAddedInTheHeadersLanguageBeforeTheStatus) {
+  const TListRun english = RunList("arc,radius,glass\n500,1000,6\n");
+  EXPECT_TRUE(english.out.starts_with(std::string(kBom) +
+                                      "arc,radius,glass,chord,height,degrees,radians,cut,"
+                                      "thickness,ply_cuts,weight_kg,total_weight_kg,status,"
+                                      "message\n"))
+      << english.out;
+  const TListRun chinese = RunList("弧长,半径,数量\n500,1000,2\n");
+  EXPECT_TRUE(chinese.out.starts_with(std::string(kBom) +
+                                      "弧长,半径,数量,弦长,拱高,圆心角角度,圆心角弧度,下料量,"
+                                      "玻璃厚度,各层下料量,单片重量,总重量,status,message\n"))
+      << chinese.out;
+}
+
+TEST(CuttingList, BadSheetCellLeavesTheRowAsGiven) {
+  const TListRun r = RunList("arc,radius,count\n500,1000,0\n");
+  EXPECT_EQ(r.out, std::string(kBom) +
+                       "arc,radius,count,chord,height,degrees,radians,cut,thickness,ply_cuts,"
+                       "weight_kg,total_weight_kg,status,message\n"
+                       "500,1000,0,,,,,,,,,,error,column 'count': '0' is not a whole number of 1 "
+                       "or more\n");
+}
 
 TEST(CuttingList, RowsBeforeAMalformedOneAreWritten) {
   const TListRun r = RunList("arc,radius\n500,1000\n\"\n");
   EXPECT_EQ(r.status, 65);
-  EXPECT_EQ(Parse(r.out).size(), 2u);
+  EXPECT_EQ(CsvRecords(r.out).size(), 2u);
 }
 
 TEST(CuttingList, ProgressOnlyWhenAsked) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,10 +42,14 @@ class Program : public testing::Test {
 
   // Runs the program with the arguments, standard input from stdinFile (empty:
   // the null device), and returns its exit status; out_ and err_ receive its
-  // output.
-  int Run(const std::vector<std::string>& args, const std::string& stdinFile = "") {
-    const int status = RunProgram(Utf8Path(BENTCALC_CLI_PATH), args, Utf8Path(stdinFile),
-                                  Utf8Path(PathOf("out")), Utf8Path(PathOf("err")));
+  // output. stdoutFile, when given, replaces the file out as standard output
+  // (an empty name: standard output closed).
+  int Run(const std::vector<std::string>& args, const std::string& stdinFile = "",
+          const std::optional<std::string>& stdoutFile = std::nullopt) {
+    std::filesystem::remove(Utf8Path(PathOf("out")));
+    const int status =
+        RunProgram(Utf8Path(BENTCALC_CLI_PATH), args, Utf8Path(stdinFile),
+                   Utf8Path(stdoutFile.value_or(PathOf("out"))), Utf8Path(PathOf("err")));
     out_ = ReadFile(PathOf("out"));
     err_ = ReadFile(PathOf("err"));
     return status;
@@ -123,5 +128,48 @@ TEST_F(Program, ArgumentsPassAsTheyAre) {
   EXPECT_EQ(Run({"--arc", "1 \"2\\\" 3\\"}), 4);
   EXPECT_EQ(err_, "'1 \"2\\\" 3\\' is not a valid floating point value.\n");
 }
+
+enum class TLostStdout { DevFull, Closed };
+
+struct TLostOutputCase {
+  const char* name;
+  std::vector<std::string> args;  // {"csv"}: the list
+  TLostStdout stdoutIs;
+  friend void PrintTo(const TLostOutputCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class LostOutput : public Program, public testing::WithParamInterface<TLostOutputCase> {};
+
+TEST_P(LostOutput, Exits74WithOneLine) {
+#ifdef _WIN32
+  if (GetParam().stdoutIs == TLostStdout::DevFull) {
+    GTEST_SKIP() << "Windows has no device that fails every write, as /dev/full does";
+  }
+#endif
+  WriteFile("list.csv", "arc,radius\n500,1000\n");
+  std::vector<std::string> args = GetParam().args;
+  if (args == std::vector<std::string>{"csv"}) args = {"--csv", PathOf("list.csv")};
+  EXPECT_EQ(Run(args, "", GetParam().stdoutIs == TLostStdout::DevFull ? "/dev/full" : ""), 74);
+  EXPECT_EQ(err_, "bentcalc-cli: the output could not be written\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, LostOutput,
+    testing::Values(TLostOutputCase{"OnePaneToDevFull",
+                                    {"--arc", "500", "--radius", "1000"},
+                                    TLostStdout::DevFull},
+                    TLostOutputCase{"OnePaneToClosedStdout",
+                                    {"--arc", "500", "--radius", "1000"},
+                                    TLostStdout::Closed},
+                    TLostOutputCase{"NotSolvableToDevFull", {"--arc", "500"}, TLostStdout::DevFull},
+                    TLostOutputCase{"HelpToDevFull", {"--help"}, TLostStdout::DevFull},
+                    TLostOutputCase{"HelpToClosedStdout", {"--help"}, TLostStdout::Closed},
+                    TLostOutputCase{"VersionToDevFull", {"--version"}, TLostStdout::DevFull},
+                    TLostOutputCase{"VersionToClosedStdout", {"--version"}, TLostStdout::Closed},
+                    TLostOutputCase{"CsvToDevFull", {"csv"}, TLostStdout::DevFull},
+                    TLostOutputCase{"CsvToClosedStdout", {"csv"}, TLostStdout::Closed}),
+    [](const testing::TestParamInfo<TLostOutputCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

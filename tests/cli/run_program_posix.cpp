@@ -20,8 +20,12 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
   const std::string inName = in.empty() ? "/dev/null" : in.string();
   const std::string outName = out.string(), errName = err.string();
   posix_spawn_file_actions_addopen(&actions, 0, inName.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  if (out.empty()) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   pid_t pid = 0;

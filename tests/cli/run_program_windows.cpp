@@ -54,8 +54,9 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
     line += L' ';
     AppendQuoted(line, Wide(arg));
   }
+  // No handle at all for a closed standard output.
   const HANDLE handles[3] = {OpenInheritable(in.empty() ? L"NUL" : in.wstring(), false),
-                             OpenInheritable(out.wstring(), true),
+                             out.empty() ? nullptr : OpenInheritable(out.wstring(), true),
                              OpenInheritable(err.wstring(), true)};
   int status = -1;
   if (handles[0] != INVALID_HANDLE_VALUE && handles[1] != INVALID_HANDLE_VALUE &&
@@ -79,7 +80,7 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
     }
   }
   for (HANDLE h : handles) {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
   }
   return status;
 }

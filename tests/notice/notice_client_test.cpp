@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scripted_http_server.h"
 
@@ -309,6 +311,108 @@ TEST(NoticeClientTest, DoesNotSendCookiesOfAnotherPath) {
   EXPECT_EQ(client.Get(), "two");
   ASSERT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(server.Requests()[1].bytes, ExpectedHead(server));
+}
+
+// Set-Cookie lines for count cookies named prefix0, prefix1, ..., each
+// value of valueBytes.
+std::string SetCookies(const std::string& prefix, int count, std::size_t valueBytes = 1) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    lines +=
+        "Set-Cookie: " + prefix + std::to_string(i) + "=" + std::string(valueBytes, 'v') + "\r\n";
+  }
+  return lines;
+}
+
+std::size_t CookieLineSize(const std::string& request) {
+  const std::string key = "\r\nCookie: ";
+  const std::size_t start = request.find(key);
+  if (start == std::string::npos) return 0;
+  return request.find("\r\n", start + 2) - start - key.size();
+}
+
+TEST(NoticeClientCookieFloodTest, FortyThousandCookiesKeepTheNewestFifty) {
+  const std::string flood = SetCookies("c", 40000);
+  ASSERT_LT(flood.size(), 1024u * 1024u);
+  TScriptedServer server({Ok("one", flood), Ok("two"), Ok("three")});
+  TNoticeClient client(server.Url());  // the real bounds: a flood is a lot of work
+  EXPECT_EQ(client.Get(), "one");
+  EXPECT_EQ(client.Get(), "two");
+  EXPECT_EQ(client.Get(), "three");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  std::vector<std::string> newest;
+  for (int i = 40000 - 50; i < 40000; ++i) newest.push_back("c" + std::to_string(i) + "=v");
+  std::sort(newest.begin(), newest.end());
+  EXPECT_EQ(CookiePairs(requests[1].bytes), newest);
+  // The later fetch sends what the second sent: no work left over from the flood.
+  EXPECT_EQ(requests[2].bytes, requests[1].bytes);
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST(NoticeClientCookieFloodTest, CookiesGrowingOverFetchesStayWithinTheBound) {
+  // Each response sets 4,000 new cookies of 180 bytes; the store keeps 50.
+  std::vector<TReply> replies;
+  for (int r = 0; r < 5; ++r) {
+    replies.push_back(Ok("grow", SetCookies("g" + std::to_string(r) + "_", 4000, 180)));
+  }
+  replies.push_back(Ok("plain"));
+  TScriptedServer server(std::move(replies));
+  TNoticeClient client(server.Url());
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(client.Get(), "grow") << r;
+  EXPECT_EQ(client.Get(), "plain");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 6u);
+  const std::size_t first = CookieLineSize(requests[1].bytes);
+  EXPECT_GT(first, 0u);
+  for (std::size_t i = 1; i < requests.size(); ++i) {
+    EXPECT_EQ(CookiePairs(requests[i].bytes).size(), 50u) << i;
+    EXPECT_EQ(CookieLineSize(requests[i].bytes), first) << i;
+  }
+  EXPECT_EQ(CookiePairs(requests[5].bytes).front(), "g4_3950=" + std::string(180, 'v'));
+}
+
+TEST(NoticeClientCookieFloodTest, OverLongCookiesAreDropped) {
+  TScriptedServer server({Ok("one", "Set-Cookie: big=" + std::string(4093, 'v') +
+                                        "\r\nSet-Cookie: fits=" + std::string(4091, 'v') + "\r\n"),
+                          Ok("two")});
+  TNoticeClient client(server.Url(), FastLimits());
+  EXPECT_EQ(client.Get(), "one");
+  EXPECT_EQ(client.Get(), "two");
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(CookiePairs(server.Requests()[1].bytes),
+            (std::vector<std::string>{"fits=" + std::string(4091, 'v')}));
+}
+
+TEST(NoticeClientCookieFloodTest, CookiesOfAResponseCutByTheDeadlineAreKept) {
+  // The head comes at once, the body drips until the fetch's time is up.
+  const std::string head = "HTTP/1.1 200 OK\r\nSet-Cookie: early=1\r\nContent-Length: 1000\r\n\r\n";
+  TReply drip{head + std::string(1000, 'x')};
+  drip.drip = milliseconds(20);
+  TScriptedServer server({drip, Ok("two")});
+  TNoticeLimits limits = FastLimits();
+  limits.total = milliseconds(3000);
+  TNoticeClient client(server.Url(), limits);
+  EXPECT_EQ(client.Get(), std::nullopt);
+  EXPECT_EQ(client.Get(), "two");
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests()[1].bytes, ExpectedHead(server, "Cookie: early=1\r\n"));
+}
+
+TEST(NoticeClientTest, TransferEncodingWithContentLengthFailsAndCloses) {
+  // The Content-Length ends the response inside the chunked body; what is left
+  // would pass for the answer to the next request.
+  const std::string smuggled = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nforged";
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", smuggled.size());
+  TScriptedServer server({{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n"
+                           "\r\n" +
+                           std::string(size) + "\r\n" + smuggled + "\r\n0\r\n\r\n"},
+                          Ok("two")});
+  TNoticeClient client(server.Url(), FastLimits());
+  EXPECT_EQ(client.Get(), std::nullopt);
+  EXPECT_EQ(client.Get(), "two");
+  EXPECT_EQ(server.Connections(), 2);
 }
 
 milliseconds TimeOf(TNoticeClient& client, std::optional<std::string>& result) {

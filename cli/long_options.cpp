@@ -1,0 +1,40 @@
+#include "long_options.h"
+
+#include "text_util.h"
+
+bool LooksLikeOption(std::string_view arg) {
+  return arg.size() > 2 && arg.starts_with("--") && IsAsciiLetter(arg[2]);
+}
+
+void ParseLongOptions(const std::vector<std::string>& args, std::span<const TSwitch> switches,
+                      const TOptionSlot& slotOf) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool isSwitch = false;
+    for (const TSwitch& s : switches) {
+      if (arg == s.arg) {
+        *s.flag = true;
+        isSwitch = true;
+      }
+    }
+    if (isSwitch) continue;
+    if (!arg.starts_with("--")) {
+      throw EUsageError{arg.starts_with("-") ? "unknown option '" + arg + "'"
+                                             : "unexpected argument '" + arg + "'"};
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+    std::optional<std::string>* slot = slotOf(name);
+    if (slot == nullptr) throw EUsageError{"unknown option '--" + name + "'"};
+    std::optional<std::string> value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size() && !LooksLikeOption(args[i + 1])) {
+      value = args[++i];
+    } else {
+      throw EUsageError{"option '--" + name + "' needs a value"};
+    }
+    if (slot->has_value()) throw EUsageError{"option '--" + name + "' given twice"};
+    *slot = std::move(value);
+  }
+}

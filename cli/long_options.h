@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The command-line options of bentcalc-cli and its subcommands: switches such
+// as "--help", and options "--name VALUE" or "--name=VALUE".
+
+// A command line that cannot be run: what is wrong, in one line.
+struct EUsageError {
+  std::string what;
+};
+
+// A value cannot be the next option: "--" followed by a letter.
+bool LooksLikeOption(std::string_view arg);
+
+// A switch (the whole argument, such as "--help" or "-h") and the flag it sets.
+struct TSwitch {
+  std::string_view arg;
+  bool* flag;
+};
+
+// Where the value of the option called name (without "--") goes; null when
+// there is no such option.
+using TOptionSlot = std::function<std::optional<std::string>*(std::string_view name)>;
+
+// Sets the flag of every switch in args and stores every option's value in its
+// slot. Throws EUsageError, naming the argument: "unknown option '-x'",
+// "unexpected argument 'x'", "unknown option '--name'", "option '--name' needs a
+// value" (none follows, or the next argument looks like an option), "option
+// '--name' given twice" (its slot holds a value already).
+void ParseLongOptions(const std::vector<std::string>& args, std::span<const TSwitch> switches,
+                      const TOptionSlot& slotOf);

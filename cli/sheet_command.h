@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// `bentcalc-cli sheet`, given the arguments after "sheet": the curve from two
+// of --arc, --chord, --radius, --height, --degrees, --radians (texts as the
+// window's fields take them), the sheet's options, --format text|csv|json.
+// The sheet on out and 0; otherwise one message on err, nothing on out, and
+// - 1, 2, 3, 4 as a single calculation (the window's message);
+// - 5 a curve that gives no pane (build-up too thick, angle not in (0, 360]);
+// - 64 a bad option value (one line naming option and value), or an unknown
+//   option, a missing value, an option given twice (a line and the usage).
+// --help: the sheet's help on out, 0.
+int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The help of the sheet's options, also part of `bentcalc-cli --help`.
+std::string_view SheetHelp();

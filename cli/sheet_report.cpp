@@ -1,0 +1,305 @@
+#include "sheet_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "csv_writer.h"
+#include "field_number.h"
+
+namespace {
+
+using TRow = std::vector<std::string>;
+
+std::string Fixed(double value, int decimals) {
+  return FormatFieldNumber(value, decimals == 3 ? "0.000" : "0.0000");
+}
+
+// A length in the sheet's unit with three decimals and, beside it, in 1/16 in.
+std::string Length(const TPaneSheet& sheet, double mm) {
+  return Fixed(FromMm(mm, sheet.units), 3) + " (" + SixteenthsOfAnInch(mm) + ")";
+}
+
+std::string_view FaceLabel(TFace face) {
+  switch (face) {
+    case TFace::Concave:
+      return "内弧面 concave";
+    case TFace::Mid:
+      return "中面 mid";
+    case TFace::Convex:
+      break;
+  }
+  return "外弧面 convex";
+}
+
+// Columns on a terminal: two for the wide East Asian characters, one for
+// every other character.
+std::size_t DisplayWidth(std::string_view text) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    char32_t code = byte;
+    if (byte >= 0xF0) {
+      length = 4;
+      code = byte & 0x07;
+    } else if (byte >= 0xE0) {
+      length = 3;
+      code = byte & 0x0F;
+    } else if (byte >= 0xC0) {
+      length = 2;
+      code = byte & 0x1F;
+    }
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                      (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                      (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                      (code >= 0xFFE0 && code <= 0xFFE6);
+    width += wide ? 2 : 1;
+    i += length;
+  }
+  return width;
+}
+
+// Rows with their columns padded to the widest cell, two spaces apart, and
+// no trailing blanks.
+std::string Table(const std::vector<TRow>& rows) {
+  std::vector<std::size_t> widths;
+  for (const TRow& row : rows) {
+    if (widths.size() < row.size()) widths.resize(row.size(), 0);
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+    }
+  }
+  std::string text;
+  for (const TRow& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line.append(2, ' ');
+      line += row[c];
+      if (c + 1 < row.size()) line.append(widths[c] - DisplayWidth(row[c]), ' ');
+    }
+    text += line + '\n';
+  }
+  return text;
+}
+
+std::string BuildUpText(const TPaneSheet& sheet) {
+  if (sheet.plies.empty()) return "-";
+  std::string text;
+  for (const TPly& ply : sheet.plies) {
+    if (!text.empty()) text += " + ";
+    text += Fixed(FromMm(ply.thickness, sheet.units), 3);
+  }
+  return text + " = " + Fixed(FromMm(sheet.thickness, sheet.units), 3) + " " +
+         std::string(UnitsName(sheet.units));
+}
+
+std::string Optional(const std::optional<double>& value, int decimals) {
+  return value ? Fixed(*value, decimals) : "-";
+}
+
+// --- JSON -------------------------------------------------------------------
+
+std::string Number(double value) {
+  if (!std::isfinite(value)) return "null";
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string Number(const std::optional<double>& value) {
+  return value ? Number(*value) : "null";
+}
+
+std::string String(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace
+
+std::string SixteenthsOfAnInch(double mm) {
+  const double sixteenths = std::round(mm / kMmPerInch * 16);
+  if (!std::isfinite(sixteenths) || std::fabs(sixteenths) >= 0x1p62) {
+    return Fixed(mm / kMmPerInch, 3) + "\"";
+  }
+  const long long n = static_cast<long long>(std::fabs(sixteenths));
+  long long whole = n / 16, numerator = n % 16, denominator = 16;
+  while (numerator != 0 && numerator % 2 == 0) {
+    numerator /= 2;
+    denominator /= 2;
+  }
+  std::string text = sixteenths < 0 ? "-" : "";
+  if (whole != 0 || numerator == 0) text += std::to_string(whole);
+  if (numerator != 0) {
+    if (whole != 0) text += ' ';
+    text += std::to_string(numerator) + "/" + std::to_string(denominator);
+  }
+  return text + "\"";
+}
+
+std::string SheetText(const TPaneSheet& sheet) {
+  std::string text = "弯玻璃下料单 / pane sheet\n\n";
+  std::vector<TRow> head = {
+      {"单位 / units", std::string(UnitsName(sheet.units))},
+      {"基准面 / given face", std::string(FaceLabel(sheet.face))},
+      {"圆心角 / central angle",
+       Fixed(sheet.degrees, 3) + "°  " + Fixed(sheet.radians, 4) + " rad"},
+      {"玻璃结构 / build-up", BuildUpText(sheet)},
+  };
+  if (!sheet.angleRefined) {
+    head.push_back({"注 / note", "圆心角取扫描所得，未能精化 / the scanned angle, not refined"});
+  }
+  text += Table(head) + '\n';
+
+  std::vector<TRow> faces = {
+      {"面 / face", "半径 / radius", "弧长 / arc", "弦长 / chord", "拱高 / height"}};
+  for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
+    const TFaceFigures& f = sheet.Face(face);
+    faces.push_back({std::string(FaceLabel(face)), Length(sheet, f.radius), Length(sheet, f.arc),
+                     Length(sheet, f.chord), Length(sheet, f.height)});
+  }
+  text += Table(faces) + '\n';
+
+  text += Table({
+              {"直边 / legs", Length(sheet, sheet.legs[0]) + " + " + Length(sheet, sheet.legs[1])},
+              {"总宽 / width", Length(sheet, sheet.width)},
+              {"总深 / depth", Length(sheet, sheet.depth)},
+          }) +
+          '\n';
+
+  if (!sheet.plies.empty()) {
+    std::vector<TRow> plies = {{"层 / ply", "种类 / kind", "厚度 / thickness", "半径 / radius",
+                                "下料 / cut", "面积 / area m²", "重量 / weight kg"}};
+    for (std::size_t k = 0; k < sheet.plies.size(); ++k) {
+      const TPly& ply = sheet.plies[k];
+      plies.push_back({std::to_string(k + 1),
+                       ply.kind == TPlyKind::Glass ? "玻璃 glass" : "胶片 interlayer",
+                       Length(sheet, ply.thickness), Length(sheet, ply.radius),
+                       Length(sheet, ply.cut), Optional(ply.areaM2, 4), Optional(ply.weightKg, 3)});
+    }
+    text += Table(plies) + '\n';
+  }
+
+  if (sheet.areaM2) {
+    text +=
+        Table({
+            {"玻璃高度 / pane height", Length(sheet, *sheet.paneHeight)},
+            {"每片 / one pane", "玻璃面积 / glass area " + Fixed(*sheet.areaM2, 4) +
+                                    " m²  重量 / weight " + Fixed(*sheet.weightKg, 3) + " kg"},
+            {"数量 / count", std::to_string(sheet.count)},
+            {"合计 / total", "玻璃面积 / glass area " + Fixed(*sheet.totalAreaM2, 4) +
+                                 " m²  重量 / weight " + Fixed(*sheet.totalWeightKg, 3) + " kg"},
+        }) +
+        '\n';
+  }
+
+  const std::string ordinates = "矢高 / ordinates, " + std::string(FaceLabel(sheet.ordinateFace));
+  switch (sheet.ordinatesNote) {
+    case TOrdinatesNote::NotAsked:
+      break;
+    case TOrdinatesNote::OverHalfCircle:
+      text += ordinates + ": 圆心角大于 180°，无矢高表 / the angle is above 180°: no ordinates\n";
+      break;
+    case TOrdinatesNote::None: {
+      std::vector<TRow> rows = {
+          {"点 / station", "距端点 / from end", "距中点 / from mid", "矢高 / y"}};
+      for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
+        const TStation& s = sheet.stations[i];
+        rows.push_back({std::to_string(i + 1), Length(sheet, s.fromEnd), Length(sheet, s.fromMid),
+                        Length(sheet, s.y)});
+      }
+      text += ordinates + "\n" + Table(rows);
+      break;
+    }
+  }
+  while (text.ends_with("\n\n")) text.pop_back();
+  return text;
+}
+
+std::string SheetJson(const TPaneSheet& sheet) {
+  auto length = [&](double mm) { return Number(FromMm(mm, sheet.units)); };
+  auto optionalLength = [&](const std::optional<double>& mm) {
+    return mm ? length(*mm) : std::string("null");
+  };
+  std::string json = "{";
+  json += "\"units\": " + String(UnitsName(sheet.units));
+  json += ", \"face\": " + String(FaceName(sheet.face));
+  json += ", \"degrees\": " + Number(sheet.degrees);
+  json += ", \"radians\": " + Number(sheet.radians);
+  json += ", \"angle_refined\": " + std::string(sheet.angleRefined ? "true" : "false");
+  json += ", \"thickness\": " + length(sheet.thickness);
+  json += ", \"faces\": {";
+  bool first = true;
+  for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
+    const TFaceFigures& f = sheet.Face(face);
+    json += std::string(first ? "" : ", ") + String(FaceName(face)) +
+            ": {\"radius\": " + length(f.radius) + ", \"arc\": " + length(f.arc) +
+            ", \"chord\": " + length(f.chord) + ", \"height\": " + length(f.height) + "}";
+    first = false;
+  }
+  json += "}";
+  json += ", \"legs\": [" + length(sheet.legs[0]) + ", " + length(sheet.legs[1]) + "]";
+  json += ", \"width\": " + length(sheet.width);
+  json += ", \"depth\": " + length(sheet.depth);
+  json += ", \"plies\": [";
+  first = true;
+  for (const TPly& ply : sheet.plies) {
+    json += std::string(first ? "" : ", ") + "{\"kind\": " + String(PlyKindName(ply.kind)) +
+            ", \"thickness\": " + length(ply.thickness) + ", \"radius\": " + length(ply.radius) +
+            ", \"cut\": " + length(ply.cut) + ", \"area_m2\": " + Number(ply.areaM2) +
+            ", \"weight_kg\": " + Number(ply.weightKg) + "}";
+    first = false;
+  }
+  json += "]";
+  if (sheet.ordinatesNote == TOrdinatesNote::None) {
+    json +=
+        ", \"ordinates\": {\"face\": " + String(FaceName(sheet.ordinateFace)) + ", \"stations\": [";
+    first = true;
+    for (const TStation& s : sheet.stations) {
+      json += std::string(first ? "" : ", ") + "{\"from_end\": " + length(s.fromEnd) +
+              ", \"from_mid\": " + length(s.fromMid) + ", \"y\": " + length(s.y) + "}";
+      first = false;
+    }
+    json += "]}, \"ordinates_note\": null";
+  } else {
+    json += ", \"ordinates\": null, \"ordinates_note\": ";
+    json += sheet.ordinatesNote == TOrdinatesNote::NotAsked
+                ? String("no stations asked for")
+                : String("ordinates need a central angle of at most 180 degrees");
+  }
+  json += ", \"pane_height\": " + optionalLength(sheet.paneHeight);
+  json += ", \"area_m2\": " + Number(sheet.areaM2);
+  json += ", \"weight_kg\": " + Number(sheet.weightKg);
+  json += ", \"count\": " + std::to_string(sheet.count);
+  json += ", \"total_area_m2\": " + Number(sheet.totalAreaM2);
+  json += ", \"total_weight_kg\": " + Number(sheet.totalWeightKg);
+  json += "}\n";
+  return json;
+}
+
+std::string SheetCsv(const TPaneSheet& sheet) {
+  std::ostringstream out;
+  TCsvWriter csv(out, "\n");
+  auto length = [&](double mm) { return Fixed(FromMm(mm, sheet.units), 3); };
+  csv.WriteRecord({"ply", "kind", "thickness", "radius", "cut", "area_m2", "weight_kg"});
+  for (std::size_t k = 0; k < sheet.plies.size(); ++k) {
+    const TPly& ply = sheet.plies[k];
+    csv.WriteRecord({std::to_string(k + 1), std::string(PlyKindName(ply.kind)),
+                     length(ply.thickness), length(ply.radius), length(ply.cut),
+                     ply.areaM2 ? Fixed(*ply.areaM2, 4) : "",
+                     ply.weightKg ? Fixed(*ply.weightKg, 3) : ""});
+  }
+  if (sheet.ordinatesNote == TOrdinatesNote::None) {
+    out << '\n';
+    csv.WriteRecord({"station", "from_end", "from_mid", "y"});
+    for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
+      const TStation& s = sheet.stations[i];
+      csv.WriteRecord({std::to_string(i + 1), length(s.fromEnd), length(s.fromMid), length(s.y)});
+    }
+  }
+  return out.str();
+}

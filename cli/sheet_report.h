@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "pane_sheet.h"
+
+// The pane sheet written out, lengths in the sheet's units.
+
+// A readable sheet in Chinese with English labels: aligned columns, lengths
+// with three decimals and, beside them, in inches to the nearest 1/16 in.
+std::string SheetText(const TPaneSheet& sheet);
+
+// One JSON object, numbers unrounded (shortest round trip), UTF-8; keys units,
+// face, degrees, radians, angle_refined, thickness, faces, legs, width, depth,
+// plies, ordinates, ordinates_note, pane_height, area_m2, weight_kg, count,
+// total_area_m2, total_weight_kg. What the sheet lacks is null.
+std::string SheetJson(const TPaneSheet& sheet);
+
+// The ply list, and after an empty line the ordinate table when there is one,
+// each with a header row; lengths with three decimals, areas with four.
+std::string SheetCsv(const TPaneSheet& sheet);
+
+// Inches to the nearest 1/16 in, halves away from zero: 61 1/16", 1/4", 0",
+// -3 1/2".
+std::string SixteenthsOfAnInch(double mm);

@@ -1,0 +1,338 @@
+// `bentcalc-cli sheet`: exit statuses and messages, the three formats, and a
+// JSON parser reading the JSON.
+#include "sheet_command.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "csv_records.h"
+#include "run_program.h"
+#include "sheet_report.h"
+
+namespace {
+
+struct TRun {
+  int status = 0;
+  std::string out, err;
+};
+
+// Through the whole tool, as `bentcalc-cli sheet ARGS` runs.
+TRun RunSheet(std::vector<std::string> args) {
+  args.insert(args.begin(), "sheet");
+  std::istringstream in;
+  std::ostringstream out, err;
+  TRun run;
+  run.status = RunCommandLine(args, in, out, err, false);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+const std::vector<std::string> kLaminated = {"--chord", "1000",    "--degrees",
+                                             "90",      "--glass", "6+1.52+6"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// --- failures -----------------------------------------------------------------
+
+struct TFailRow {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+  friend void PrintTo(const TFailRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class SheetFails : public testing::TestWithParam<TFailRow> {};
+
+TEST_P(SheetFails, WithItsStatusAndOnlyTheMessage) {
+  const TFailRow& row = GetParam();
+  const TRun run = RunSheet(row.args);
+  EXPECT_EQ(run.status, row.status);
+  EXPECT_EQ(run.err, row.err);
+  EXPECT_EQ(run.out, "");
+}
+
+const std::string kUsageLine = [] {
+  const std::string err = RunSheet({"--bogus"}).err;
+  return err.substr(err.find('\n') + 1);
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, SheetFails,
+    testing::Values(
+        TFailRow{"NotSolvable", {"--arc", "500", "--glass", "6"}, 1, "已知项不够，请重输！\n"},
+        TFailRow{"TooMany",
+                 {"--arc", "1", "--radius", "2", "--degrees", "3"},
+                 2,
+                 "只要两个条件就行，请先清0再计算，是否现在清0？\n"},
+        TFailRow{"NoAngle", {"--arc", "1000", "--chord", "1100"}, 3, "计算错误，请重输！\n"},
+        TFailRow{"NoNumber",
+                 {"--arc", "1.2.3", "--radius", "5"},
+                 4,
+                 "'1.2.3' is not a valid floating point value.\n"},
+        TFailRow{"FloatingPointFault",
+                 {"--chord", "1200", "--radius", "500"},
+                 4,
+                 "Invalid floating point operation.\n"},
+        TFailRow{"BuildUpTooThick",
+                 With({"--radius", "10", "--degrees", "90"}, {"--glass", "6+1.52+6"}), 5,
+                 "bentcalc-cli: build-up too thick for the curve: R = 10.000 mm (convex face), "
+                 "T = 13.520 mm, concave radius -3.520 mm\n"},
+        TFailRow{"BuildUpTooThickInches",
+                 {"--units", "in", "--radius", "0.5", "--degrees", "90", "--glass", "0.75"},
+                 5,
+                 "bentcalc-cli: build-up too thick for the curve: R = 0.500 in (convex face), "
+                 "T = 0.750 in, concave radius -0.250 in\n"},
+        TFailRow{"GlassTwice", With(kLaminated, {"--glass=6+"}), 64,
+                 "bentcalc-cli: option '--glass' given twice\n" + kUsageLine},
+        TFailRow{"EvenBuildUp",
+                 {"--radius", "1000", "--degrees", "90", "--glass", "6+1.52"},
+                 64,
+                 "bentcalc-cli: option '--glass': '6+1.52' is not a build-up such as 6 or "
+                 "6+1.52+6 (an odd count of thicknesses, each above 0)\n"},
+        TFailRow{"NegativeLeg", With(kLaminated, {"--legs", "-5"}), 64,
+                 "bentcalc-cli: option '--legs': '-5' is not one or two lengths such as 50 or "
+                 "50,80 (each 0 or more)\n"},
+        TFailRow{"StepLongerThanTheChord", With(kLaminated, {"--stations", "1000.5"}), 64,
+                 "bentcalc-cli: option '--stations': '1000.5' is more than the chord of the "
+                 "convex face (1000.000 mm)\n"},
+        TFailRow{"TooManyDivisions", With(kLaminated, {"--divisions", "20000"}), 64,
+                 "bentcalc-cli: option '--divisions': '20000' is not a whole number from 1 to "
+                 "10000\n"},
+        TFailRow{"BadFormat", With(kLaminated, {"--format", "xml"}), 64,
+                 "bentcalc-cli: option '--format': 'xml' is not text, csv or json\n"},
+        TFailRow{"BadValueBeforeTheCurveIsSolved",
+                 {"--arc", "1.2.3", "--count", "0"},
+                 64,
+                 "bentcalc-cli: option '--count': '0' is not a whole number of 1 or more\n"},
+        TFailRow{"ThicknessIsNoSheetOption",
+                 {"--radius", "1000", "--degrees", "90", "--thickness", "6"},
+                 64,
+                 "bentcalc-cli: unknown option '--thickness'\n" + kUsageLine},
+        TFailRow{"MissingValue",
+                 {"--radius", "1000", "--glass", "--degrees", "90"},
+                 64,
+                 "bentcalc-cli: option '--glass' needs a value\n" + kUsageLine}),
+    [](const testing::TestParamInfo<TFailRow>& info) { return info.param.name; });
+
+TEST(Sheet, UsageLineNamesEveryOption) {
+  EXPECT_TRUE(kUsageLine.starts_with("usage: bentcalc-cli sheet ")) << kUsageLine;
+  for (const char* option :
+       {"--arc", "--chord", "--radius", "--height", "--degrees", "--radians", "--face", "--glass",
+        "--legs", "--stations", "--divisions", "--ordinate-face", "--pane-height", "--count",
+        "--units", "--format"}) {
+    EXPECT_NE(kUsageLine.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(Sheet, HelpDocumentsEveryOptionAndStatusFive) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCommandLine({"--help"}, in, out, err, false), 0);
+  const std::string help = out.str();
+  const TRun sheetHelp = RunSheet({"--help"});
+  EXPECT_EQ(sheetHelp.status, 0);
+  for (const char* option :
+       {"--face convex|concave|mid", "--glass 6 | 6+1.52+6", "--legs A | A,B", "--stations STEP",
+        "--divisions N", "--ordinate-face convex|concave|mid", "--pane-height H", "--count N",
+        "--units mm|in", "--format text|csv|json"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(sheetHelp.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(help.find("\n  5  sheet"), std::string::npos);
+  for (const char* column :
+       {"face", "glass", "legs", "pane_height", "count", "基准面", "玻璃结构", "直边", "玻璃高度",
+        "数量", "ply_cuts", "weight_kg", "total_weight_kg"}) {
+    EXPECT_NE(help.find(column), std::string::npos) << column;
+  }
+}
+
+// --- text ---------------------------------------------------------------------
+
+TEST(SheetText, LaminatedSheetShowsEveryPlyAlignedWithInches) {
+  const TRun run =
+      RunSheet(With(kLaminated, {"--legs", "50", "--pane-height", "1200", "--divisions", "4"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // Outer radius 500 / sin 45° = 707.107; plies at 696.587, 700.347, 704.107;
+  // cut = r * pi / 2 + 100.
+  for (const char* line :
+       {"\n外弧面 convex   707.107 (27 13/16\")  1110.721 (43 3/4\")   1000.000 (39 3/8\")  "
+        "207.107 (8 1/8\")\n",
+        "\n1         玻璃 glass       6.000 (1/4\")      696.587 (27 7/16\")  1194.196 (47\")      "
+        "1.4330          21.496\n",
+        "\n3         玻璃 glass       6.000 (1/4\")      704.107 (27 3/4\")   1206.008 (47 1/2\")  "
+        "1.4472          21.708\n",
+        "\n3             500.000 (19 11/16\")  0.000 (0\")             207.107 (8 1/8\")\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+}
+
+TEST(SheetText, PastHalfACircleSaysThereAreNoOrdinates) {
+  const TRun run = RunSheet({"--radius", "500", "--degrees", "270", "--divisions", "4"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_TRUE(
+      run.out.ends_with("矢高 / ordinates, 外弧面 convex: 圆心角大于 180°，无矢高表 / the "
+                        "angle is above 180°: no ordinates\n"))
+      << run.out;
+}
+
+struct TInchRow {
+  const char* name;
+  double mm;
+  const char* text;
+  friend void PrintTo(const TInchRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class Sixteenths : public testing::TestWithParam<TInchRow> {};
+
+TEST_P(Sixteenths, NearestSixteenthReduced) {
+  EXPECT_EQ(SixteenthsOfAnInch(GetParam().mm), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, Sixteenths,
+    testing::Values(TInchRow{"Zero", 0, "0\""}, TInchRow{"WholeInch", 25.4, "1\""},
+                    TInchRow{"Quarter", 6, "1/4\""},  // 0.236 in
+                    TInchRow{"Sixteenth", 1.52, "1/16\""},
+                    TInchRow{"BelowHalfASixteenth", 0.79, "0\""},  // 0.4977 of 1/16
+                    TInchRow{"HalfUp", 25.4 * (3 + 1.0 / 32), "3 1/16\""},
+                    TInchRow{"EvenNumerator", 25.4 * 12.375, "12 3/8\""},
+                    TInchRow{"Negative", -500, "-19 11/16\""},
+                    TInchRow{"AlmostNextInch", 25.4 * 1.99, "2\""}),
+    [](const testing::TestParamInfo<TInchRow>& info) { return info.param.name; });
+
+// --- CSV ----------------------------------------------------------------------
+
+TEST(SheetCsv, PlyListThenOrdinateTable) {
+  const TRun run =
+      RunSheet(With(kLaminated, {"--pane-height", "1200", "--stations", "300", "--format", "csv"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto records = CsvRecords(run.out);
+  using TCells = std::vector<std::string>;
+  ASSERT_EQ(records.size(), 1 + 3 + 1 + 5u);
+  EXPECT_EQ(records[0],
+            (TCells{"ply", "kind", "thickness", "radius", "cut", "area_m2", "weight_kg"}));
+  // cut = r * pi / 2: 1094.196, 1100.102, 1106.008.
+  EXPECT_EQ(records[1], (TCells{"1", "glass", "6.000", "696.587", "1094.196", "1.3130", "19.696"}));
+  EXPECT_EQ(records[2],
+            (TCells{"2", "interlayer", "1.520", "700.347", "1100.102", "1.3201", "2.147"}));
+  EXPECT_EQ(records[3], (TCells{"3", "glass", "6.000", "704.107", "1106.008", "1.3272", "19.908"}));
+  EXPECT_EQ(records[4], (TCells{"station", "from_end", "from_mid", "y"}));
+  // Chord 1000 from its midpoint every 300: -500, -300, 0, 300, 500; y by
+  // sqrt(R^2 - x^2) - R cos 45°.
+  EXPECT_EQ(records[5], (TCells{"1", "0.000", "-500.000", "0.000"}));
+  EXPECT_EQ(records[6], (TCells{"2", "200.000", "-300.000", "140.312"}));
+  EXPECT_EQ(records[7], (TCells{"3", "500.000", "0.000", "207.107"}));
+  EXPECT_EQ(records[9], (TCells{"5", "1000.000", "500.000", "0.000"}));
+  EXPECT_NE(run.out.find("\n\nstation,"), std::string::npos);
+}
+
+TEST(SheetCsv, WithoutOrdinatesOnlyThePlies) {
+  const TRun run = RunSheet(With(kLaminated, {"--format", "csv"}));
+  ASSERT_EQ(run.status, 0);
+  const auto records = CsvRecords(run.out);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1][5], "");
+}
+
+// --- JSON ---------------------------------------------------------------------
+
+class SheetJsonParsed : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the JSON is read by the build machine's Python, which a Windows program "
+                    "cannot start";
+#endif
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir_ = std::filesystem::temp_directory_path() / ("bentcalc-sheet-test-" + std::to_string(now));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs Python's json module on the text, then the checks (Python statements
+  // on the parsed object d); true when it read it and every assert held.
+  bool PythonAccepts(const std::string& json, const std::string& checks) {
+    const std::string jsonPath = (dir_ / "sheet.json").string();
+    const std::string scriptPath = (dir_ / "check.py").string();
+    std::ofstream(jsonPath, std::ios::binary) << json;
+    std::ofstream(scriptPath, std::ios::binary)
+        << "import json, math, sys\n"
+           "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+        << checks;
+    return RunProgram("/usr/bin/python3", {scriptPath, jsonPath}, "", dir_ / "out",
+                      dir_ / "err") == 0;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(SheetJsonParsed, LaminatedSheetReadsWithEveryKey) {
+  const TRun run = RunSheet(With(kLaminated, {"--pane-height", "1200", "--count", "10",
+                                              "--divisions", "4", "--format", "json"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(PythonAccepts(run.out, R"(
+keys = ['units', 'face', 'degrees', 'radians', 'faces', 'legs', 'width', 'depth', 'plies',
+        'ordinates', 'area_m2', 'weight_kg', 'count', 'total_weight_kg']
+assert all(k in d for k in keys), [k for k in keys if k not in d]
+assert d['units'] == 'mm' and d['face'] == 'convex' and d['count'] == 10
+assert d['degrees'] == 90 and d['radians'] == math.pi / 2
+assert d['faces']['convex']['chord'] == 1000
+assert abs(d['faces']['convex']['radius'] - 500 * math.sqrt(2)) < 1e-12
+assert [p['kind'] for p in d['plies']] == ['glass', 'interlayer', 'glass']
+assert abs(d['plies'][2]['cut'] - d['plies'][0]['cut'] - 7.52 * math.pi / 2) < 1e-9
+assert d['legs'] == [0, 0]
+assert d['ordinates']['face'] == 'convex' and len(d['ordinates']['stations']) == 5
+assert d['ordinates']['stations'][0] == {'from_end': 0, 'from_mid': -500, 'y': 0}
+assert abs(d['ordinates']['stations'][2]['y'] - d['faces']['convex']['height']) < 1e-9
+assert d['ordinates_note'] is None
+assert abs(d['total_weight_kg'] - 10 * d['weight_kg']) < 1e-9
+)")) << run.out;
+}
+
+TEST_F(SheetJsonParsed, NoOrdinatesIsNullWithTheNote) {
+  const TRun run = RunSheet({"--radius", "500", "--degrees", "270", "--glass", "6", "--stations",
+                             "100", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(PythonAccepts(run.out, R"(
+assert d['ordinates'] is None
+assert d['ordinates_note'] == 'ordinates need a central angle of at most 180 degrees'
+assert d['area_m2'] is None and d['plies'][0]['weight_kg'] is None
+)")) << run.out;
+}
+
+TEST_F(SheetJsonParsed, InchesWrittenAsInches) {
+  const TRun run = RunSheet({"--units", "in", "--radius", "40", "--degrees", "60", "--glass",
+                             "0.25", "--legs", "2,0", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(PythonAccepts(run.out, R"(
+assert d['units'] == 'in'
+assert d['faces']['convex']['radius'] == 40 and d['thickness'] == 0.25
+assert d['legs'] == [2, 0]
+assert abs(d['plies'][0]['cut'] - (39.875 * math.pi / 3 + 2)) < 1e-12
+)")) << run.out;
+}
+
+TEST_F(SheetJsonParsed, RefinedSearchedPairReproducesItToTheLastDigits) {
+  const TRun run = RunSheet({"--arc", "1000", "--chord", "990", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(PythonAccepts(run.out, R"(
+f = d['faces']['convex']
+assert d['angle_refined'] is True
+assert abs(f['arc'] / 1000 - 1) < 1e-12 and abs(f['chord'] / 990 - 1) < 1e-12, f
+)")) << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,601 @@
+// The pane sheet against figures worked out apart from it: the literal numbers
+// below come from plain double-precision formulas (and bisection for the two
+// searched pairs) in Python, the rest from the textbook formulas written out
+// here. The curve itself is the window's solver, run as the window runs it.
+#include "pane_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "field_number.h"
+#include "fpu.h"
+#include "pane_sheet_detail.h"
+#include "solve_arc.h"
+
+namespace {
+
+class TSilentDialogs final : public IArcDialogs {
+ public:
+  void ShowInformation(const std::string&, const std::string&) override {}
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+};
+
+TArcValues Solved(const TArcValues& given) {
+  ResetFpu();
+  TArcValues solved = given;
+  TSilentDialogs dialogs;
+  EXPECT_EQ(SolveArc(solved, dialogs), TSolveResult::Solved);
+  return solved;
+}
+
+TArcValues ArcRadius(double hc, double bj) {
+  return {.hc = hc, .bj = bj};
+}
+TArcValues RadiusDegrees(double bj, double jd) {
+  return {.bj = bj, .jd = jd};
+}
+TArcValues ChordHeight(double xc, double gg) {
+  return {.xc = xc, .gg = gg};
+}
+TArcValues ArcChord(double hc, double xc) {
+  return {.hc = hc, .xc = xc};
+}
+TArcValues ArcHeight(double hc, double gg) {
+  return {.hc = hc, .gg = gg};
+}
+
+TPaneSheet SheetOf(const TArcValues& given, const TSheetOptions& options) {
+  return ComputePaneSheet(given, Solved(given), options);
+}
+
+TSheetOptions Options(TFace face, std::vector<double> buildUp) {
+  TSheetOptions options;
+  options.face = face;
+  options.buildUp = std::move(buildUp);
+  return options;
+}
+
+void ExpectNear(double actual, double expected, const char* what) {
+  EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+// --- every face and every ply -------------------------------------------------
+
+struct TFaceRow {
+  const char* name;
+  TArcValues given;
+  TFace face;
+  std::vector<double> buildUp;
+  double radians;
+  // concave, mid, convex: radius, arc, chord, height
+  std::array<std::array<double, 4>, 3> faces;
+  std::vector<double> cuts;
+  friend void PrintTo(const TFaceRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class FacesAndPlies : public testing::TestWithParam<TFaceRow> {};
+
+TEST_P(FacesAndPlies, MatchTheIndependentFigures) {
+  const TFaceRow& row = GetParam();
+  const TPaneSheet sheet = SheetOf(row.given, Options(row.face, row.buildUp));
+  ExpectNear(sheet.radians, row.radians, "radians");
+  ExpectNear(sheet.degrees, row.radians * 180 / std::numbers::pi, "degrees");
+  for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
+    const auto& want = row.faces[static_cast<std::size_t>(face)];
+    const TFaceFigures& got = sheet.Face(face);
+    SCOPED_TRACE(std::string(FaceName(face)));
+    ExpectNear(got.radius, want[0], "radius");
+    ExpectNear(got.arc, want[1], "arc");
+    ExpectNear(got.chord, want[2], "chord");
+    ExpectNear(got.height, want[3], "height");
+  }
+  ASSERT_EQ(sheet.plies.size(), row.cuts.size());
+  double before = 0;
+  for (std::size_t k = 0; k < row.cuts.size(); ++k) {
+    const TPly& ply = sheet.plies[k];
+    EXPECT_EQ(ply.kind, k % 2 == 0 ? TPlyKind::Glass : TPlyKind::Interlayer) << k;
+    EXPECT_EQ(ply.thickness, row.buildUp[k]) << k;
+    ExpectNear(ply.radius, row.faces[0][0] + before + row.buildUp[k] / 2, "ply radius");
+    ExpectNear(ply.cut, row.cuts[k], "cut");
+    before += row.buildUp[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, FacesAndPlies,
+    testing::Values(
+        TFaceRow{"Laminated90ConvexGiven",
+                 RadiusDegrees(1000, 90),
+                 TFace::Convex,
+                 {6, 1.52, 6},
+                 1.5707963267948966,
+                 {{{986.48, 1549.5591604566296, 1395.0933950098106, 288.93330249509455},
+                   {993.24, 1560.177743625763, 1404.6534786914528, 290.9132606542735},
+                   {1000.0, 1570.7963267948965, 1414.2135623730949, 292.89321881345245}}},
+                 {1554.2715494370143, 1560.177743625763, 1566.083937814512}},
+        TFaceRow{"Laminated90ConcaveGiven",
+                 RadiusDegrees(1000, 90),
+                 TFace::Concave,
+                 {6, 1.52, 6},
+                 1.5707963267948966,
+                 {{{1000.0, 1570.7963267948965, 1414.2135623730949, 292.89321881345245},
+                   {1006.76, 1581.4149099640301, 1423.7736460547371, 294.87317697263137},
+                   {1013.52, 1592.0334931331636, 1433.3337297363792, 296.8531351318103}}},
+                 {1575.5087157752812, 1581.4149099640301, 1587.3211041527788}},
+        TFaceRow{"Laminated90MidGiven",
+                 RadiusDegrees(1000, 90),
+                 TFace::Mid,
+                 {6, 1.52, 6},
+                 1.5707963267948966,
+                 {{{993.24, 1560.177743625763, 1404.6534786914528, 290.9132606542735},
+                   {1000.0, 1570.7963267948965, 1414.2135623730949, 292.89321881345245},
+                   {1006.76, 1581.4149099640301, 1423.7736460547371, 294.87317697263137}}},
+                 {1564.8901326061477, 1570.7963267948965, 1576.7025209836454}},
+        TFaceRow{"SinglePlyChordHeight",
+                 ChordHeight(800, 100),
+                 TFace::Convex,
+                 {8},
+                 0.9799146525074566,
+                 {{{842.0, 825.0881374112785, 792.4705882352941, 99.05882352941178},
+                   {846.0, 829.0077960213083, 796.2352941176471, 99.5294117647059},
+                   {850.0, 832.927454631338, 800.0, 100.00000000000003}}},
+                 {829.0077960213083}},
+        TFaceRow{"SearchedArcChordConcaveGiven",
+                 ArcChord(1000, 900),
+                 TFace::Concave,
+                 {10},
+                 1.573366144098424,
+                 {{{635.579965763801, 1000, 900, 186.7349002007334},
+                   {640.579965763801, 1007.8668307204921, 907.0801476484428, 188.20391205022054},
+                   {645.579965763801, 1015.7336614409842, 914.1602952968857, 189.6729238997077}}},
+                 {1007.8668307204921}},
+        TFaceRow{"SearchedArcHeightMidGiven",
+                 ArcHeight(1000, 200),
+                 TFace::Mid,
+                 {4, 0.76, 4},
+                 1.6999040374897554,
+                 {{{583.8885010129735, 992.5544203157948, 877.2909984019195, 198.51088406315898},
+                   {588.2685010129735, 1000, 883.8719373420324, 200.0},
+                   {592.6485010129735, 1007.4455796842051, 890.4528762821453, 201.48911593684105}}},
+                 {995.9542283907743, 1000, 1004.0457716092255}},
+        TFaceRow{"NoBuildUpAllFacesOne",
+                 RadiusDegrees(1000, 90),
+                 TFace::Convex,
+                 {},
+                 1.5707963267948966,
+                 {{{1000.0, 1570.7963267948965, 1414.2135623730949, 292.89321881345245},
+                   {1000.0, 1570.7963267948965, 1414.2135623730949, 292.89321881345245},
+                   {1000.0, 1570.7963267948965, 1414.2135623730949, 292.89321881345245}}},
+                 {}}),
+    [](const testing::TestParamInfo<TFaceRow>& info) { return info.param.name; });
+
+TEST(Sheet, LaminatedOuterPlyIsLongerByTheOffsetTimesTheAngle) {
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), Options(TFace::Convex, {6, 1.52, 6}));
+  // Mid-surfaces 6 + 1.52 apart on a quarter turn.
+  EXPECT_NEAR(sheet.plies[2].cut - sheet.plies[0].cut, 11.812388377497655, 1e-9);
+}
+
+// --- the window's cutting length ----------------------------------------------
+
+struct TWindowCutRow {
+  const char* name;
+  TArcValues given;  // with blhd, the single ply
+  friend void PrintTo(const TWindowCutRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class WindowCuttingLength : public testing::TestWithParam<TWindowCutRow> {};
+
+TEST_P(WindowCuttingLength, OnePlyConvexGivenPrintsTheSame) {
+  const TArcValues& given = GetParam().given;
+  const TArcValues window = Solved(given);
+  TArcValues curve = given;
+  curve.blhd = 0;
+  const TPaneSheet sheet = SheetOf(curve, Options(TFace::Convex, {given.blhd}));
+  ASSERT_EQ(sheet.plies.size(), 1u);
+  EXPECT_EQ(FormatFieldNumber(sheet.plies[0].cut, "0.000"), FormatFieldNumber(window.xll, "0.000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, WindowCuttingLength,
+    testing::Values(TWindowCutRow{"ArcRadius", {.hc = 500, .bj = 1000, .blhd = 10}},
+                    TWindowCutRow{"ChordHeight", {.xc = 800, .gg = 100, .blhd = 8}},
+                    TWindowCutRow{"RadiusDegrees", {.bj = 500, .jd = 60, .blhd = 6}},
+                    TWindowCutRow{"ChordDegrees", {.xc = 800, .jd = 90, .blhd = 12}},
+                    TWindowCutRow{"HeightRadians", {.gg = 100, .hd = 1.5, .blhd = 19}}),
+    [](const testing::TestParamInfo<TWindowCutRow>& info) { return info.param.name; });
+
+// --- the searched pairs -------------------------------------------------------
+
+struct TSearchedRow {
+  const char* name;
+  TArcValues given;
+  friend void PrintTo(const TSearchedRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class SearchedPair : public testing::TestWithParam<TSearchedRow> {};
+
+TEST_P(SearchedPair, FiguresReproduceTheGivenPair) {
+  const TArcValues& given = GetParam().given;
+  const TPaneSheet sheet = SheetOf(given, Options(TFace::Convex, {}));
+  ASSERT_TRUE(sheet.angleRefined);
+  const TFaceFigures& face = sheet.Face(TFace::Convex);
+  EXPECT_NEAR(face.arc / given.hc, 1, 1e-9);
+  const double x = given.xc != 0 ? face.chord : face.height;
+  EXPECT_NEAR(x / (given.xc != 0 ? given.xc : given.gg), 1, 1e-9);
+  // A refinement, not another root: near the window's angle. Shallow arcs and
+  // near-tangencies are accepted many steps before their root (2 % of the
+  // angle for VeryShallowChord).
+  EXPECT_NEAR(sheet.radians / Solved(given).hd, 1, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, SearchedPair,
+    testing::Values(TSearchedRow{"Chord900", ArcChord(1000, 900)},
+                    TSearchedRow{"Chord800", ArcChord(1000, 800)},
+                    TSearchedRow{"Chord700", ArcChord(1000, 700)},
+                    TSearchedRow{"ShallowChord", ArcChord(1000, 975)},
+                    TSearchedRow{"ShallowerChord", ArcChord(1000, 990)},
+                    // The scan's radius is 20851.144 here, the pair's 20412.108.
+                    TSearchedRow{"VeryShallowChord", ArcChord(1000, 999.9)},
+                    TSearchedRow{"Height200", ArcHeight(1000, 200)},
+                    TSearchedRow{"Height150", ArcHeight(1000, 150)},
+                    TSearchedRow{"ShallowHeight", ArcHeight(1000, 100.01)},
+                    TSearchedRow{"NearTheGreatestHeight", ArcHeight(1000, 362.3)},
+                    TSearchedRow{"Inches", ArcChord(39.37, 35.5)}),
+    [](const testing::TestParamInfo<TSearchedRow>& info) { return info.param.name; });
+
+TEST(Sheet, AngleWithoutARootNearbyIsKeptAsScanned) {
+  // Just above the greatest height an arc of 1000 can have (362.30568): the
+  // scan accepts the near-tangency, but the pair has no root.
+  const TArcValues given = ArcHeight(1000, 362.3058);
+  const TPaneSheet sheet = SheetOf(given, Options(TFace::Convex, {}));
+  EXPECT_FALSE(sheet.angleRefined);
+  EXPECT_EQ(sheet.radians, Solved(given).hd);
+  EXPECT_EQ(sheet.Face(TFace::Convex).radius, Solved(given).bj);
+}
+
+// --- legs ---------------------------------------------------------------------
+
+struct TLegRow {
+  const char* name;
+  double radius, degrees, leg1, leg2;
+  double width, depth;  // by brute force over the shape's points
+  friend void PrintTo(const TLegRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class Legs : public testing::TestWithParam<TLegRow> {};
+
+TEST_P(Legs, WidthAndDepthOfTheBentShape) {
+  const TLegRow& row = GetParam();
+  TSheetOptions options = Options(TFace::Convex, {6});
+  options.legs = {row.leg1, row.leg2};
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(row.radius, row.degrees), options);
+  EXPECT_NEAR(sheet.width, row.width, 1e-6);
+  EXPECT_NEAR(sheet.depth, row.depth, 1e-6);
+  // Every ply carries both legs.
+  const double arc = sheet.plies[0].radius * sheet.radians;
+  EXPECT_NEAR(sheet.plies[0].cut, arc + row.leg1 + row.leg2, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, Legs,
+    testing::Values(TLegRow{"EqualU", 1000, 90, 100, 100, 1555.6349186104044, 363.60389693210726},
+                    TLegRow{"JBend", 1000, 90, 100, 0, 1486.6068747318504, 327.32720600365775},
+                    TLegRow{"Unequal", 1000, 90, 100, 300, 1702.9386365926403, 430.3963870702198},
+                    TLegRow{"EqualPastHalf", 500, 240, 50, 50, 816.0254037844388,
+                            793.3012701892218},
+                    TLegRow{"OnePastHalf", 500, 240, 0, 200, 785.3629219941012, 839.3416514594838},
+                    TLegRow{"None", 1000, 90, 0, 0, 1414.2135623730949, 292.89321881345245}),
+    [](const testing::TestParamInfo<TLegRow>& info) { return info.param.name; });
+
+TEST(Sheet, EqualLegsFollowTheClosedForm) {
+  for (double degrees : {30.0, 90.0, 150.0, 180.0, 200.0}) {
+    const double r = 750, leg = 120, half = degrees * std::numbers::pi / 360;
+    TSheetOptions options = Options(TFace::Concave, {});
+    options.legs = {leg, leg};
+    const TPaneSheet sheet = SheetOf(RadiusDegrees(r, degrees), options);
+    EXPECT_NEAR(sheet.width, 2 * r * std::sin(half) + 2 * leg * std::cos(half), 1e-9) << degrees;
+    EXPECT_NEAR(sheet.depth, r * (1 - std::cos(half)) + leg * std::sin(half), 1e-9) << degrees;
+  }
+}
+
+// --- ordinates ----------------------------------------------------------------
+
+TEST(Ordinates, DivisionsRunFromEndToEndThroughTheHeight) {
+  TSheetOptions options = Options(TFace::Convex, {6, 1.52, 6});
+  options.divisions = 4;
+  options.ordinateFace = TFace::Concave;
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), options);
+  ASSERT_EQ(sheet.ordinatesNote, TOrdinatesNote::None);
+  EXPECT_EQ(sheet.ordinateFace, TFace::Concave);
+  const TFaceFigures& face = sheet.Face(TFace::Concave);
+  ASSERT_EQ(sheet.stations.size(), 5u);
+  EXPECT_EQ(sheet.stations.front().y, 0);
+  EXPECT_EQ(sheet.stations.back().y, 0);
+  EXPECT_EQ(sheet.stations.front().fromEnd, 0);
+  EXPECT_NEAR(sheet.stations.back().fromEnd, face.chord, 1e-9);
+  EXPECT_EQ(sheet.stations[2].fromMid, 0);
+  EXPECT_NEAR(sheet.stations[2].y, face.height, 1e-9);
+  // The quarter station by the textbook formula, R = 986.48.
+  const double r = 986.48, x = face.chord / 4;
+  EXPECT_NEAR(sheet.stations[1].fromMid, -x, 1e-9);
+  EXPECT_NEAR(sheet.stations[1].y, std::sqrt(r * r - x * x) - r * std::cos(std::numbers::pi / 4),
+              1e-9);
+  EXPECT_NEAR(sheet.stations[3].y, sheet.stations[1].y, 1e-9);
+}
+
+TEST(Ordinates, StepsGoOutwardsFromTheMidpointAndEndAtTheChordEnds) {
+  TSheetOptions options = Options(TFace::Convex, {});
+  options.stationStep = 300;
+  // chord 1414.214: stations at 0, +-300, +-600 and the ends +-707.107.
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), options);
+  ASSERT_EQ(sheet.stations.size(), 7u);
+  const double half = 1000 * std::sin(std::numbers::pi / 4);
+  const std::vector<double> fromMid = {-half, -600, -300, 0, 300, 600, half};
+  for (std::size_t i = 0; i < fromMid.size(); ++i) {
+    EXPECT_NEAR(sheet.stations[i].fromMid, fromMid[i], 1e-9) << i;
+    EXPECT_NEAR(sheet.stations[i].fromEnd, fromMid[i] + half, 1e-9) << i;
+    const double x = fromMid[i];
+    EXPECT_NEAR(sheet.stations[i].y, std::sqrt(1000 * 1000 - x * x) - half, 1e-9) << i;
+  }
+  EXPECT_EQ(sheet.stations[0].y, 0);
+  EXPECT_EQ(sheet.stations[6].y, 0);
+}
+
+TEST(Ordinates, AStepFittingTheHalfChordGivesNoStationBesideTheEnd) {
+  TSheetOptions options = Options(TFace::Convex, {});
+  options.stationStep = 250;  // chord 1000 of radius 500 at 180 degrees
+  const TPaneSheet sheet = SheetOf(ChordHeight(1000, 500), options);
+  ASSERT_EQ(sheet.stations.size(), 5u);
+  EXPECT_NEAR(sheet.stations[2].y, 500, 1e-9);
+  EXPECT_EQ(sheet.stations[0].y, 0);
+  EXPECT_EQ(sheet.stations[4].y, 0);
+}
+
+TEST(Ordinates, PastHalfACircleTheSheetSaysSoInstead) {
+  TSheetOptions options = Options(TFace::Convex, {6});
+  options.divisions = 10;
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(500, 270), options);
+  EXPECT_EQ(sheet.ordinatesNote, TOrdinatesNote::OverHalfCircle);
+  EXPECT_TRUE(sheet.stations.empty());
+  // The rest of the sheet is there: the faces past half a circle.
+  EXPECT_NEAR(sheet.Face(TFace::Convex).height, 500 * (1 - std::cos(0.75 * std::numbers::pi)),
+              1e-9);
+  EXPECT_NEAR(sheet.Face(TFace::Convex).arc, 500 * 1.5 * std::numbers::pi, 1e-9);
+}
+
+TEST(Ordinates, NotAskedForGivesNoTable) {
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(500, 60), Options(TFace::Convex, {6}));
+  EXPECT_EQ(sheet.ordinatesNote, TOrdinatesNote::NotAsked);
+  EXPECT_TRUE(sheet.stations.empty());
+}
+
+// --- area and weight ----------------------------------------------------------
+
+TEST(Weight, PliesAreasAndTotals) {
+  TSheetOptions options = Options(TFace::Convex, {6, 1.52, 6});
+  options.paneHeight = 1200;
+  options.count = 10;
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), options);
+  const std::vector<double> cuts = {1554.2715494370143, 1560.177743625763, 1566.083937814512};
+  const std::vector<double> density = {2.5 * 6, 1.07 * 1.52, 2.5 * 6};
+  double weight = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double area = cuts[k] * 1.2 / 1000;
+    EXPECT_NEAR(*sheet.plies[k].areaM2, area, 1e-12) << k;
+    EXPECT_NEAR(*sheet.plies[k].weightKg, area * density[k], 1e-12) << k;
+    weight += area * density[k];
+  }
+  EXPECT_NEAR(*sheet.areaM2, (cuts[0] + cuts[2]) * 1.2 / 1000, 1e-12);
+  EXPECT_NEAR(*sheet.weightKg, weight, 1e-12);
+  EXPECT_NEAR(*sheet.totalWeightKg, 10 * weight, 1e-11);
+  EXPECT_NEAR(*sheet.totalAreaM2, 10 * *sheet.areaM2, 1e-11);
+}
+
+TEST(Weight, WithoutAPaneHeightThereIsNone) {
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), Options(TFace::Convex, {6}));
+  EXPECT_FALSE(sheet.plies[0].areaM2);
+  EXPECT_FALSE(sheet.weightKg);
+  EXPECT_FALSE(sheet.totalWeightKg);
+}
+
+// --- units --------------------------------------------------------------------
+
+TEST(Units, InchesAreReadAndKeptInMillimetres) {
+  // 10 in radius, 90 degrees, a 0.25 in single ply, legs of 1 in.
+  TSheetOptionTexts texts;
+  texts.units = "in";
+  texts.glass = "0.25";
+  texts.legs = "1";
+  const TSheetOptions options = ParseSheetOptions(texts);
+  EXPECT_EQ(options.buildUp, std::vector<double>{6.35});
+  EXPECT_EQ(options.legs[0], 25.4);
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(10, 90), options);
+  EXPECT_NEAR(sheet.Face(TFace::Convex).radius, 254, 1e-12);
+  EXPECT_NEAR(sheet.plies[0].cut, (254 - 3.175) * std::numbers::pi / 2 + 50.8, 1e-9);
+  EXPECT_NEAR(FromMm(sheet.plies[0].cut, TUnits::In), (10 - 0.125) * std::numbers::pi / 2 + 2,
+              1e-12);
+}
+
+// --- curves that give no pane -------------------------------------------------
+
+struct TGeometryRow {
+  const char* name;
+  TArcValues given;
+  TSheetOptions options;
+  const char* message;
+  friend void PrintTo(const TGeometryRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class NoPane : public testing::TestWithParam<TGeometryRow> {};
+
+TEST_P(NoPane, ThrowsWithTheFigures) {
+  const TGeometryRow& row = GetParam();
+  try {
+    SheetOf(row.given, row.options);
+    FAIL() << "no exception";
+  } catch (const ESheetGeometry& e) {
+    EXPECT_EQ(e.Message(), row.message);
+  }
+}
+
+TSheetOptions InInches(TSheetOptions options) {
+  options.units = TUnits::In;
+  for (double& t : options.buildUp) t *= kMmPerInch;
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, NoPane,
+    testing::Values(
+        TGeometryRow{"ThickerThanTheRadius", RadiusDegrees(10, 90),
+                     Options(TFace::Convex, {6, 1.52, 6}),
+                     "build-up too thick for the curve: R = 10.000 mm (convex face), "
+                     "T = 13.520 mm, concave radius -3.520 mm"},
+        TGeometryRow{"AsThickAsTheRadius", RadiusDegrees(12, 90), Options(TFace::Convex, {12}),
+                     "build-up too thick for the curve: R = 12.000 mm (convex face), "
+                     "T = 12.000 mm, concave radius 0.000 mm"},
+        TGeometryRow{"MidGiven", RadiusDegrees(5, 90), Options(TFace::Mid, {12}),
+                     "build-up too thick for the curve: R = 5.000 mm (mid face), "
+                     "T = 12.000 mm, concave radius -1.000 mm"},
+        TGeometryRow{"NegativeRadius", ArcRadius(-500, -1000), Options(TFace::Concave, {}),
+                     "build-up too thick for the curve: R = -1000.000 mm (concave face), "
+                     "T = 0.000 mm, concave radius -1000.000 mm"},
+        TGeometryRow{"Inches", RadiusDegrees(0.5, 90), InInches(Options(TFace::Convex, {0.75})),
+                     "build-up too thick for the curve: R = 0.500 in (convex face), "
+                     "T = 0.750 in, concave radius -0.250 in"},
+        TGeometryRow{"MoreThanAFullTurn", RadiusDegrees(500, 400), Options(TFace::Convex, {6}),
+                     "central angle 400.000° gives no pane: it must be above 0° and at most "
+                     "360°"},
+        TGeometryRow{"NegativeAngle", RadiusDegrees(500, -60), Options(TFace::Convex, {6}),
+                     "central angle -60.000° gives no pane: it must be above 0° and at most "
+                     "360°"}),
+    [](const testing::TestParamInfo<TGeometryRow>& info) { return info.param.name; });
+
+TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
+  TSheetOptionTexts texts;
+  texts.glass = "6+1.52+6";
+  texts.stations = "1400";
+  texts.ordinateFace = "concave";
+  const TSheetOptions options = ParseSheetOptions(texts);
+  try {
+    SheetOf(RadiusDegrees(1000, 90), options);  // concave chord 1395.093
+    FAIL() << "no exception";
+  } catch (const ESheetOption& e) {
+    EXPECT_EQ(e.Message(),
+              "option '--stations': '1400' is more than the chord of the concave face "
+              "(1395.093 mm)");
+    EXPECT_EQ(e.Option(), "--stations");
+    EXPECT_EQ(e.Value(), "1400");
+  }
+}
+
+// --- option texts -------------------------------------------------------------
+
+struct TBadOptionRow {
+  const char* name;
+  TSheetOptionTexts texts;
+  std::string message;
+  friend void PrintTo(const TBadOptionRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class BadOption : public testing::TestWithParam<TBadOptionRow> {};
+
+TEST_P(BadOption, ThrowsOneLineNamingOptionAndValue) {
+  try {
+    ParseSheetOptions(GetParam().texts);
+    FAIL() << "no exception";
+  } catch (const ESheetOption& e) {
+    EXPECT_EQ(e.Message(), GetParam().message);
+  }
+}
+
+constexpr const char* kNotBuildUp =
+    "' is not a build-up such as 6 or 6+1.52+6 (an odd count of thicknesses, each above 0)";
+constexpr const char* kNotLegs = "' is not one or two lengths such as 50 or 50,80 (each 0 or more)";
+
+std::string GlassMessage(const char* text) {
+  return std::string("option '--glass': '") + text + kNotBuildUp;
+}
+std::string LegsMessage(const char* text) {
+  return std::string("option '--legs': '") + text + kNotLegs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, BadOption,
+    testing::Values(
+        TBadOptionRow{"Units", {.units = "cm"}, "option '--units': 'cm' is not mm or in"},
+        TBadOptionRow{
+            "Face", {.face = "outer"}, "option '--face': 'outer' is not convex, concave or mid"},
+        TBadOptionRow{"OrdinateFace",
+                      {.ordinateFace = "Convex"},
+                      "option '--ordinate-face': 'Convex' is not convex, concave or mid"},
+        TBadOptionRow{"GlassEvenCount", {.glass = "6+1.52"}, GlassMessage("6+1.52")},
+        TBadOptionRow{"GlassZero", {.glass = "6+0+6"}, GlassMessage("6+0+6")},
+        TBadOptionRow{"GlassNegative", {.glass = "-6"}, GlassMessage("-6")},
+        TBadOptionRow{"GlassNoNumber", {.glass = "6+pvb+6"}, GlassMessage("6+pvb+6")},
+        TBadOptionRow{"GlassEmptyPly", {.glass = "6++6"}, GlassMessage("6++6")},
+        TBadOptionRow{"GlassEmpty", {.glass = ""}, GlassMessage("")},
+        TBadOptionRow{"GlassComma", {.glass = "6,38"}, GlassMessage("6,38")},
+        TBadOptionRow{"LegsNegative", {.legs = "-5"}, LegsMessage("-5")},
+        TBadOptionRow{"LegsThree", {.legs = "5,5,5"}, LegsMessage("5,5,5")},
+        TBadOptionRow{"LegsEmptySecond", {.legs = "5,"}, LegsMessage("5,")},
+        TBadOptionRow{"LegsNoNumber", {.legs = "x"}, LegsMessage("x")},
+        TBadOptionRow{"StationsZero", {.stations = "0"}, "option '--stations': '0' is not above 0"},
+        TBadOptionRow{
+            "StationsNegative", {.stations = "-100"}, "option '--stations': '-100' is not above 0"},
+        TBadOptionRow{
+            "StationsNoNumber", {.stations = "1,5"}, "option '--stations': '1,5' is not a number"},
+        TBadOptionRow{"DivisionsZero",
+                      {.divisions = "0"},
+                      "option '--divisions': '0' is not a whole number from 1 to 10000"},
+        TBadOptionRow{"DivisionsTooMany",
+                      {.divisions = "10001"},
+                      "option '--divisions': '10001' is not a whole number from 1 to 10000"},
+        TBadOptionRow{"DivisionsFraction",
+                      {.divisions = "2.5"},
+                      "option '--divisions': '2.5' is not a whole number from 1 to 10000"},
+        TBadOptionRow{"StationsAndDivisions",
+                      {.stations = "100", .divisions = "4"},
+                      "option '--divisions': '4' cannot go with '--stations'"},
+        TBadOptionRow{
+            "PaneHeightZero", {.paneHeight = "0"}, "option '--pane-height': '0' is not above 0"},
+        TBadOptionRow{
+            "PaneHeightEmpty", {.paneHeight = ""}, "option '--pane-height': '' is not a number"},
+        TBadOptionRow{"CountZero",
+                      {.count = "0"},
+                      "option '--count': '0' is not a whole number of 1 or more"},
+        TBadOptionRow{"CountNegative",
+                      {.count = "-2"},
+                      "option '--count': '-2' is not a whole number of 1 or more"},
+        TBadOptionRow{"CountPlus",
+                      {.count = "+2"},
+                      "option '--count': '+2' is not a whole number of 1 or more"}),
+    [](const testing::TestParamInfo<TBadOptionRow>& info) { return info.param.name; });
+
+TEST(Options, GoodTextsInMillimetres) {
+  TSheetOptionTexts texts;
+  texts.face = "mid";
+  texts.glass = "6 + 1.52 + 6";
+  texts.legs = "50,0";
+  texts.divisions = "8";
+  texts.ordinateFace = "concave";
+  texts.paneHeight = "1200";
+  texts.count = "12";
+  const TSheetOptions options = ParseSheetOptions(texts);
+  EXPECT_EQ(options.units, TUnits::Mm);
+  EXPECT_EQ(options.face, TFace::Mid);
+  EXPECT_EQ(options.buildUp, (std::vector<double>{6, 1.52, 6}));
+  EXPECT_EQ(options.legs, (std::array<double, 2>{50, 0}));
+  EXPECT_EQ(options.divisions, 8);
+  EXPECT_EQ(options.ordinateFace, TFace::Concave);
+  EXPECT_EQ(options.paneHeight, 1200);
+  EXPECT_EQ(options.count, 12);
+  EXPECT_FALSE(options.stationStep);
+}
+
+}  // namespace
