@@ -201,7 +201,7 @@ class MessageQuote : public testing::TestWithParam<TQuotedCase> {};
 TEST_P(MessageQuote, QuotesTwoHundredCharactersAtMost) {
   const TListRun r = RunList("arc,radius\n" + GetParam().text + ",1000\n");
   EXPECT_EQ(r.status, 0);
-  const auto records = Parse(r.out);
+  const auto records = CsvRecords(r.out);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].back(), "'" + GetParam().quoted + "' is not a valid floating point value.");
   EXPECT_EQ(records[1][records[1].size() - 2], "error");
