@@ -260,7 +260,9 @@ class SheetJsonParsed : public testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("bentcalc-sheet-test-" + std::to_string(now));
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+  }
 
   // Runs Python's json module on the text, then the checks (Python statements
   // on the parsed object d); true when it read it and every assert held.
@@ -272,8 +274,8 @@ class SheetJsonParsed : public testing::Test {
         << "import json, math, sys\n"
            "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
         << checks;
-    return RunProgram("/usr/bin/python3", {scriptPath, jsonPath}, "", dir_ / "out",
-                      dir_ / "err") == 0;
+    return RunProgram("/usr/bin/python3", {scriptPath, jsonPath}, "", dir_ / "out", dir_ / "err") ==
+           0;
   }
 
   std::filesystem::path dir_;
