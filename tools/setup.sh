@@ -22,6 +22,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
   fonts-wqy-microhei
   xvfb xauth imagemagick
+  poppler-utils python3-ezdxf
 )
 missing=()
 for p in "${packages[@]}"; do
