@@ -265,11 +265,12 @@ TDisplayList TileMap(const TTemplateDrawing& drawing, const TPagePlan& plan, TBo
     if (!tile.kept) list.rects.push_back({TLayer::Frame, box, true, 0.85});
     list.rects.push_back({TLayer::Frame, box, false, 0});
     if (tile.kept) {
+      const double size = std::min(2.0, 0.45 * box.Height());
       list.texts.push_back({TLayer::Frame,
-                            {(box.left + box.right) / 2, (box.bottom + box.top) / 2 - 0.8},
+                            {box.left + 0.3 * size, box.top - 1.05 * size},
                             std::to_string(++number),
-                            std::min(2.4, 0.5 * box.Height()),
-                            THAlign::Centre});
+                            size,
+                            THAlign::Left});
     }
   }
   for (TArcItem arc : drawing.faces) {
@@ -296,46 +297,48 @@ TPage LayOutPage(const TTemplateDrawing& drawing, const TPagePlan& plan, std::si
   const double m = kPageMargin;
   const double right = plan.page_width - m;
   const double footerTop = m + kFooterHeight;
+  f.rects.push_back({TLayer::Frame, {m, m, right, plan.page_height - m}, false, 0});
   f.lines.push_back({TLayer::Frame, {m, footerTop}, {right, footerTop}});
   const std::string total = std::to_string(plan.pages.size());
   const std::string row = std::to_string(tile.row + 1), col = std::to_string(tile.col + 1);
   f.texts.push_back({TLayer::Frame,
-                     {m, footerTop - 5},
+                     {m + 2, footerTop - 5},
                      "第 " + row + " 行 第 " + col + " 列 / 共 " + total + " 页, row " + row +
                          " col " + col + " of " + total + "    " + plan.paper,
                      3.2,
                      THAlign::Left});
   f.texts.push_back({TLayer::Frame,
-                     {m, footerTop - 9.5},
+                     {m + 2, footerTop - 9.5},
                      "按实际尺寸 100% 打印，不要缩放 / print at 100 %, no fit to page",
                      2.6,
                      THAlign::Left});
   if (plan.pages.size() > 1) {
     f.texts.push_back({TLayer::Frame,
-                       {m, footerTop - 13.5},
+                       {m + 2, footerTop - 13.5},
                        "沿虚线剪开，对准十字拼接 / cut on the dashed line, join at the crosses",
                        2.6,
                        THAlign::Left});
   }
-  f.Append(CheckBar({m, m + 1}, drawing.units));
+  f.Append(CheckBar({m + 2, m + 1.5}, drawing.units));
 
   if (page == 0) {
     const double width = std::min(84.0, right - m - CheckBarLength(drawing.units) - 6);
-    f.Append(TitleBlock({right - width, footerTop - 2}, width, drawing.title));
+    f.Append(
+        TitleBlock({right - width, m + TitleBlockHeight(drawing.title)}, width, drawing.title));
     if (plan.pages.size() > 1 || plan.tiles.size() > 1) {
-      const double mapLeft = m + CheckBarLength(drawing.units) * 0.55;
+      const double mapLeft = m + 2 + CheckBarLength(drawing.units) * 0.55;
       const TBox area{mapLeft, m + 15, right - width - 4, footerTop - 16};
       f.Append(TileMap(drawing, plan, area));
       const std::size_t blank = plan.tiles.size() - plan.pages.size();
-      f.texts.push_back({TLayer::Frame, {m, m + 20}, "拼接图 / page map", 2.4, THAlign::Left});
+      f.texts.push_back({TLayer::Frame, {m + 2, m + 20}, "拼接图 / page map", 2.4, THAlign::Left});
       if (blank > 0) {
         f.texts.push_back({TLayer::Frame,
-                           {m, m + 16.5},
+                           {m + 2, m + 16.5},
                            "灰色 " + std::to_string(blank) + " 页空白未打印 / " +
                                std::to_string(blank) + " grey blank",
                            2.2,
                            THAlign::Left});
-        f.texts.push_back({TLayer::Frame, {m, m + 13.5}, "pages left out", 2.2, THAlign::Left});
+        f.texts.push_back({TLayer::Frame, {m + 2, m + 13.5}, "pages left out", 2.2, THAlign::Left});
       }
     }
   }

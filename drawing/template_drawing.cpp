@@ -261,11 +261,23 @@ TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateIn
   const double c2 = face.chord / 2;
   d.curve.lines.push_back({TLayer::Chord, {-c2, 0}, {c2, 0}});
   d.curve.lines.push_back({TLayer::Chord, {0, 0}, {0, face.height}});
+  // Below the chord, the stations' distances from its left end when there
+  // is a table; the chord's length under them.
+  const bool table = !sheet.stations.empty();
+  const double chordLabel = table ? -16 : -1.6 * kLabelHeight;
   d.curve.texts.push_back({TLayer::Text,
-                           {0, -1.6 * kLabelHeight},
+                           {0, chordLabel},
                            "弦长 / chord " + LengthLabel(face.chord, u),
                            kLabelHeight,
                            THAlign::Centre});
+  if (table) {
+    d.curve.texts.push_back({TLayer::Text,
+                             {0, chordLabel - 1.5 * kLabelHeight},
+                             "竖线：上为矢高，下为距左端距离 / ordinates: height above the chord, "
+                             "distance from its left end below",
+                             0.8 * kLabelHeight,
+                             THAlign::Centre});
+  }
   d.curve.texts.push_back({TLayer::Text,
                            {1.2, face.height / 2},
                            "矢高 / rise " + LengthLabel(face.height, u),
@@ -277,21 +289,30 @@ TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateIn
                            kLabelHeight,
                            THAlign::Centre});
 
-  // The ordinates: a line from the chord to the arc at every station, and its
-  // value beside it where there is room (the rise stands for the midpoint).
+  // The ordinates: a line from the chord to the arc at every station, its
+  // value beside it and the station's place under the chord where there is
+  // room (the rise stands for the midpoint).
   double lastLabel = -1e300;
   for (const TStation& s : sheet.stations) {
-    if (std::fabs(s.from_mid) < 1e-9 || s.y <= 1e-9) continue;
-    d.curve.lines.push_back({TLayer::Ordinates, {s.from_mid, 0}, {s.from_mid, s.y}});
-    if (s.from_mid - lastLabel >= 1.6 * kOrdinateLabelHeight &&
-        std::fabs(s.from_mid) >= 1.6 * kOrdinateLabelHeight) {
+    const bool end = s.y <= 1e-9;
+    if (!end && std::fabs(s.from_mid) > 1e-9) {
+      d.curve.lines.push_back({TLayer::Ordinates, {s.from_mid, 0}, {s.from_mid, s.y}});
+    }
+    if (s.from_mid - lastLabel < 1.6 * kOrdinateLabelHeight) continue;
+    lastLabel = s.from_mid;
+    d.curve.texts.push_back({TLayer::Text,
+                             {s.from_mid - 0.6, -1.0},
+                             NumberIn(s.from_end, u),
+                             kOrdinateLabelHeight,
+                             THAlign::Right,
+                             90});
+    if (!end && std::fabs(s.from_mid) > 1e-9) {
       d.curve.texts.push_back({TLayer::Text,
                                {s.from_mid - 0.6, 1.0},
                                NumberIn(s.y, u),
                                kOrdinateLabelHeight,
                                THAlign::Left,
                                90});
-      lastLabel = s.from_mid;
     }
   }
 
@@ -336,6 +357,7 @@ TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateIn
            (of == sheet.face ? "" : " (所给 / given " + std::string(FaceName(sheet.face)) + ")")},
       {"玻璃结构 / build-up", buildUp},
       {"直边 / legs", legs},
+      {"比例 / scale", std::string("1:1, ") + (u == TUnits::Mm ? "mm" : "in")},
       {"日期 / date", info.date},
       {"程序 / program", info.program},
   };
@@ -359,7 +381,7 @@ TDisplayList CheckBar(TPoint at, TUnits units) {
   list.rects.push_back({TLayer::Frame, {at.x, bottom, at.x + length, top}, false, 0});
   const std::string full = units == TUnits::Mm ? "100 mm" : "4 in";
   list.texts.push_back({TLayer::Frame, {at.x, top + 1}, "0", 2.2, THAlign::Centre});
-  list.texts.push_back({TLayer::Frame, {at.x + length, top + 1}, full, 2.2, THAlign::Centre});
+  list.texts.push_back({TLayer::Frame, {at.x + length, top + 1}, full, 2.2, THAlign::Right});
   list.texts.push_back({TLayer::Frame,
                         {at.x, at.y + 0.8},
                         full + "：打印后请量此尺寸 / measure after printing",
@@ -369,7 +391,7 @@ TDisplayList CheckBar(TPoint at, TUnits units) {
 }
 
 namespace {
-constexpr double kTitleRow = 4.4;
+constexpr double kTitleRow = 4.0;
 }
 
 double TitleBlockHeight(const std::vector<TTitleRow>& rows) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "errors.h"
 
@@ -55,6 +56,54 @@ QPainterPath ArcPath(const TArcItem& arc, const TPaintMapping& m) {
     path.cubicTo(at(from, k), at(to, -k), at(to, 0));
   }
   return path;
+}
+
+// The number after key in text (from its last occurrence), or -1.
+long long NumberAfter(std::string_view text, std::string_view key) {
+  const std::size_t at = text.rfind(key);
+  if (at == std::string_view::npos) return -1;
+  std::size_t i = at + key.size();
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r')) ++i;
+  long long value = -1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
+  }
+  return value;
+}
+
+// Tells a reader's print dialog to print at 100 % (PrintScaling /None), by an
+// incremental update that restates the catalog with that viewer preference.
+// A PDF laid out otherwise than Qt's is returned as it is.
+std::string PrintAtActualSize(std::string pdf) {
+  const std::size_t trailer = pdf.rfind("trailer");
+  if (trailer == std::string::npos) return pdf;
+  const std::string_view tail = std::string_view(pdf).substr(trailer);
+  const long long root = NumberAfter(tail, "/Root");
+  const long long size = NumberAfter(tail, "/Size");
+  const long long info = NumberAfter(tail, "/Info");
+  const long long previous = NumberAfter(tail, "startxref");
+  if (root < 0 || size < 0 || previous < 0) return pdf;
+  const std::string head = "\n" + std::to_string(root) + " 0 obj\n<<";
+  const std::size_t object = pdf.find(head);
+  if (object == std::string::npos) return pdf;
+  const std::size_t open = object + head.size();
+  const std::size_t close = pdf.find(">>\nendobj", open);
+  if (close == std::string::npos) return pdf;
+  const std::string catalog = pdf.substr(open, close - open);
+  if (catalog.find("/ViewerPreferences") != std::string::npos) return pdf;
+
+  if (!pdf.ends_with('\n')) pdf += '\n';
+  const std::size_t offset = pdf.size();
+  pdf += std::to_string(root) + " 0 obj\n<<" + catalog +
+         "/ViewerPreferences << /PrintScaling /None >>\n>>\nendobj\n";
+  const std::size_t xref = pdf.size();
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+  pdf += "xref\n" + std::to_string(root) + " 1\n" + entry;
+  pdf += "trailer\n<<\n/Size " + std::to_string(size) + "\n/Root " + std::to_string(root) +
+         " 0 R\n" + (info >= 0 ? "/Info " + std::to_string(info) + " 0 R\n" : "") + "/Prev " +
+         std::to_string(previous) + "\n>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
 }
 
 }  // namespace
@@ -166,5 +215,5 @@ std::string TemplatePdf(const TTemplateDrawing& drawing, const TPagePlan& plan) 
     }
   }
   const QByteArray& bytes = buffer.data();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return PrintAtActualSize(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

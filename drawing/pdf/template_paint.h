@@ -37,7 +37,9 @@ void PaintPage(QPainter& painter, const TPage& page, const TPaintMapping& mappin
 bool PaintTemplatePages(QPagedPaintDevice& device, const TTemplateDrawing& drawing,
                         const TPagePlan& plan);
 
-// The PDF of the plan's pages, fonts embedded. Creates a QGuiApplication on
+// The PDF of the plan's pages, fonts embedded, the page boxes the paper's
+// size, and a viewer preference asking print dialogs for 100 % (PrintScaling
+// /None) rather than fit to page. Creates a QGuiApplication on
 // Qt's offscreen platform first when the program has none (the command line).
 // Throws Exception when Qt cannot paint the PDF.
 std::string TemplatePdf(const TTemplateDrawing& drawing, const TPagePlan& plan);

@@ -61,6 +61,9 @@ TEST_F(Program, OneCalculation) {
 }
 
 TEST_F(Program, PdfTemplateWithoutADisplay) {
+#ifndef BENTCALC_HAVE_PDF
+  GTEST_SKIP() << "this build has no PDF writer (no Qt Gui)";
+#endif
   // No display, no platform chosen: the PDF is painted offscreen, and Qt's
   // notes about its set-up stay off standard error.
   const std::string pdf = PathOf("t.pdf");

@@ -101,7 +101,8 @@ TEST(TemplateFile, NotARegularFileIsLeftAlone) {
   // Renaming over a device or a folder would replace it: refused instead.
   TScratch scratch;
   std::filesystem::create_directory(scratch.Path("t.svg"));
-  for (const std::string& path : {scratch.Path("t.svg"), std::string("/dev/null")}) {
+  for (const std::string& path :
+       {scratch.Path("t.svg"), std::string("/dev/null"), std::string("/dev/full")}) {
     try {
       WriteFileAtomically(path, "bytes");
       ADD_FAILURE() << "no exception for " << path;
@@ -111,6 +112,7 @@ TEST(TemplateFile, NotARegularFileIsLeftAlone) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(scratch.Path("t.svg")));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"t.svg"});
 }
 

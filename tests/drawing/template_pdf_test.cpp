@@ -148,17 +148,17 @@ TEST(TemplatePdf, CheckBarMeasuresTrueOnThePrintedPage) {
   const TTemplateDrawing d = DrawingOf({150, 60}, {6}, 6);
   const TPaper a4 = ParsePaper("A4", TUnits::Mm);
   const TGrey page = Render(WritePdf(scratch, d, a4, TOrientation::Portrait), 1, scratch);
-  // Through the middle of the bar's fields: 10 fields of 10 mm from x = 10.
-  const double down = 297 - (kPageMargin + 1 + 6.75);
+  // Through the middle of the bar's fields: 10 fields of 10 mm from x = 12.
+  const double down = 297 - (kPageMargin + 1.5 + 6.75);
   const int row = static_cast<int>(down * kPxPerMm);
   std::vector<double> edges;  // dark to light, interpolated at grey 128
-  for (int x = static_cast<int>(12 * kPxPerMm); x < static_cast<int>(108 * kPxPerMm); ++x) {
+  for (int x = static_cast<int>(14 * kPxPerMm); x < static_cast<int>(110 * kPxPerMm); ++x) {
     const int a = page.At(x, row), b = page.At(x + 1, row);
     if (a < 128 && b >= 128) edges.push_back((x + 0.5 + (128.0 - a) / (b - a)) / kPxPerMm);
   }
-  ASSERT_EQ(edges.size(), 5u);  // at 20, 40, 60, 80, 100 mm
+  ASSERT_EQ(edges.size(), 5u);  // at 22, 42, 62, 82, 102 mm
   EXPECT_NEAR(edges.back() - edges.front(), 80, kTolerance);
-  EXPECT_NEAR(edges.front(), 20, kTolerance);
+  EXPECT_NEAR(edges.front(), 22, kTolerance);
 }
 
 TEST(TemplatePdf, TiledPagesShowTheSameCurveInTheirOverlap) {
@@ -233,7 +233,15 @@ TEST(TemplatePdf, FontEmbeddedAndPagesAtPaperSize) {
       EXPECT_EQ(r[r.size() - 5], "yes") << fonts;
     }
   }
-  const std::string info = Output("pdfinfo '" + pdf + "'");
+  // A print dialog is asked for 100 %, through an update poppler reads
+  // without complaint (2>&1: nothing on standard error either).
+  EXPECT_NE(ReadFile(pdf).find("/ViewerPreferences << /PrintScaling /None >>"), std::string::npos);
+  const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
+  const std::size_t pages =
+      PlanPages(d, ParsePaper("A3", TUnits::Mm), TOrientation::Landscape).pages.size();
+  EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos)
+      << info;
+  EXPECT_EQ(info.find("rror"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       1191 x 842 pts (A3)"), std::string::npos) << info;
 
   const std::string roll = scratch.Path("roll.pdf");

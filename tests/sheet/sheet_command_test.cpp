@@ -69,6 +69,19 @@ const std::string kUsageLine = [] {
   return err.substr(err.find('\n') + 1);
 }();
 
+// A build without the PDF writer says so before it lays out any page.
+#ifdef BENTCALC_HAVE_PDF
+const std::pair<int, std::string> kBeyondThePdfLimit{
+    6,
+    "bentcalc-cli: the drawing needs a page 5688.9 mm long on roll:914; a PDF page is at most "
+    "5080.0 mm\n"};
+#else
+const std::pair<int, std::string> kBeyondThePdfLimit{
+    69,
+    "bentcalc-cli: '/no/such/folder/t.pdf': this build writes no PDF (built without Qt Gui); "
+    "use .svg or .dxf\n"};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Sheet, SheetFails,
     testing::Values(
@@ -148,9 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"TemplateBeyondThePdfLimit",
                  {"--radius", "4000", "--degrees", "90", "--template", "/no/such/folder/t.pdf",
                   "--paper", "roll:914"},
-                 6,
-                 "bentcalc-cli: the drawing needs a page 5688.9 mm long on roll:914; a PDF page "
-                 "is at most 5080.0 mm\n"}),
+                 kBeyondThePdfLimit.first,
+                 kBeyondThePdfLimit.second}),
     [](const testing::TestParamInfo<TFailRow>& info) { return info.param.name; });
 
 TEST(Sheet, UsageLineNamesEveryOption) {
@@ -192,6 +204,17 @@ TEST(SheetTemplate, WrittenInTheFormatOfItsExtensionWithTheSheetStillPrinted) {
   for (const auto& [name, start] :
        {std::pair{"t.svg", "<?xml"}, std::pair{"t.dxf", "999\n"}, std::pair{"t.pdf", "%PDF-"}}) {
     const std::string file = (dir / name).string();
+#ifndef BENTCALC_HAVE_PDF
+    if (std::string(name) == "t.pdf") {
+      const TRun run = RunSheet(With(kLaminated, {"--template", file}));
+      EXPECT_EQ(run.status, 69);
+      EXPECT_EQ(run.err, "bentcalc-cli: '" + file +
+                             "': this build writes no PDF (built without Qt Gui); use .svg or "
+                             ".dxf\n");
+      EXPECT_FALSE(std::filesystem::exists(file));
+      continue;
+    }
+#endif
     const TRun run = RunSheet(With(kLaminated, {"--template", file, "--paper", "A3"}));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
