@@ -44,14 +44,14 @@ if [ "$mode" = run ]; then
   exec ./build/app/bentcalc
 fi
 
-# test: warnings are errors; then the calculation core and the notice fetch
+# test: warnings are errors; then the calculation core, the templates and the notice fetch
 # once more under AddressSanitizer and UndefinedBehaviorSanitizer; then a
 # short fuzz run of the HTTP response reader.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-sanitized=(calc_tests search_tests notice_reader_test notice_client_test notice_text_test)
+sanitized=(calc_tests search_tests drawing_tests notice_reader_test notice_client_test notice_text_test)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBENTCALC_SANITIZE=ON -DBENTCALC_WERROR=ON
 cmake --build build-asan -j"$jobs" --target "${sanitized[@]}"
 labels=$(IFS='|'; echo "${sanitized[*]}")
