@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,8 +38,9 @@ class Program : public testing::Test {
 
   // Runs the program with the arguments (already shell-quoted) and returns its
   // exit status; out_ and err_ receive its output.
-  int RunProgram(const std::string& args, const std::string& stdinFile = "/dev/null") {
-    const std::string command = std::string("'") + BENTCALC_CLI_PATH + "' " + args + " <'" +
+  int RunProgram(const std::string& args, const std::string& stdinFile = "/dev/null",
+                 const std::string& environment = "") {
+    const std::string command = environment + " '" + BENTCALC_CLI_PATH + "' " + args + " <'" +
                                 stdinFile + "' >'" + PathOf("out") + "' 2>'" + PathOf("err") + "'";
     const int raw = std::system(command.c_str());
     out_ = ReadFile(PathOf("out"));
@@ -55,6 +58,30 @@ TEST_F(Program, OneCalculation) {
             "arc=500.000\nchord=494.808\nradius=1000.000\nheight=31.088\ndegrees=28.648\n"
             "radians=0.5000\ncut=497.500\nthickness=10\n");
   EXPECT_EQ(err_, "");
+}
+
+TEST_F(Program, PdfTemplateWithoutADisplay) {
+#ifndef BENTCALC_HAVE_PDF
+  GTEST_SKIP() << "this build has no PDF writer (no Qt Gui)";
+#endif
+  // No display, no platform chosen: the PDF is painted offscreen, and Qt's
+  // notes about its set-up stay off standard error.
+  const std::string pdf = PathOf("t.pdf");
+  EXPECT_EQ(RunProgram("sheet --chord 1000 --degrees 90 --glass 6+1.52+6 --divisions 8 "
+                       "--format json --template '" +
+                           pdf + "'",
+                       "/dev/null",
+                       "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR"),
+            0);
+  EXPECT_EQ(err_, "");
+  EXPECT_TRUE(out_.starts_with("{")) << out_;
+  EXPECT_TRUE(ReadFile(pdf).starts_with("%PDF-"));
+  std::vector<std::string> names;  // and no temporary file beside it
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"err", "out", "t.pdf"}));
 }
 
 TEST_F(Program, ConversionErrorExits4) {
