@@ -153,8 +153,8 @@ std::string TemplateDxf(const TTemplateDrawing& drawing) {
     dxf.Pair(8, LayerName(arc.layer));
     dxf.Point(10, arc.centre);
     dxf.Length(40, arc.radius);
-    dxf.Number(50, arc.start_degrees);
-    dxf.Number(51, arc.end_degrees);
+    dxf.Number(50, arc.startDegrees);
+    dxf.Number(51, arc.endDegrees);
   }
   for (const TLineItem& line : drawing.curve.lines) {
     dxf.Pair(0, "LINE");

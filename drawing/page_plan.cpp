@@ -86,8 +86,8 @@ TGrid Tile(const TTemplateDrawing& drawing, double windowWidth, double windowHei
 TPagePlan MakePlan(std::string paper, double width, double height, TGrid grid) {
   TPagePlan plan;
   plan.paper = std::move(paper);
-  plan.page_width = width;
-  plan.page_height = height;
+  plan.pageWidth = width;
+  plan.pageHeight = height;
   plan.content = {kPageMargin, kPageMargin + kFooterHeight, width - kPageMargin,
                   height - kPageMargin};
   plan.rows = grid.rows;
@@ -295,9 +295,9 @@ TPage LayOutPage(const TTemplateDrawing& drawing, const TPagePlan& plan, std::si
 
   TDisplayList& f = out.furniture;
   const double m = kPageMargin;
-  const double right = plan.page_width - m;
+  const double right = plan.pageWidth - m;
   const double footerTop = m + kFooterHeight;
-  f.rects.push_back({TLayer::Frame, {m, m, right, plan.page_height - m}, false, 0});
+  f.rects.push_back({TLayer::Frame, {m, m, right, plan.pageHeight - m}, false, 0});
   f.lines.push_back({TLayer::Frame, {m, footerTop}, {right, footerTop}});
   const std::string total = std::to_string(plan.pages.size());
   const std::string row = std::to_string(tile.row + 1), col = std::to_string(tile.col + 1);

@@ -50,9 +50,9 @@ struct TTile {
 };
 
 struct TPagePlan {
-  std::string paper;      // "A4 portrait", "roll:914"
-  double page_width = 0;  // mm, as printed
-  double page_height = 0;
+  std::string paper;     // "A4 portrait", "roll:914"
+  double pageWidth = 0;  // mm, as printed
+  double pageHeight = 0;
   TBox content;  // where the window lands on the page, page mm
   int rows = 0, cols = 0;
   std::vector<TTile> tiles;        // row by row

@@ -65,12 +65,12 @@ void Write(std::string& svg, const TDisplayList& list, const TMap& map) {
   for (const TArcItem& arc : list.arcs) {
     // Counter-clockwise with y up is sweep-flag 0 with SVG's y down; a whole
     // circle as two halves.
-    const double sweep = arc.end_degrees - arc.start_degrees;
+    const double sweep = arc.endDegrees - arc.startDegrees;
     const int parts = sweep >= 359.999 ? 2 : 1;
-    const TPoint start = map(ArcPoint(arc, arc.start_degrees));
+    const TPoint start = map(ArcPoint(arc, arc.startDegrees));
     std::string d = "M " + Num(start.x) + " " + Num(start.y);
     for (int i = 1; i <= parts; ++i) {
-      const TPoint end = map(ArcPoint(arc, arc.start_degrees + sweep * i / parts));
+      const TPoint end = map(ArcPoint(arc, arc.startDegrees + sweep * i / parts));
       d += " A " + Num(arc.radius) + " " + Num(arc.radius) + " 0 " +
            (sweep / parts > 180 ? "1" : "0") + " 0 " + Num(end.x) + " " + Num(end.y);
     }

@@ -26,10 +26,10 @@ void Grow(TBox& box, const TBox& other) {
 }
 
 TBox ArcBox(const TArcItem& arc) {
-  const TPoint start = ArcPoint(arc, arc.start_degrees);
+  const TPoint start = ArcPoint(arc, arc.startDegrees);
   TBox box{start.x, start.y, start.x, start.y};
-  Grow(box, ArcPoint(arc, arc.end_degrees));
-  for (double q = std::ceil(arc.start_degrees / 90) * 90; q < arc.end_degrees; q += 90) {
+  Grow(box, ArcPoint(arc, arc.endDegrees));
+  for (double q = std::ceil(arc.startDegrees / 90) * 90; q < arc.endDegrees; q += 90) {
     Grow(box, ArcPoint(arc, q));
   }
   return box;
@@ -75,11 +75,11 @@ bool SegmentMeetsBox(TPoint a, TPoint b, const TBox& box) {
 }
 
 bool ArcMeetsBox(const TArcItem& arc, const TBox& box) {
-  if (box.Contains(ArcPoint(arc, arc.start_degrees))) return true;
+  if (box.Contains(ArcPoint(arc, arc.startDegrees))) return true;
   auto onArc = [&](double x, double y) {
     double deg = std::atan2(y - arc.centre.y, x - arc.centre.x) * 180 / kPi;
-    while (deg < arc.start_degrees) deg += 360;
-    return deg <= arc.end_degrees;
+    while (deg < arc.startDegrees) deg += 360;
+    return deg <= arc.endDegrees;
   };
   // Otherwise the arc enters the box through one of its edges.
   for (double x : {box.left, box.right}) {
@@ -230,7 +230,7 @@ TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateIn
     const TLayer layer = f == of ? TLayer::Arc : TLayer::Face2;
     const TArcItem arc{layer, centre, sheet.Face(f).radius, 90 - half, 90 + half};
     d.faces.push_back(arc);
-    TPoint left = ArcPoint(arc, arc.end_degrees), right = ArcPoint(arc, arc.start_degrees);
+    TPoint left = ArcPoint(arc, arc.endDegrees), right = ArcPoint(arc, arc.startDegrees);
     if (sheet.legs[0] > 0) {
       const TPoint end{left.x - sheet.legs[0] * std::cos(halfRad),
                        left.y - sheet.legs[0] * std::sin(halfRad)};

@@ -34,8 +34,8 @@ struct TArcItem {
   TLayer layer = TLayer::Arc;
   TPoint centre;
   double radius = 0;
-  double start_degrees = 0;
-  double end_degrees = 0;
+  double startDegrees = 0;
+  double endDegrees = 0;
 };
 
 struct TLineItem {

@@ -40,7 +40,7 @@ QPen Pen(TLayer layer, const TPaintMapping& m, bool dashed) {
 // The arc as cubic Béziers of at most 10 degrees: control points at
 // 4/3 tan(a/4) of the radius along the tangents.
 QPainterPath ArcPath(const TArcItem& arc, const TPaintMapping& m) {
-  const double sweep = (arc.end_degrees - arc.start_degrees) * kPi / 180;
+  const double sweep = (arc.endDegrees - arc.startDegrees) * kPi / 180;
   const int parts = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (10 * kPi / 180))));
   const double step = sweep / parts;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
@@ -49,7 +49,7 @@ QPainterPath ArcPath(const TArcItem& arc, const TPaintMapping& m) {
     return Map(m, {arc.centre.x + arc.radius * (std::cos(a) - along * std::sin(a)),
                    arc.centre.y + arc.radius * (std::sin(a) + along * std::cos(a))});
   };
-  const double a0 = arc.start_degrees * kPi / 180;
+  const double a0 = arc.startDegrees * kPi / 180;
   QPainterPath path(at(a0, 0));
   for (int i = 0; i < parts; ++i) {
     const double from = a0 + i * step, to = from + step;
@@ -108,9 +108,9 @@ std::string PrintAtActualSize(std::string pdf) {
 
 }  // namespace
 
-TPaintMapping PageMapping(const QPaintDevice& device, double height_mm) {
+TPaintMapping PageMapping(const QPaintDevice& device, double heightMm) {
   const double scale = device.logicalDpiX() / 25.4;
-  return {scale, 0, height_mm * scale};
+  return {scale, 0, heightMm * scale};
 }
 
 void Paint(QPainter& painter, const TDisplayList& list, const TPaintMapping& m) {
@@ -168,14 +168,14 @@ void PaintPage(QPainter& painter, const TPage& page, const TPaintMapping& m) {
 
 bool PaintTemplatePages(QPagedPaintDevice& device, const TTemplateDrawing& drawing,
                         const TPagePlan& plan) {
-  QPageLayout layout(QPageSize(QSizeF(plan.page_width, plan.page_height), QPageSize::Millimeter,
+  QPageLayout layout(QPageSize(QSizeF(plan.pageWidth, plan.pageHeight), QPageSize::Millimeter,
                                QString::fromStdString(plan.paper), QPageSize::ExactMatch),
                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
   layout.setMode(QPageLayout::FullPageMode);
   device.setPageLayout(layout);
   QPainter painter;
   if (!painter.begin(&device)) return false;
-  const TPaintMapping mapping = PageMapping(device, plan.page_height);
+  const TPaintMapping mapping = PageMapping(device, plan.pageHeight);
   for (std::size_t i = 0; i < plan.pages.size(); ++i) {
     if (i > 0) device.newPage();
     PaintPage(painter, LayOutPage(drawing, plan, i), mapping);

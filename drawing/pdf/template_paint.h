@@ -18,9 +18,9 @@ struct TPaintMapping {
   double y0 = 0;
 };
 
-// The mapping of a page of height_mm onto a device whose origin is the page's
+// The mapping of a page of heightMm onto a device whose origin is the page's
 // upper left corner, at the device's resolution.
-TPaintMapping PageMapping(const QPaintDevice& device, double height_mm);
+TPaintMapping PageMapping(const QPaintDevice& device, double heightMm);
 
 // Paints every item of list; arcs as cubic curves of at most 10 degrees each
 // (off the true circle by less than 1e-9 of the radius), texts in the

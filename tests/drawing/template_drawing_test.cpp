@@ -21,12 +21,12 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-TSheetOptions Options(TFace ordinate_face, std::vector<double> build_up, int divisions,
+TSheetOptions Options(TFace ordinateFace, std::vector<double> buildUp, int divisions,
                       std::array<double, 2> legs = {0, 0}) {
   TSheetOptions options;
-  options.buildUp = std::move(build_up);
+  options.buildUp = std::move(buildUp);
   options.divisions = divisions;
-  options.ordinateFace = ordinate_face;
+  options.ordinateFace = ordinateFace;
   options.legs = legs;
   return options;
 }
@@ -50,12 +50,12 @@ struct TGeometryRow {
   const char* name;
   double radius;  // given on the convex face
   double degrees;
-  std::vector<double> build_up;
-  TFace ordinate_face;
+  std::vector<double> buildUp;
+  TFace ordinateFace;
   std::array<double, 2> legs;
-  double face_radius;               // of the ordinate face
-  std::vector<double> other_radii;  // the thin faces
-  bool centre_shown;
+  double faceRadius;               // of the ordinate face
+  std::vector<double> otherRadii;  // the thin faces
+  bool centreShown;
   friend void PrintTo(const TGeometryRow& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -64,9 +64,9 @@ class Geometry : public testing::TestWithParam<TGeometryRow> {};
 TEST_P(Geometry, FacesChordOrdinatesAndLegsAtTrueSize) {
   const TGeometryRow& row = GetParam();
   const TPaneSheet sheet = SheetOf({.bj = row.radius, .jd = row.degrees},
-                                   Options(row.ordinate_face, row.build_up, 8, row.legs));
+                                   Options(row.ordinateFace, row.buildUp, 8, row.legs));
   const TTemplateDrawing d = BuildTemplateDrawing(sheet, kInfo);
-  const double R = row.face_radius;
+  const double R = row.faceRadius;
   const double h = R * (1 - std::cos(row.degrees / 2 * kDeg));
   const double c = 2 * R * std::sin(row.degrees / 2 * kDeg);
 
@@ -74,12 +74,12 @@ TEST_P(Geometry, FacesChordOrdinatesAndLegsAtTrueSize) {
   ASSERT_NE(face, nullptr);
   EXPECT_NEAR(face->centre.x, 0, 1e-9);
   EXPECT_NEAR(face->centre.y, h - R, 1e-9);
-  EXPECT_NEAR(face->start_degrees, 90 - row.degrees / 2, 1e-9);
-  EXPECT_NEAR(face->end_degrees, 90 + row.degrees / 2, 1e-9);
+  EXPECT_NEAR(face->startDegrees, 90 - row.degrees / 2, 1e-9);
+  EXPECT_NEAR(face->endDegrees, 90 + row.degrees / 2, 1e-9);
   std::size_t thin = 0;
   for (const TArcItem& arc : d.curve.arcs) thin += arc.layer == TLayer::Face2 ? 1 : 0;
-  EXPECT_EQ(thin, row.other_radii.size());
-  for (double r : row.other_radii) EXPECT_NE(FindArc(d.curve, TLayer::Face2, r), nullptr) << r;
+  EXPECT_EQ(thin, row.otherRadii.size());
+  for (double r : row.otherRadii) EXPECT_NE(FindArc(d.curve, TLayer::Face2, r), nullptr) << r;
 
   // The chord on the x axis, its midpoint at the origin; every ordinate from
   // the chord up to the textbook arc.
@@ -113,9 +113,9 @@ TEST_P(Geometry, FacesChordOrdinatesAndLegsAtTrueSize) {
     EXPECT_NEAR(radial, 0, 1e-6);
     EXPECT_EQ(leg.to.x < leg.from.x, left);
   }
-  EXPECT_EQ(d.legs.size(), (row.legs[0] > 0 ? 1u : 0u) * (1 + row.other_radii.size()) +
-                               (row.legs[1] > 0 ? 1u : 0u) * (1 + row.other_radii.size()));
-  EXPECT_EQ(d.centre.has_value(), row.centre_shown);
+  EXPECT_EQ(d.legs.size(), (row.legs[0] > 0 ? 1u : 0u) * (1 + row.otherRadii.size()) +
+                               (row.legs[1] > 0 ? 1u : 0u) * (1 + row.otherRadii.size()));
+  EXPECT_EQ(d.centre.has_value(), row.centreShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,17 +261,16 @@ TEST(TemplateOrientation, WordsOrAMessage) {
   }
 }
 
-TTemplateDrawing Drawing(double radius, double degrees, std::vector<double> build_up = {}) {
+TTemplateDrawing Drawing(double radius, double degrees, std::vector<double> buildUp = {}) {
   return BuildTemplateDrawing(
-      SheetOf({.bj = radius, .jd = degrees}, Options(TFace::Convex, std::move(build_up), 4)),
-      kInfo);
+      SheetOf({.bj = radius, .jd = degrees}, Options(TFace::Convex, std::move(buildUp), 4)), kInfo);
 }
 
 // Whether the convex arc (sampled every 0.05 mm) passes through the box.
 bool ArcSampleIn(const TTemplateDrawing& d, const TBox& box) {
   for (const TArcItem& arc : d.faces) {
     const double step = 0.05 / arc.radius / kDeg;
-    for (double a = arc.start_degrees; a <= arc.end_degrees; a += step) {
+    for (double a = arc.startDegrees; a <= arc.endDegrees; a += step) {
       const TPoint p{arc.centre.x + arc.radius * std::cos(a * kDeg),
                      arc.centre.y + arc.radius * std::sin(a * kDeg)};
       if (box.Contains(p)) return true;
@@ -285,8 +284,8 @@ TEST(TemplateTiles, OverlapByTenMillimetresAndLeaveOutOnlyPagesWithoutCurve) {
   const TTemplateDrawing d = Drawing(3000, 50, {10});
   const TPagePlan plan = PlanPages(d, ParsePaper("A4", TUnits::Mm), TOrientation::Portrait);
   EXPECT_EQ(plan.paper, "A4 portrait");
-  EXPECT_EQ(plan.page_width, 210);
-  EXPECT_EQ(plan.page_height, 297);
+  EXPECT_EQ(plan.pageWidth, 210);
+  EXPECT_EQ(plan.pageHeight, 297);
   ASSERT_GT(plan.cols, 5);
   ASSERT_GT(plan.rows, 1);
   ASSERT_EQ(plan.tiles.size(), static_cast<std::size_t>(plan.rows * plan.cols));
@@ -317,7 +316,7 @@ TEST(TemplateTiles, AutoTakesTheOrientationWithFewerPages) {
   const TPagePlan landscape = PlanPages(d, a4, TOrientation::Landscape);
   const TPagePlan chosen = PlanPages(d, a4, TOrientation::Auto);
   EXPECT_EQ(chosen.pages.size(), std::min(portrait, landscape.pages.size()));
-  EXPECT_EQ(landscape.page_width, 297);
+  EXPECT_EQ(landscape.pageWidth, 297);
 }
 
 TEST(TemplateTiles, SmallCurveIsOnePageWithTitleAndNoJoins) {
@@ -338,8 +337,8 @@ TEST(TemplateTiles, SmallCurveIsOnePageWithTitleAndNoJoins) {
 TEST(TemplateTiles, RollPageRunsAlongTheRollUpToThePdfLimit) {
   const TTemplateDrawing d = Drawing(4000, 30, {10});
   const TPagePlan plan = PlanPages(d, ParsePaper("roll:914", TUnits::Mm), TOrientation::Auto);
-  EXPECT_EQ(plan.page_height, 914);
-  EXPECT_NEAR(plan.page_width, d.extent.Width() + 2 * kPageMargin, 1e-9);
+  EXPECT_EQ(plan.pageHeight, 914);
+  EXPECT_NEAR(plan.pageWidth, d.extent.Width() + 2 * kPageMargin, 1e-9);
   EXPECT_EQ(plan.cols, 1);
   EXPECT_EQ(plan.pages.size(), 1u);
 

@@ -55,13 +55,13 @@ TGrey Render(const std::string& pdf, int page, const TScratch& scratch) {
 // The centres (in mm from the page's top or left edge) of the dark runs along
 // a column (vertical) or a row of the image, between two positions in mm;
 // each centre weighted by the darkness of its pixels.
-std::vector<double> Runs(const TGrey& image, bool vertical, double at_mm, double from_mm,
-                         double to_mm) {
+std::vector<double> Runs(const TGrey& image, bool vertical, double atMm, double fromMm,
+                         double toMm) {
   std::vector<double> centres;
-  const int fixed = static_cast<int>(at_mm * kPxPerMm);
-  const int first = std::max(0, static_cast<int>(from_mm * kPxPerMm));
+  const int fixed = static_cast<int>(atMm * kPxPerMm);
+  const int first = std::max(0, static_cast<int>(fromMm * kPxPerMm));
   const int last =
-      std::min(vertical ? image.height : image.width, static_cast<int>(to_mm * kPxPerMm));
+      std::min(vertical ? image.height : image.width, static_cast<int>(toMm * kPxPerMm));
   double sum = 0, weight = 0;
   for (int i = first; i <= last; ++i) {
     const int v = i < last ? (vertical ? image.At(fixed, i) : image.At(i, fixed)) : 255;
@@ -95,9 +95,9 @@ struct TCurve {
   double Y(double x) const { return std::sqrt(radius * radius - x * x) - (radius - Height()); }
 };
 
-TTemplateDrawing DrawingOf(const TCurve& curve, std::vector<double> build_up, int divisions) {
+TTemplateDrawing DrawingOf(const TCurve& curve, std::vector<double> buildUp, int divisions) {
   TSheetOptions options;
-  options.buildUp = std::move(build_up);
+  options.buildUp = std::move(buildUp);
   options.divisions = divisions;
   return BuildTemplateDrawing(SheetOf({.bj = curve.radius, .jd = curve.degrees}, options), kInfo);
 }
@@ -115,7 +115,7 @@ struct TPageSpot {
 };
 TPageSpot Spot(const TPagePlan& plan, const TTile& tile, TPoint p) {
   return {p.x - tile.window.left + plan.content.left,
-          plan.page_height - (p.y - tile.window.bottom + plan.content.bottom)};
+          plan.pageHeight - (p.y - tile.window.bottom + plan.content.bottom)};
 }
 
 TEST(TemplatePdf, ArcPixelsWithinTwoTenthsOfAMillimetreOfTheOrdinates) {
@@ -127,7 +127,7 @@ TEST(TemplatePdf, ArcPixelsWithinTwoTenthsOfAMillimetreOfTheOrdinates) {
   ASSERT_EQ(plan.pages.size(), 1u);
   const TGrey page = Render(WritePdf(scratch, d, a4, TOrientation::Auto), 1, scratch);
   // The page box is the paper to the nearest point.
-  ASSERT_NEAR(page.width, plan.page_width * kPxPerMm, 1.5);
+  ASSERT_NEAR(page.width, plan.pageWidth * kPxPerMm, 1.5);
   const TTile& tile = plan.tiles[plan.pages[0]];
   double worst = 0;
   // Between the ordinate lines (every 25 mm) and clear of their labels.

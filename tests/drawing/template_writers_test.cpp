@@ -145,7 +145,7 @@ struct TDxfRow {
   TUnits units;
   double scale;  // drawing units per mm
   std::string insunits;
-  std::string unit_note;
+  std::string unitNote;
   friend void PrintTo(const TDxfRow& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -198,7 +198,7 @@ TEST_P(TemplateDxf, ReadByEzdxfWithLayersArcsAndOrdinates) {
     }
     if (e.kind == "TEXT") {
       EXPECT_EQ(e.layer, "TEXT");
-      unitNote = unitNote || e.text == row.unit_note;
+      unitNote = unitNote || e.text == row.unitNote;
       chordLabel = chordLabel || e.text.starts_with("弦长 / chord ");
     }
   }
