@@ -1,11 +1,11 @@
 #include "page_plan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "field_number.h"
 #include "template_drawing_detail.h"
+#include "text_util.h"
 
 using namespace template_detail;
 
@@ -18,12 +18,6 @@ struct TSheetSize {
 constexpr TSheetSize kSheets[] = {
     {"A4", 210, 297}, {"A3", 297, 420}, {"A2", 420, 594}, {"A1", 594, 841}, {"A0", 841, 1189},
 };
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 struct TGrid {
   int rows = 1, cols = 1;
@@ -106,11 +100,10 @@ std::string Mm(double mm) {
 }  // namespace
 
 TPaper ParsePaper(std::string_view text, TUnits units) {
-  const std::string upper = Upper(text);
   for (const TSheetSize& s : kSheets) {
-    if (upper == s.name) return {s.name, s.width, s.height, false};
+    if (EqualsIgnoringAsciiCase(text, s.name)) return {s.name, s.width, s.height, false};
   }
-  if (upper.starts_with("ROLL:")) {
+  if (StartsWithIgnoringAsciiCase(text, "roll:")) {
     const std::string width(text.substr(5));
     double value = 0;
     try {

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "template_drawing_detail.h"
 
 namespace template_detail {
 
 TPoint ArcPoint(const TArcItem& arc, double degrees) {
-  const double a = degrees * kPi / 180;
+  const double a = degrees * std::numbers::pi / 180;
   return {arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a)};
 }
 
@@ -40,7 +41,7 @@ TBox TextBox(const TTextItem& text) {
   for (char32_t c : CodePoints(text.text)) advance += c < 0x2E80 ? 0.6 : 1.0;
   const double width = advance * text.height;
   const double shift = text.align == THAlign::Left ? 0 : text.align == THAlign::Centre ? 0.5 : 1;
-  const double a = text.angle * kPi / 180;
+  const double a = text.angle * std::numbers::pi / 180;
   const TPoint along{std::cos(a), std::sin(a)};
   const TPoint up{-along.y, along.x};
   TBox box{text.at.x, text.at.y, text.at.x, text.at.y};
@@ -77,7 +78,7 @@ bool SegmentMeetsBox(TPoint a, TPoint b, const TBox& box) {
 bool ArcMeetsBox(const TArcItem& arc, const TBox& box) {
   if (box.Contains(ArcPoint(arc, arc.startDegrees))) return true;
   auto onArc = [&](double x, double y) {
-    double deg = std::atan2(y - arc.centre.y, x - arc.centre.x) * 180 / kPi;
+    double deg = std::atan2(y - arc.centre.y, x - arc.centre.x) * 180 / std::numbers::pi;
     while (deg < arc.startDegrees) deg += 360;
     return deg <= arc.endDegrees;
   };
@@ -181,18 +182,6 @@ std::string LengthLabel(double mm, TUnits units) {
 }
 
 namespace {
-
-std::string_view FaceCaption(TFace face) {
-  switch (face) {
-    case TFace::Concave:
-      return "内弧面 concave";
-    case TFace::Mid:
-      return "中面 mid";
-    case TFace::Convex:
-      return "外弧面 convex";
-  }
-  return "";
-}
 
 std::string NumberIn(double mm, TUnits units) {
   return Fixed(FromMm(mm, units), 3);

@@ -9,8 +9,6 @@
 
 namespace template_detail {
 
-inline constexpr double kPi = 3.14159265358979323846;
-
 // The point of an arc at an angle in degrees.
 TPoint ArcPoint(const TArcItem& arc, double degrees);
 // The arc's box, and a box grown to hold a point or another box.

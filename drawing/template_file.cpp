@@ -9,18 +9,11 @@
 #include <system_error>
 
 #include "template_writers.h"
+#include "text_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 [[noreturn]] void CannotWrite(const std::string& path, const std::string& reason) {
   throw ETemplateFile(ETemplateFile::TKind::CannotWrite, "cannot write '" + path + "': " + reason);
@@ -38,10 +31,10 @@ fs::path TemporaryBeside(const fs::path& path) {
 }  // namespace
 
 TTemplateFormat TemplateFormatOf(std::string_view path) {
-  const std::string extension = Lower(fs::path(std::string(path)).extension().string());
-  if (extension == ".pdf") return TTemplateFormat::Pdf;
-  if (extension == ".svg") return TTemplateFormat::Svg;
-  if (extension == ".dxf") return TTemplateFormat::Dxf;
+  const std::string extension = fs::path(std::string(path)).extension().string();
+  if (EqualsIgnoringAsciiCase(extension, ".pdf")) return TTemplateFormat::Pdf;
+  if (EqualsIgnoringAsciiCase(extension, ".svg")) return TTemplateFormat::Svg;
+  if (EqualsIgnoringAsciiCase(extension, ".dxf")) return TTemplateFormat::Dxf;
   throw ETemplateFile(ETemplateFile::TKind::UnknownFormat,
                       "'" + std::string(path) + "': not a template file name (.pdf, .svg or .dxf)");
 }

@@ -10,13 +10,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <string_view>
 
 #include "errors.h"
+#include "text_util.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Texts are laid out at this pixel size and scaled to their size in mm.
 constexpr int kFontPixels = 100;
 
@@ -40,8 +41,9 @@ QPen Pen(TLayer layer, const TPaintMapping& m, bool dashed) {
 // The arc as cubic Béziers of at most 10 degrees: control points at
 // 4/3 tan(a/4) of the radius along the tangents.
 QPainterPath ArcPath(const TArcItem& arc, const TPaintMapping& m) {
-  const double sweep = (arc.endDegrees - arc.startDegrees) * kPi / 180;
-  const int parts = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (10 * kPi / 180))));
+  const double sweep = (arc.endDegrees - arc.startDegrees) * std::numbers::pi / 180;
+  const int parts =
+      std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (10 * std::numbers::pi / 180))));
   const double step = sweep / parts;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
   const auto at = [&](double a, double along) {
@@ -49,7 +51,7 @@ QPainterPath ArcPath(const TArcItem& arc, const TPaintMapping& m) {
     return Map(m, {arc.centre.x + arc.radius * (std::cos(a) - along * std::sin(a)),
                    arc.centre.y + arc.radius * (std::sin(a) + along * std::cos(a))});
   };
-  const double a0 = arc.startDegrees * kPi / 180;
+  const double a0 = arc.startDegrees * std::numbers::pi / 180;
   QPainterPath path(at(a0, 0));
   for (int i = 0; i < parts; ++i) {
     const double from = a0 + i * step, to = from + step;
@@ -65,7 +67,7 @@ long long NumberAfter(std::string_view text, std::string_view key) {
   std::size_t i = at + key.size();
   while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r')) ++i;
   long long value = -1;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
     value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
   }
   return value;

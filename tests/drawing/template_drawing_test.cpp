@@ -19,8 +19,6 @@ using namespace drawing_test;
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
-
 TSheetOptions Options(TFace ordinateFace, std::vector<double> buildUp, int divisions,
                       std::array<double, 2> legs = {0, 0}) {
   TSheetOptions options;
@@ -46,6 +44,9 @@ const TArcItem* FindArc(const TDisplayList& list, TLayer layer, double radius) {
 
 // --- geometry -----------------------------------------------------------------
 
+// Whether the drawing marks the curve's centre (only when it falls on it).
+enum class TCentreMark { None, Shown };
+
 struct TGeometryRow {
   const char* name;
   double radius;  // given on the convex face
@@ -55,7 +56,7 @@ struct TGeometryRow {
   std::array<double, 2> legs;
   double faceRadius;               // of the ordinate face
   std::vector<double> otherRadii;  // the thin faces
-  bool centreShown;
+  TCentreMark centre;
   friend void PrintTo(const TGeometryRow& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -115,7 +116,7 @@ TEST_P(Geometry, FacesChordOrdinatesAndLegsAtTrueSize) {
   }
   EXPECT_EQ(d.legs.size(), (row.legs[0] > 0 ? 1u : 0u) * (1 + row.otherRadii.size()) +
                                (row.legs[1] > 0 ? 1u : 0u) * (1 + row.otherRadii.size()));
-  EXPECT_EQ(d.centre.has_value(), row.centreShown);
+  EXPECT_EQ(d.centre.has_value(), row.centre == TCentreMark::Shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {50, 50},
                      707.1067811865476,
                      {693.5867811865476},
-                     false},
+                     TCentreMark::None},
         TGeometryRow{"ConcaveFaceDrawnWithTheConvexThin",
                      500,
                      60,
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 0},
                      490,
                      {500},
-                     false},
+                     TCentreMark::None},
         TGeometryRow{"MidFaceBetweenBothThinFaces",
                      500,
                      60,
@@ -147,10 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 0},
                      495,
                      {490, 500},
-                     false},
-        TGeometryRow{"JBendOneLeg", 300, 120, {}, TFace::Convex, {80, 0}, 300, {}, false},
+                     TCentreMark::None},
         TGeometryRow{
-            "HalfCircleShowsItsCentre", 200, 180, {8}, TFace::Convex, {0, 0}, 200, {192}, true},
+            "JBendOneLeg", 300, 120, {}, TFace::Convex, {80, 0}, 300, {}, TCentreMark::None},
+        TGeometryRow{"HalfCircleShowsItsCentre",
+                     200,
+                     180,
+                     {8},
+                     TFace::Convex,
+                     {0, 0},
+                     200,
+                     {192},
+                     TCentreMark::Shown},
         TGeometryRow{"ThreeQuartersCircleHasNoOrdinates",
                      200,
                      270,
@@ -159,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 0},
                      200,
                      {},
-                     true}),
+                     TCentreMark::Shown}),
     [](const testing::TestParamInfo<TGeometryRow>& info) { return info.param.name; });
 
 TEST(TemplateTitle, RowsSayTheCurveBuildUpLegsDateAndProgram) {
@@ -202,7 +211,7 @@ struct TPaperRow {
   const char* name;
   std::string text;
   TUnits units;
-  std::string error;  // empty: the paper below
+  std::string error = {};  // empty: the paper below
   double width = 0, height = 0;
   bool roll = false;
   friend void PrintTo(const TPaperRow& row, std::ostream* os) { *os << row.name; }
@@ -233,10 +242,16 @@ const std::string kNoRoll = "' is no roll width: from 200.000 mm to 5080.000 mm"
 INSTANTIATE_TEST_SUITE_P(
     Template, Paper,
     testing::Values(
-        TPaperRow{"A4", "A4", TUnits::Mm, "", 210, 297, false},
-        TPaperRow{"LowerCaseA0", "a0", TUnits::Mm, "", 841, 1189, false},
-        TPaperRow{"Roll914", "roll:914", TUnits::Mm, "", 914, 0, true},
-        TPaperRow{"RollInInches", "roll:36", TUnits::In, "", 914.4, 0, true},
+        TPaperRow{.name = "A4", .text = "A4", .units = TUnits::Mm, .width = 210, .height = 297},
+        TPaperRow{
+            .name = "LowerCaseA0", .text = "a0", .units = TUnits::Mm, .width = 841, .height = 1189},
+        TPaperRow{
+            .name = "Roll914", .text = "roll:914", .units = TUnits::Mm, .width = 914, .roll = true},
+        TPaperRow{.name = "RollInInches",
+                  .text = "roll:36",
+                  .units = TUnits::In,
+                  .width = 914.4,
+                  .roll = true},
         TPaperRow{"B5", "B5", TUnits::Mm, "option '--paper': 'B5" + kNoSheet},
         TPaperRow{"Empty", "", TUnits::Mm, "option '--paper': '" + kNoSheet},
         TPaperRow{"RollWithoutWidth", "roll:", TUnits::Mm, "option '--paper': 'roll:" + kNoRoll},

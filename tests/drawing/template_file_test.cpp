@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "drawing_test_support.h"
+#include "drawing_test_files.h"
 
 using namespace drawing_test;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_test_support.h"
+#include "drawing_test_files.h"
 #include "template_file.h"
 #include "template_paint.h"
 
@@ -21,7 +21,6 @@ using namespace drawing_test;
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
 constexpr int kDpi = 400;
 constexpr double kPxPerMm = kDpi / 25.4;
 constexpr double kTolerance = 0.2;  // mm

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "drawing_test_support.h"
+#include "drawing_test_files.h"
 #include "template_file.h"
 
 using namespace drawing_test;
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
 // R 707.107 at 90 degrees: chord 1000, height 207.107, a 6 + 1.52 + 6 pane.
 constexpr double kR = 707.1067811865476;
 constexpr double kT = 13.52;
