@@ -143,7 +143,11 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
 std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
