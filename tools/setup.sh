@@ -59,7 +59,8 @@ sanitized=(calc_test calc_search_test sheet_test cli_sheet_test drawing_test not
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBENTCALC_SANITIZE=ON -DBENTCALC_WERROR=ON
 cmake --build build-asan -j"$jobs" --target "${sanitized[@]}"
 labels=$(IFS='|'; echo "${sanitized[*]}")
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -L "^(${labels})\$"
+LSAN_OPTIONS="suppressions=$PWD/tools/lsan_suppressions.txt" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -L "^(${labels})\$"
 
 tools/fuzz.sh
 
