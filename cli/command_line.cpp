@@ -78,10 +78,14 @@ constexpr std::string_view kHelp =
     "  4  数值错误 / a text that is no number, or a floating-point fault\n"
     "  5  sheet：玻璃结构过厚或圆心角不可用 / sheet: the build-up is too thick for the\n"
     "     curve, or the angle is not above 0 and at most 360 degrees\n"
+    "  6  sheet --template：图太大 / the drawing is too large for the paper (a roll page\n"
+    "     beyond 5080 mm, or more than 500 pages)\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed\n"
     "  66 无法打开文件 / the file cannot be opened\n"
+    "  69 本版本不能写 PDF / this build writes no PDF (built without Qt Gui)\n"
     "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
+    "  73 无法写入样板文件 / the template file cannot be written\n"
     "  74 无法写出结果 / the output cannot be written\n";
 
 struct TOptions {

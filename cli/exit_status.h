@@ -4,16 +4,19 @@
 
 // The tool's exit statuses, as the README's table lists them.
 enum class TExitStatus {
-  Ok = 0,           // solved; a cutting list written to the end; --help, --version
-  NotSolvable = 1,  // fewer than two quantities given, or only the two angles
-  TooMany = 2,      // more than two quantities given
-  NoAngle = 3,      // no angle found
-  Error = 4,        // a text that is no number, or a floating-point fault
-  NoPane = 5,       // sheet: build-up thicker than the curve, angle not in (0°, 360°]
+  Ok = 0,                // solved; a cutting list written to the end; --help, --version
+  NotSolvable = 1,       // fewer than two quantities given, or only the two angles
+  TooMany = 2,           // more than two quantities given
+  NoAngle = 3,           // no angle found
+  Error = 4,             // a text that is no number, or a floating-point fault
+  NoPane = 5,            // sheet: build-up thicker than the curve, angle not in (0°, 360°]
+  TemplateTooLarge = 6,  // sheet --template: the drawing is too large for the paper
   UsageError = 64,
   MalformedInput = 65,  // the CSV file is not a cutting list
   CannotOpen = 66,      // the file cannot be opened
+  NoPdfWriter = 69,     // sheet --template: a .pdf from a build without the PDF writer
   InternalError = 70,   // an unexpected failure, such as exhausted memory
+  CannotCreate = 73,    // sheet --template: the template file cannot be written
   OutputError = 74,     // the output cannot be written
 };
 

@@ -1,6 +1,7 @@
 #include "sheet_command.h"
 
 #include <array>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,10 @@
 #include "pane_calculation.h"
 #include "pane_sheet.h"
 #include "sheet_report.h"
+#include "template_file.h"
+#ifdef BENTCALC_HAVE_PDF
+#include "template_paint.h"
+#endif
 
 namespace {
 
@@ -17,7 +22,9 @@ constexpr std::string_view kSheetUsage =
     "usage: bentcalc-cli sheet [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
     "[--degrees TEXT] [--radians TEXT] [--face convex|concave|mid] [--glass 6+1.52+6] "
     "[--legs A[,B]] [--stations STEP | --divisions N] [--ordinate-face FACE] "
-    "[--pane-height H] [--count N] [--units mm|in] [--format text|csv|json]\n";
+    "[--pane-height H] [--count N] [--units mm|in] [--format text|csv|json] "
+    "[--template FILE [--paper A4|A3|A2|A1|A0|roll:WIDTH] "
+    "[--orientation portrait|landscape|auto]]\n";
 
 constexpr std::string_view kSheetHelp =
     "  bentcalc-cli sheet [曲线两项] [选项] / [two curve options] [options]\n"
@@ -51,12 +58,30 @@ constexpr std::string_view kSheetHelp =
     "                    read and written (default mm)\n"
     "  --format text|csv|json\n"
     "                    输出格式，默认 text / output format (default text)\n"
+    "  --template FILE   另写 1:1 样板，格式按扩展名：.pdf、.svg、.dxf / also write the\n"
+    "                    1:1 template, its format by the extension: .pdf (tiled pages\n"
+    "                    with check bar and title block), .svg, .dxf (AutoCAD R12,\n"
+    "                    layers ARC FACE2 CHORD ORDINATES TEXT, chord midpoint at 0,0)\n"
+    "  --paper A4|A3|A2|A1|A0|roll:WIDTH\n"
+    "                    PDF 纸张，默认 A4；roll:WIDTH 为绘图卷纸宽度，页长按需，\n"
+    "                    最长 5080 mm / the PDF's paper (default A4); roll:WIDTH a\n"
+    "                    plotter roll that wide, each page as long as needed up to\n"
+    "                    5080 mm; larger drawings are tiled with 10 mm overlaps\n"
+    "  --orientation portrait|landscape|auto\n"
+    "                    纸张方向，默认 auto（页数少者）/ sheet orientation (default\n"
+    "                    auto: the one with fewer pages; a roll ignores it)\n"
     "\n"
     "玻璃 2.5 kg/(m²·mm)，胶片 1.07 kg/(m²·mm)。Glass 2.5, interlayer 1.07 kg per m²\n"
     "per mm of thickness.\n"
     "退出码另有 5：玻璃结构比曲线允许的厚（内弧半径 ≤ 0），或圆心角不在 0° 至 360°。\n"
     "Exit status 5: the build-up is thicker than the curve allows (concave radius\n"
-    "<= 0), or the central angle is not above 0 and at most 360 degrees.\n";
+    "<= 0), or the central angle is not above 0 and at most 360 degrees.\n"
+    "样板 / template: 6 图太大（卷纸页长超过 5080 mm，或超过 500 页）/ the drawing is\n"
+    "too large (a roll page beyond 5080 mm, or more than 500 pages); 64 未知扩展名、\n"
+    "纸张或方向 / an unknown extension, paper or orientation; 69 本版本不能写 PDF /\n"
+    "this build writes no PDF; 73 无法写入文件 / the file cannot be written (no such\n"
+    "folder, no permission, disk full). 失败时不留半个文件 / no half-written file is\n"
+    "left behind.\n";
 
 enum class TFormat { Text, Csv, Json };
 
@@ -64,6 +89,9 @@ struct TSheetArgs {
   TPaneTexts curve;
   TSheetOptionTexts sheet;
   std::optional<std::string> format;
+  std::optional<std::string> templateFile;
+  std::optional<std::string> paper;
+  std::optional<std::string> orientation;
   bool help = false;
 };
 
@@ -83,6 +111,9 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"count", &s.count},
       {"units", &s.units},
       {"format", &parsed.format},
+      {"template", &parsed.templateFile},
+      {"paper", &parsed.paper},
+      {"orientation", &parsed.orientation},
   };
   const TSwitch switches[] = {{"--help", &parsed.help}, {"-h", &parsed.help}};
   ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
@@ -109,6 +140,59 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
   throw ESheetOption("--format", *text, "is not text, csv or json");
 }
 
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+TPdfRenderer PdfRenderer() {
+#ifdef BENTCALC_HAVE_PDF
+  return TemplatePdf;
+#else
+  return {};
+#endif
+}
+
+struct TTemplateRequest {
+  std::string file;
+  TPaper paper;
+  TOrientation orientation = TOrientation::Auto;
+};
+
+std::optional<TTemplateRequest> ParseTemplateRequest(const TSheetArgs& args, TUnits units) {
+  if (!args.templateFile) {
+    if (args.paper) throw EUsageError{"option '--paper' needs --template"};
+    if (args.orientation) throw EUsageError{"option '--orientation' needs --template"};
+    return std::nullopt;
+  }
+  TTemplateRequest request;
+  request.file = *args.templateFile;
+  TemplateFormatOf(request.file);
+  request.paper = ParsePaper(args.paper.value_or("A4"), units);
+  if (args.orientation) request.orientation = ParseOrientation(*args.orientation);
+  return request;
+}
+
+TExitStatus TemplateFileStatus(ETemplateFile::TKind kind) {
+  switch (kind) {
+    case ETemplateFile::TKind::UnknownFormat:
+      return TExitStatus::UsageError;
+    case ETemplateFile::TKind::NoPdf:
+      return TExitStatus::NoPdfWriter;
+    case ETemplateFile::TKind::CannotWrite:
+      break;
+  }
+  return TExitStatus::CannotCreate;
+}
+
 }  // namespace
 
 std::string_view SheetHelp() {
@@ -130,6 +214,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
   try {
     const TSheetOptions options = ParseSheetOptions(parsed.sheet);
     const TFormat format = ParseFormat(parsed.format);
+    const std::optional<TTemplateRequest> request = ParseTemplateRequest(parsed, options.units);
     ResetFpu();
     const TPaneResult curve = CalculatePane(parsed.curve);
     if (curve.status != TPaneStatus::Solved) {
@@ -137,6 +222,12 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
       return ExitCode(PaneStatusInfo(curve.status).exit);
     }
     const TPaneSheet sheet = ComputePaneSheet(curve.records.read, curve.records.solved, options);
+    if (request) {
+      const TTemplateDrawing drawing =
+          BuildTemplateDrawing(sheet, {Today(), "bentcalc " BENTCALC_VERSION});
+      WriteTemplateFile(request->file, drawing, request->paper, request->orientation,
+                        PdfRenderer());
+    }
     switch (format) {
       case TFormat::Text:
         out << SheetText(sheet);
@@ -156,5 +247,14 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
   } catch (const ESheetGeometry& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::NoPane);
+  } catch (const ETemplateSize& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
+    return ExitCode(TExitStatus::TemplateTooLarge);
+  } catch (const ETemplateFile& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
+    return ExitCode(TemplateFileStatus(e.Kind()));
+  } catch (const EUsageError& e) {
+    err << "bentcalc-cli: " << e.what << '\n' << kSheetUsage;
+    return ExitCode(TExitStatus::UsageError);
   }
 }

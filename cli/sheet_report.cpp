@@ -21,18 +21,6 @@ std::string Length(const TPaneSheet& sheet, double mm) {
   return Fixed(FromMm(mm, sheet.units), 3) + " (" + SixteenthsOfAnInch(mm) + ")";
 }
 
-std::string_view FaceLabel(TFace face) {
-  switch (face) {
-    case TFace::Concave:
-      return "内弧面 concave";
-    case TFace::Mid:
-      return "中面 mid";
-    case TFace::Convex:
-      break;
-  }
-  return "外弧面 convex";
-}
-
 // Columns on a terminal: two for the wide East Asian characters, one for
 // every other character.
 std::size_t DisplayWidth(std::string_view text) {
@@ -145,7 +133,7 @@ std::string SheetText(const TPaneSheet& sheet) {
   std::string text = "弯玻璃下料单 / pane sheet\n\n";
   std::vector<TRow> head = {
       {"单位 / units", std::string(UnitsName(sheet.units))},
-      {"基准面 / given face", std::string(FaceLabel(sheet.face))},
+      {"基准面 / given face", std::string(FaceCaption(sheet.face))},
       {"圆心角 / central angle",
        Fixed(sheet.degrees, 3) + "°  " + Fixed(sheet.radians, 4) + " rad"},
       {"玻璃结构 / build-up", BuildUpText(sheet)},
@@ -159,7 +147,7 @@ std::string SheetText(const TPaneSheet& sheet) {
       {"面 / face", "半径 / radius", "弧长 / arc", "弦长 / chord", "拱高 / height"}};
   for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
     const TFaceFigures& f = sheet.Face(face);
-    faces.push_back({std::string(FaceLabel(face)), Length(sheet, f.radius), Length(sheet, f.arc),
+    faces.push_back({std::string(FaceCaption(face)), Length(sheet, f.radius), Length(sheet, f.arc),
                      Length(sheet, f.chord), Length(sheet, f.height)});
   }
   text += Table(faces) + '\n';
@@ -197,7 +185,7 @@ std::string SheetText(const TPaneSheet& sheet) {
         '\n';
   }
 
-  const std::string ordinates = "矢高 / ordinates, " + std::string(FaceLabel(sheet.ordinateFace));
+  const std::string ordinates = "矢高 / ordinates, " + std::string(FaceCaption(sheet.ordinateFace));
   switch (sheet.ordinatesNote) {
     case TOrdinatesNote::NotAsked:
       break;

@@ -90,6 +90,18 @@ std::string_view FaceName(TFace face) {
   return "convex";
 }
 
+std::string_view FaceCaption(TFace face) {
+  switch (face) {
+    case TFace::Concave:
+      return "内弧面 concave";
+    case TFace::Mid:
+      return "中面 mid";
+    case TFace::Convex:
+      break;
+  }
+  return "外弧面 convex";
+}
+
 std::string_view PlyKindName(TPlyKind kind) {
   return kind == TPlyKind::Glass ? "glass" : "interlayer";
 }

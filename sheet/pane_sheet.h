@@ -31,6 +31,9 @@ double ToMm(double length, TUnits units);
 std::string_view FaceName(TFace face);
 std::string_view PlyKindName(TPlyKind kind);
 std::string_view UnitsName(TUnits units);
+// The face as the sheet and the templates print it, Chinese then English:
+// "内弧面 concave", "中面 mid", "外弧面 convex".
+std::string_view FaceCaption(TFace face);
 
 // An option value the sheet cannot use; Message() is one line naming the
 // option and the value, e.g. "option '--glass': '6+1.52' is not ...".

@@ -22,6 +22,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6test6 libgl-dev
   fonts-wqy-microhei
   xvfb xauth imagemagick
+  poppler-utils python3-ezdxf
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
 )
@@ -46,20 +47,21 @@ if [ "$mode" = run ]; then
 fi
 
 # test: warnings are errors; then the Debian package and its checks; then the
-# calculation core and the notice fetch once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then a short fuzz run of the HTTP response reader;
-# then the Windows build's tests under Wine.
+# calculation core, the pane sheet, the templates and the notice fetch once
+# more under AddressSanitizer and UndefinedBehaviorSanitizer; then a short fuzz
+# run of the HTTP response reader; then the Windows build's tests under Wine.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 tools/check_package.sh build
 
-sanitized=(calc_test calc_search_test sheet_test cli_sheet_test notice_socket_test notice_reader_test
-           notice_cookie_test notice_client_test app_notice_label_test)
+sanitized=(calc_test calc_search_test sheet_test cli_sheet_test drawing_test notice_socket_test
+           notice_reader_test notice_cookie_test notice_client_test app_notice_label_test)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBENTCALC_SANITIZE=ON -DBENTCALC_WERROR=ON
 cmake --build build-asan -j"$jobs" --target "${sanitized[@]}"
 labels=$(IFS='|'; echo "${sanitized[*]}")
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -L "^(${labels})\$"
+LSAN_OPTIONS="suppressions=$PWD/tools/lsan_suppressions.txt" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -L "^(${labels})\$"
 
 tools/fuzz.sh
 

@@ -2,7 +2,9 @@
 // standard streams (files, as when redirected), standard input for "--csv -".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -65,6 +67,39 @@ TEST_F(Program, OneCalculation) {
             "arc=500.000\nchord=494.808\nradius=1000.000\nheight=31.088\ndegrees=28.648\n"
             "radians=0.5000\ncut=497.500\nthickness=10\n");
   EXPECT_EQ(err_, "");
+}
+
+TEST_F(Program, PdfTemplateWithoutADisplay) {
+#ifndef BENTCALC_HAVE_PDF
+  GTEST_SKIP() << "this build has no PDF writer (no Qt Gui)";
+#else
+  // No display, no platform chosen: the PDF is painted offscreen, and Qt's
+  // notes about its set-up stay off standard error. The program inherits the
+  // test's environment, so the variables are taken out here and put back after.
+  const char* variables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : variables) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    unsetenv(name);
+  }
+  const std::string pdf = PathOf("t.pdf");
+  const int status = Run({"sheet", "--chord", "1000", "--degrees", "90", "--glass", "6+1.52+6",
+                          "--divisions", "8", "--format", "json", "--template", pdf});
+  for (const auto& [name, value] : saved) {
+    if (value) setenv(name, value->c_str(), 1);
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err_, "");
+  EXPECT_TRUE(out_.starts_with("{")) << out_;
+  EXPECT_TRUE(ReadFile(pdf).starts_with("%PDF-"));
+  std::vector<std::string> names;  // and no temporary file beside it
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"err", "out", "t.pdf"}));
+#endif
 }
 
 TEST_F(Program, ConversionErrorExits4) {

@@ -68,6 +68,19 @@ const std::string kUsageLine = [] {
   return err.substr(err.find('\n') + 1);
 }();
 
+// A build without the PDF writer says so before it lays out any page.
+#ifdef BENTCALC_HAVE_PDF
+const std::pair<int, std::string> kBeyondThePdfLimit{
+    6,
+    "bentcalc-cli: the drawing needs a page 5688.9 mm long on roll:914; a PDF page is at most "
+    "5080.0 mm\n"};
+#else
+const std::pair<int, std::string> kBeyondThePdfLimit{
+    69,
+    "bentcalc-cli: '/no/such/folder/t.pdf': this build writes no PDF (built without Qt Gui); "
+    "use .svg or .dxf\n"};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Sheet, SheetFails,
     testing::Values(
@@ -123,7 +136,32 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"MissingValue",
                  {"--radius", "1000", "--glass", "--degrees", "90"},
                  64,
-                 "bentcalc-cli: option '--glass' needs a value\n" + kUsageLine}),
+                 "bentcalc-cli: option '--glass' needs a value\n" + kUsageLine},
+        TFailRow{"TemplateOfUnknownFormat", With(kLaminated, {"--template", "t.png"}), 64,
+                 "bentcalc-cli: 't.png': not a template file name (.pdf, .svg or .dxf)\n"},
+        TFailRow{"PaperThatIsNoSize", With(kLaminated, {"--template", "t.pdf", "--paper", "B5"}),
+                 64,
+                 "bentcalc-cli: option '--paper': 'B5' is not A4, A3, A2, A1, A0 or "
+                 "roll:WIDTH\n"},
+        TFailRow{"RollTooNarrow", With(kLaminated, {"--template", "t.pdf", "--paper", "roll:100"}),
+                 64,
+                 "bentcalc-cli: option '--paper': 'roll:100' is no roll width: from 200.000 mm "
+                 "to 5080.000 mm\n"},
+        TFailRow{"BadOrientation",
+                 With(kLaminated, {"--template", "t.pdf", "--orientation", "upright"}), 64,
+                 "bentcalc-cli: option '--orientation': 'upright' is not portrait, landscape or "
+                 "auto\n"},
+        TFailRow{"PaperWithoutTemplate", With(kLaminated, {"--paper", "A3"}), 64,
+                 "bentcalc-cli: option '--paper' needs --template\n" + kUsageLine},
+        TFailRow{"TemplateInNoSuchFolder",
+                 With(kLaminated, {"--template", "/no/such/folder/t.svg"}), 73,
+                 "bentcalc-cli: cannot write '/no/such/folder/t.svg': No such file or "
+                 "directory\n"},
+        TFailRow{"TemplateBeyondThePdfLimit",
+                 {"--radius", "4000", "--degrees", "90", "--template", "/no/such/folder/t.pdf",
+                  "--paper", "roll:914"},
+                 kBeyondThePdfLimit.first,
+                 kBeyondThePdfLimit.second}),
     [](const testing::TestParamInfo<TFailRow>& info) { return info.param.name; });
 
 TEST(Sheet, UsageLineNamesEveryOption) {
@@ -131,7 +169,7 @@ TEST(Sheet, UsageLineNamesEveryOption) {
   for (const char* option :
        {"--arc", "--chord", "--radius", "--height", "--degrees", "--radians", "--face", "--glass",
         "--legs", "--stations", "--divisions", "--ordinate-face", "--pane-height", "--count",
-        "--units", "--format"}) {
+        "--units", "--format", "--template", "--paper", "--orientation"}) {
     EXPECT_NE(kUsageLine.find(option), std::string::npos) << option;
   }
 }
@@ -146,7 +184,8 @@ TEST(Sheet, HelpDocumentsEveryOptionAndStatusFive) {
   for (const char* option :
        {"--face convex|concave|mid", "--glass 6 | 6+1.52+6", "--legs A | A,B", "--stations STEP",
         "--divisions N", "--ordinate-face convex|concave|mid", "--pane-height H", "--count N",
-        "--units mm|in", "--format text|csv|json"}) {
+        "--units mm|in", "--format text|csv|json", "--template FILE",
+        "--paper A4|A3|A2|A1|A0|roll:WIDTH", "--orientation portrait|landscape|auto"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(sheetHelp.out.find(option), std::string::npos) << option;
   }
@@ -156,6 +195,40 @@ TEST(Sheet, HelpDocumentsEveryOptionAndStatusFive) {
         "数量", "ply_cuts", "weight_kg", "total_weight_kg"}) {
     EXPECT_NE(help.find(column), std::string::npos) << column;
   }
+  for (const char* status : {"\n  6  ", "\n  69 ", "\n  73 "}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+  }
+}
+
+TEST(SheetTemplate, WrittenInTheFormatOfItsExtensionWithTheSheetStillPrinted) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("bentcalc-sheet-template-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string sheet = RunSheet(kLaminated).out;
+  for (const auto& [name, start] :
+       {std::pair{"t.svg", "<?xml"}, std::pair{"t.dxf", "999\n"}, std::pair{"t.pdf", "%PDF-"}}) {
+    const std::string file = (dir / name).string();
+#ifndef BENTCALC_HAVE_PDF
+    if (std::string(name) == "t.pdf") {
+      const TRun run = RunSheet(With(kLaminated, {"--template", file}));
+      EXPECT_EQ(run.status, 69);
+      EXPECT_EQ(run.err, "bentcalc-cli: '" + file +
+                             "': this build writes no PDF (built without Qt Gui); use .svg or "
+                             ".dxf\n");
+      EXPECT_FALSE(std::filesystem::exists(file));
+      continue;
+    }
+#endif
+    const TRun run = RunSheet(With(kLaminated, {"--template", file, "--paper", "A3"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, sheet);
+    std::ifstream in(file, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head.substr(0, std::string(start).size()), start) << name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // --- text ---------------------------------------------------------------------

@@ -12,25 +12,10 @@
 #include <vector>
 
 #include "field_number.h"
-#include "fpu.h"
 #include "pane_sheet_detail.h"
-#include "solve_arc.h"
+#include "solved_sheet.h"
 
 namespace {
-
-class TSilentDialogs final : public IArcDialogs {
- public:
-  void ShowInformation(const std::string&, const std::string&) override {}
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-};
-
-TArcValues Solved(const TArcValues& given) {
-  ResetFpu();
-  TArcValues solved = given;
-  TSilentDialogs dialogs;
-  EXPECT_EQ(SolveArc(solved, dialogs), TSolveResult::Solved);
-  return solved;
-}
 
 TArcValues ArcRadius(double hc, double bj) {
   return {.hc = hc, .bj = bj};
@@ -46,10 +31,6 @@ TArcValues ArcChord(double hc, double xc) {
 }
 TArcValues ArcHeight(double hc, double gg) {
   return {.hc = hc, .gg = gg};
-}
-
-TPaneSheet SheetOf(const TArcValues& given, const TSheetOptions& options) {
-  return ComputePaneSheet(given, Solved(given), options);
 }
 
 TSheetOptions Options(TFace face, std::vector<double> buildUp) {

@@ -1,0 +1,77 @@
+#pragma once
+
+// The template on paper: a sheet size or a plotter roll, the drawing tiled
+// over as many pages as it needs with an overlap between neighbours, and each
+// page's display list in page millimetres (origin at the page's lower left
+// corner, y upwards).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "template_drawing.h"
+
+enum class TOrientation { Portrait, Landscape, Auto };
+
+struct TPaper {
+  std::string name;   // "A4", or "roll:914" as typed
+  double width = 0;   // mm; the short side of a sheet, the width of a roll
+  double height = 0;  // mm; the long side of a sheet, 0 for a roll
+  bool roll = false;
+};
+
+// The largest page a PDF reader takes (14,400 points) in mm.
+inline constexpr double kPdfPageLimit = 5080;
+inline constexpr double kPageMargin = 10;    // unprinted border of every page
+inline constexpr double kTileOverlap = 10;   // shared by neighbouring pages
+inline constexpr double kFooterHeight = 46;  // page label, check bar, title block
+inline constexpr std::size_t kMaxPages = 500;
+// The narrowest roll that holds the footer.
+inline constexpr double kMinRollWidth = 200;
+
+// "A4", "A3", "A2", "A1", "A0" (either case) or "roll:WIDTH" (WIDTH in units,
+// from 200 mm to 5080 mm). Throws ESheetOption naming --paper and the text.
+TPaper ParsePaper(std::string_view text, TUnits units);
+// "portrait", "landscape", "auto". Throws ESheetOption naming --orientation.
+TOrientation ParseOrientation(std::string_view text);
+
+// A drawing too large for the paper: a roll page beyond kPdfPageLimit, or
+// more than kMaxPages pages. Message() is one line giving the sizes.
+class ETemplateSize : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+struct TTile {
+  int row = 0, col = 0;  // from 0, rows from the top
+  TBox window;           // the part of the drawing on this page, drawing mm
+  bool kept = false;     // holds some of the curve
+};
+
+struct TPagePlan {
+  std::string paper;     // "A4 portrait", "roll:914"
+  double pageWidth = 0;  // mm, as printed
+  double pageHeight = 0;
+  TBox content;  // where the window lands on the page, page mm
+  int rows = 0, cols = 0;
+  std::vector<TTile> tiles;        // row by row
+  std::vector<std::size_t> pages;  // the kept tiles' indices, in page order
+};
+
+// The tiling of a drawing on a paper. On a sheet the drawing is tiled in rows
+// and columns (with Auto the orientation that needs fewer pages); on a roll the
+// page is as long as the drawing is wide (width across the roll), tiled in
+// rows when the drawing is higher than the roll. Tiles that hold nothing of
+// the faces or legs are left out. Throws ETemplateSize.
+TPagePlan PlanPages(const TTemplateDrawing& drawing, const TPaper& paper, TOrientation orientation);
+
+// One printed page: the drawing's items in page mm, to be clipped to clip,
+// and the page's own furniture (label, check bar, cut lines, registration
+// crosses; the title block and the map of the tiles on the first page).
+struct TPage {
+  TBox clip;
+  TDisplayList drawing;
+  TDisplayList furniture;
+};
+TPage LayOutPage(const TTemplateDrawing& drawing, const TPagePlan& plan, std::size_t page);

@@ -1,0 +1,28 @@
+#pragma once
+
+// Helpers shared by the template's writers; not for callers.
+
+#include <string>
+#include <string_view>
+
+#include "template_drawing.h"
+
+namespace template_detail {
+
+// The point of an arc at an angle in degrees.
+TPoint ArcPoint(const TArcItem& arc, double degrees);
+// The arc's box, and a box grown to hold a point or another box.
+TBox ArcBox(const TArcItem& arc);
+void Grow(TBox& box, TPoint p);
+void Grow(TBox& box, const TBox& other);
+// A rough box of a text (its advance estimated from the characters).
+TBox TextBox(const TTextItem& text);
+// Whether a segment, or an arc, has a point inside the box.
+bool SegmentMeetsBox(TPoint a, TPoint b, const TBox& box);
+bool ArcMeetsBox(const TArcItem& arc, const TBox& box);
+// A number with a fixed count of decimals, "-0" written "0".
+std::string Fixed(double value, int decimals);
+// The code points of UTF-8 text (invalid bytes as U+FFFD).
+std::u32string CodePoints(std::string_view utf8);
+
+}  // namespace template_detail

@@ -1,0 +1,20 @@
+#pragma once
+
+// The template as an SVG or an AutoCAD R12 DXF document, at true size.
+
+#include <string>
+
+#include "template_drawing.h"
+
+// One SVG document: width, height and viewBox in mm, the drawing above a
+// footer with the check bar and the title block; arcs as exact arc commands
+// (A), text as text in the template's font.
+std::string TemplateSvg(const TTemplateDrawing& drawing);
+
+// An AutoCAD R12 ASCII DXF: the faces as ARC entities, chord, rise, legs,
+// centre mark and ordinates as LINEs, labels and the title as TEXT, on the
+// layers ARC, FACE2, CHORD, ORDINATES and TEXT; the chord's midpoint at the
+// origin, the chord on the x axis, coordinates in the drawing's unit (mm, or
+// inches with TUnits::In), which a comment and a text note state. Text beyond
+// ASCII is written as \U+XXXX.
+std::string TemplateDxf(const TTemplateDrawing& drawing);
