@@ -6,7 +6,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <exception>
 #include <utility>
 
@@ -18,6 +20,8 @@
 #include "notice_text.h"
 #include "panel.h"
 #include "picture_box.h"
+#include "sheet_dialog.h"
+#include "sheet_dialog_platform.h"
 #include "support_links.h"
 #include "support_settings.h"
 
@@ -108,6 +112,7 @@ TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(pl
 
   CreateControls();
   BindEvents();
+  ConnectSheetDialog();
   decimalSeparator_ = platform_->DecimalSeparator();
   Button1->setFocus();
   FormCreate(this);
@@ -271,7 +276,12 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::Button1Click(QObject*) {
   std::string error;
   try {
-    Calculate(*this);
+    TCalcRecords records;
+    if (Calculate(*this, records) == TCalcOutcome::Solved) {
+      solved_ = records;
+      solvedStale_ = false;
+      if (sheetDialog_) sheetDialog_->SetCurve(records);
+    }
     return;
   } catch (const EAbort&) {
     return;
@@ -287,6 +297,53 @@ void TForm1::Button1Click(QObject*) {
   } catch (...) {
     // The error display itself failed (out of memory): nothing more to show.
   }
+}
+
+void TForm1::ConnectSheetDialog() {
+  // Any edit of a geometric field, the Calculate command's own writes
+  // included, makes the kept curve stale until that command succeeds.
+  for (QLineEdit* edit : {hcedit, xcedit, bjedit, ggedit, jdedit, hdedit})
+    connect(edit, &QLineEdit::textChanged, this, [this] { solvedStale_ = true; });
+  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  f2->setContext(Qt::WindowShortcut);
+  connect(f2, &QShortcut::activated, this, &TForm1::OpenSheetDialog);
+  // Reaches the window from its free area only: the fields keep their own menu.
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("SheetMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QString::fromUtf8("加工单与样板… (F2)"), this, &TForm1::OpenSheetDialog);
+    menu->popup(mapToGlobal(at));
+  });
+}
+
+void TForm1::OpenSheetDialog() {
+  try {
+    if (!solved_ || solvedStale_) {
+      platform_->ShowInformation(QString::fromUtf8(kCalculateFirst),
+                                 QString::fromUtf8(msg::kQuestionTitle));
+      return;
+    }
+    if (!sheetDialog_) {
+      if (!sheetPlatform_) sheetPlatform_ = std::make_unique<TDesktopSheetPlatform>();
+      sheetDialog_ = new TSheetDialog(*sheetPlatform_, this);
+      sheetDialog_->SetCurve(*solved_);
+    }
+    sheetDialog_->show();
+    sheetDialog_->raise();
+    sheetDialog_->activateWindow();
+  } catch (...) {
+    // Nothing may escape into the event loop; the dialog stays as it was.
+  }
+}
+
+void TForm1::SetSheetDialogPlatform(std::unique_ptr<ISheetDialogPlatform> platform) {
+  sheetPlatform_ = std::move(platform);
+}
+
+TSheetDialog* TForm1::SheetDialog() const {
+  return sheetDialog_;
 }
 
 void TForm1::hceditChange(QObject*) {}

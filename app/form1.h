@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calculate.h"
 #include "form_platform.h"
 
+class ISheetDialogPlatform;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TImage;
 class TKeyFilter;
 class TPanel;
+class TSheetDialog;
 
 // The calculator's one window: the eight fields, the Calculate, Clear and
 // Close buttons, the two link pictures and the notice line. It is the host of
@@ -85,6 +89,15 @@ class TForm1 : public QWidget, public ICalcHost {
   // The web site link.
   void Image2Click(QObject* Sender);
 
+  // 加工单与样板 (F2, the window's context menu): opens or raises the dialog
+  // on the last calculation that succeeded; with none, or a geometric field
+  // edited since, only says "请先计算弯弧。". Never throws.
+  void OpenSheetDialog();
+  // The dialog's file, print and clipboard side, set before it first opens
+  // (the desktop's when none is); the dialog while it is open, else null.
+  void SetSheetDialogPlatform(std::unique_ptr<ISheetDialogPlatform> platform);
+  TSheetDialog* SheetDialog() const;
+
   // ICalcHost
   std::string FieldText(TEditField field) const override;
   void SetFieldText(TEditField field, const std::string& text) override;
@@ -102,8 +115,15 @@ class TForm1 : public QWidget, public ICalcHost {
   void BindEvents();
   QLineEdit* Field(TEditField field) const;
   void FilterFieldKey(char32_t& Key);
+  void ConnectSheetDialog();
 
   std::unique_ptr<IFormPlatform> platform_;
   TKeyFilter* keyFilter_ = nullptr;
   QString decimalSeparator_;
+  // The pane sheet dialog's curve: the last calculation that succeeded, and
+  // whether a geometric field has been edited since.
+  std::optional<TCalcRecords> solved_;
+  bool solvedStale_ = false;
+  std::unique_ptr<ISheetDialogPlatform> sheetPlatform_;
+  QPointer<TSheetDialog> sheetDialog_;
 };

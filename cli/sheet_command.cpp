@@ -1,6 +1,5 @@
 #include "sheet_command.h"
 
-#include <ctime>
 #include <optional>
 
 #include "fpu.h"
@@ -176,15 +175,6 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
   throw ESheetOption("--format", *text, "is not text, csv or json");
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
 TPdfRenderer PdfRenderer() {
 #ifdef BENTCALC_HAVE_PDF
   return TemplatePdf;
@@ -244,7 +234,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     const TPaneSheet sheet = ComputePaneSheet(curve.records.read, curve.records.solved, options);
     if (request) {
       const TTemplateDrawing drawing =
-          BuildTemplateDrawing(sheet, {Today(), "bentcalc " BENTCALC_VERSION});
+          BuildTemplateDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION});
       WriteTemplateFile(request->file, drawing, request->paper, request->orientation,
                         PdfRenderer());
     }
