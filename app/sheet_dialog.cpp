@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -104,8 +105,11 @@ QTableWidget* Table(const char* name, std::initializer_list<TColumn> columns) {
 void SetRow(QTableWidget* table, int row, const std::vector<QString>& cells) {
   for (int col = 0; col < static_cast<int>(cells.size()); ++col) {
     auto* item = new QTableWidgetItem(cells[static_cast<std::size_t>(col)]);
-    item->setTextAlignment(col == 0 ? Qt::AlignLeft | Qt::AlignVCenter
-                                    : Qt::AlignRight | Qt::AlignVCenter);
+    // Words to the left, numbers to the right.
+    const QString& text = cells[static_cast<std::size_t>(col)];
+    const QChar first = text.isEmpty() ? QChar() : text.front();
+    const bool number = first.isDigit() || first == '-' || first == QChar(0x2014);
+    item->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     table->setItem(row, col, item);
   }
 }
@@ -115,7 +119,7 @@ void SetRow(QTableWidget* table, int row, const std::vector<QString>& cells) {
 void FitRows(QTableWidget* table, int rows) {
   table->setRowCount(rows);
   const int height = table->horizontalHeader()->sizeHint().height() +
-                     rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth();
+                     table->verticalHeader()->length() + 2 * table->frameWidth() + 2;
   table->setFixedHeight(height);
 }
 
@@ -170,7 +174,13 @@ TSheetDialog::TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent)
   setModal(false);
   setSizeGripEnabled(true);
   CreateControls();
-  resize(1180, 720);
+  resize(1180, 760);
+  // Over the middle of its window, where the operator looks.
+  if (parent != nullptr) {
+    const QRect frame = parent->frameGeometry();
+    move(std::max(0, frame.center().x() - width() / 2),
+         std::max(0, frame.center().y() - height() / 2));
+  }
 }
 
 TSheetDialog::~TSheetDialog() = default;
