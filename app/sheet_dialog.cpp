@@ -95,6 +95,7 @@ QTableWidget* Table(const char* name, std::initializer_list<TColumn> columns) {
   }
   table->verticalHeader()->setVisible(false);
   table->verticalHeader()->setDefaultSectionSize(22);
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -118,8 +119,10 @@ void SetRow(QTableWidget* table, int row, const std::vector<QString>& cells) {
 // scroll for a few rows.
 void FitRows(QTableWidget* table, int rows) {
   table->setRowCount(rows);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const int height = table->horizontalHeader()->sizeHint().height() +
-                     table->verticalHeader()->length() + 2 * table->frameWidth() + 2;
+                     rows * table->verticalHeader()->defaultSectionSize() +
+                     2 * table->frameWidth() + 4;
   table->setFixedHeight(height);
 }
 
@@ -174,7 +177,7 @@ TSheetDialog::TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent)
   setModal(false);
   setSizeGripEnabled(true);
   CreateControls();
-  resize(1180, 760);
+  resize(1180, 820);
   // Over the middle of its window, where the operator looks.
   if (parent != nullptr) {
     const QRect frame = parent->frameGeometry();
@@ -276,7 +279,8 @@ void TSheetDialog::CreateControls() {
                                             {"距左端", "from the chord's left end"},
                                             {"距中点", "from the chord's midpoint"},
                                             {"矢高", "ordinate above the chord"}});
-  totalsTable = Table("totalsTable", {{"项目", "item"}, {"数值", "value"}});
+  totalsTable = Table("totalsTable",
+                      {{"项目", "item"}, {"数值", "value"}, {"项目", "item"}, {"数值", "value"}});
   ordinatesNote = new QLabel;
   ordinatesNote->setObjectName(QStringLiteral("ordinatesNote"));
   ordinatesNote->setWordWrap(true);
@@ -319,7 +323,7 @@ void TSheetDialog::CreateControls() {
   splitter->addWidget(previewBox);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({560, 600});
+  splitter->setSizes({560, 620});
   splitter->setChildrenCollapsible(false);
 
   statusLabel = new QLabel;
@@ -536,9 +540,14 @@ void TSheetDialog::ShowSheet() {
       {U("合计玻璃面积 m²"), optional(s.total_area_m2, 4)},
       {U("合计重量 kg"), optional(s.total_weight_kg, 3)},
   };
-  FitRows(totalsTable, static_cast<int>(totals.size()));
-  for (std::size_t i = 0; i < totals.size(); ++i)
-    SetRow(totalsTable, static_cast<int>(i), {totals[i].first, totals[i].second});
+  // Two items a row: the geometry on the left, area and weight on the right.
+  const std::size_t rows = (totals.size() + 1) / 2;
+  FitRows(totalsTable, static_cast<int>(rows));
+  for (std::size_t i = 0; i < rows; ++i) {
+    const auto& right = i + rows < totals.size() ? totals[i + rows] : std::pair<QString, QString>{};
+    SetRow(totalsTable, static_cast<int>(i),
+           {totals[i].first, totals[i].second, right.first, right.second});
+  }
 
   ordinatesTable->setRowCount(static_cast<int>(s.stations.size()));
   for (std::size_t i = 0; i < s.stations.size(); ++i) {

@@ -21,7 +21,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
   fonts-wqy-microhei
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   poppler-utils python3-ezdxf
 )
 missing=()

@@ -306,7 +306,7 @@ TEST_P(Tables, AreTheLibrarysSheet) {
   }
   if (expected.total_weight_kg) {
     EXPECT_TRUE(dialog->TablesText().contains(
-        QStringLiteral("合计重量 kg\t") +
+        QStringLiteral("\t合计重量 kg\t") +
         QString::fromStdString(FormatFieldNumber(*expected.total_weight_kg, "0.000"))));
   }
 }
