@@ -173,7 +173,6 @@ TSheetDialog::TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent)
     : QDialog(parent), platform_(platform) {
   setObjectName(QStringLiteral("SheetDialog"));
   setWindowTitle(U("加工单与样板"));
-  setToolTip(QString());
   setModal(false);
   setSizeGripEnabled(true);
   CreateControls();
@@ -194,8 +193,9 @@ std::string TSheetDialog::ProgramName() {
 
 void TSheetDialog::CreateControls() {
   // A field whose value is refused is framed red until it is good again.
-  setStyleSheet(QStringLiteral("QLineEdit[bad=\"true\"] { border: 2px solid #d00000; "
-                               "background: #fff0f0; }"));
+  setStyleSheet(
+      QStringLiteral("QLineEdit[bad=\"true\"] { border: 2px solid #d00000; "
+                     "background: #fff0f0; }"));
 
   faceBox = new QComboBox;
   faceBox->setObjectName(QStringLiteral("faceBox"));
@@ -205,9 +205,9 @@ void TSheetDialog::CreateControls() {
     faceBox->setItemData(faceBox->count() - 1, U(f.english), Qt::ToolTipRole);
   }
   faceBox->setCurrentIndex(2);
-  buildUpEdit = Edit("buildUpEdit",
-                     "Build-up from the concave side: 6, or glass+interlayer+glass as 6+1.52+6",
-                     "6+1.52+6");
+  buildUpEdit =
+      Edit("buildUpEdit",
+           "Build-up from the concave side: 6, or glass+interlayer+glass as 6+1.52+6", "6+1.52+6");
   legsEdit = Edit("legsEdit", "Straight tangent legs: A (both ends) or A,B", "0");
   paneHeightEdit =
       Edit("paneHeightEdit", "Pane height along the bend axis, for area and weight", "—");
@@ -263,11 +263,9 @@ void TSheetDialog::CreateControls() {
   add(1, 3, Caption("纸张", "PDF paper", paperBox), paperBox);
   for (int col = 1; col < 10; col += 2) grid->setColumnStretch(col, 1);
 
-  facesTable = Table("facesTable", {{"面", "face"},
-                                    {"半径", "radius"},
-                                    {"弧长", "arc"},
-                                    {"弦长", "chord"},
-                                    {"拱高", "height"}});
+  facesTable = Table(
+      "facesTable",
+      {{"面", "face"}, {"半径", "radius"}, {"弧长", "arc"}, {"弦长", "chord"}, {"拱高", "height"}});
   pliesTable = Table("pliesTable", {{"层", "ply, from the concave side"},
                                     {"材料", "glass or interlayer"},
                                     {"厚度", "thickness"},
@@ -296,7 +294,8 @@ void TSheetDialog::CreateControls() {
   auto* tablesColumn = new QVBoxLayout(tables);
   tablesColumn->setContentsMargins(0, 0, 0, 0);
   tablesColumn->addWidget(group("三个面", "The three faces", {facesTable}));
-  tablesColumn->addWidget(group("分层下料（自凹面起）", "Plies from the concave side", {pliesTable}));
+  tablesColumn->addWidget(
+      group("分层下料（自凹面起）", "Plies from the concave side", {pliesTable}));
   tablesColumn->addWidget(group("合计", "Totals", {totalsTable}));
   tablesColumn->addWidget(group("矢高表", "Ordinates", {ordinatesTable, ordinatesNote}), 1);
 
@@ -332,7 +331,8 @@ void TSheetDialog::CreateControls() {
   statusLabel->setWordWrap(true);
   statusLabel->setMinimumHeight(fontMetrics().height() + 4);
 
-  pdfButton = Button("pdfButton", "导出 PDF…", "Export the 1:1 template as PDF, tiled on the paper");
+  pdfButton =
+      Button("pdfButton", "导出 PDF…", "Export the 1:1 template as PDF, tiled on the paper");
   svgButton = Button("svgButton", "导出 SVG…", "Export the 1:1 template as SVG");
   dxfButton = Button("dxfButton", "导出 DXF…", "Export the 1:1 template as AutoCAD R12 DXF");
   printButton = Button("printButton", "打印…", "Print the template at 100 %, tiled on the paper");
@@ -389,8 +389,7 @@ void TSheetDialog::Guarded(F&& action) {
 
 void TSheetDialog::SetCurve(const TCalcRecords& records) {
   if (!records_ || buildUpEdit->text() == thicknessText_) {
-    thicknessText_ =
-        records.read.blhd > 0 ? Q(InputLength(records.read.blhd, units_)) : QString();
+    thicknessText_ = records.read.blhd > 0 ? Q(InputLength(records.read.blhd, units_)) : QString();
     const QSignalBlocker block(buildUpEdit);
     buildUpEdit->setText(thicknessText_);
   }
@@ -417,8 +416,8 @@ void TSheetDialog::ChangeUnits(TUnits from, TUnits to) {
   units_ = to;
   if (from == to) return;
   const bool followsWindow = buildUpEdit->text() == thicknessText_;
-  const QSignalBlocker blockBuildUp(buildUpEdit), blockLegs(legsEdit),
-      blockHeight(paneHeightEdit), blockStation(stationEdit);
+  const QSignalBlocker blockBuildUp(buildUpEdit), blockLegs(legsEdit), blockHeight(paneHeightEdit),
+      blockStation(stationEdit);
   // Texts that do not read in the old unit are left for the operator.
   auto convert = [&](QLineEdit* edit, auto&& rewrite) {
     const std::string text = edit->text().trimmed().toStdString();
@@ -472,9 +471,9 @@ void TSheetDialog::Recompute() {
   texts.count = text(countEdit);
 
   const std::pair<const char*, QLineEdit*> fields[] = {
-      {"--glass", buildUpEdit},       {"--legs", legsEdit},      {"--stations", stationEdit},
-      {"--divisions", stationEdit},   {"--pane-height", paneHeightEdit},
-      {"--count", countEdit}};
+      {"--glass", buildUpEdit},          {"--legs", legsEdit},
+      {"--stations", stationEdit},       {"--divisions", stationEdit},
+      {"--pane-height", paneHeightEdit}, {"--count", countEdit}};
   try {
     const TSheetOptions options = ParseSheetOptions(texts);
     sheet_ = ComputePaneSheet(InUnits(records_->read, options.units),
@@ -528,8 +527,8 @@ void TSheetDialog::ShowSheet() {
 
   const QString unit = Q(std::string(UnitsName(s.units)));
   std::vector<std::pair<QString, QString>> totals = {
-      {U("圆心角"), Fixed(s.degrees, 3) + QStringLiteral("°  ") + Fixed(s.radians, 4) +
-                        QStringLiteral(" rad")},
+      {U("圆心角"),
+       Fixed(s.degrees, 3) + QStringLiteral("°  ") + Fixed(s.radians, 4) + QStringLiteral(" rad")},
       {U("总厚度 (") + unit + ')', length(s.thickness)},
       {U("直边 (") + unit + ')', length(s.legs[0]) + QStringLiteral(", ") + length(s.legs[1])},
       {U("总宽 (") + unit + ')', length(s.width)},
@@ -582,9 +581,10 @@ void TSheetDialog::Export(TTemplateFormat format) {
     const char* filter;
     const char* suffix;
   };
-  const TKind kind = format == TTemplateFormat::Pdf   ? TKind{"导出 PDF 样板", "PDF 文件 (*.pdf)", "pdf"}
-                     : format == TTemplateFormat::Svg ? TKind{"导出 SVG 样板", "SVG 文件 (*.svg)", "svg"}
-                                                      : TKind{"导出 DXF 样板", "DXF 文件 (*.dxf)", "dxf"};
+  const TKind kind =
+      format == TTemplateFormat::Pdf   ? TKind{"导出 PDF 样板", "PDF 文件 (*.pdf)", "pdf"}
+      : format == TTemplateFormat::Svg ? TKind{"导出 SVG 样板", "SVG 文件 (*.svg)", "svg"}
+                                       : TKind{"导出 DXF 样板", "DXF 文件 (*.dxf)", "dxf"};
   QString path = platform_.SaveFileName(this, U(kind.title), U(kind.filter),
                                         U("弯弧样板.") + QString::fromLatin1(kind.suffix));
   if (path.isEmpty()) return;

@@ -90,6 +90,6 @@ class TSheetDialog : public QDialog {
   ISheetDialogPlatform& platform_;
   std::optional<TCalcRecords> records_;
   std::optional<TPaneSheet> sheet_;
-  QString thicknessText_;  // the window's thickness as put in the build-up
+  QString thicknessText_;      // the window's thickness as put in the build-up
   TUnits units_ = TUnits::Mm;  // of the texts in the inputs
 };

@@ -30,8 +30,8 @@ void TSheetPreview::SetDrawing(std::optional<TTemplateDrawing> drawing) {
 
 double TSheetPreview::FitScale() const {
   if (!drawing_ || drawing_->extent.Width() <= 0 || drawing_->extent.Height() <= 0) return 1;
-  return kFitMargin * std::min(width() / drawing_->extent.Width(),
-                               height() / drawing_->extent.Height());
+  return kFitMargin *
+         std::min(width() / drawing_->extent.Width(), height() / drawing_->extent.Height());
 }
 
 void TSheetPreview::Fit() {

@@ -1,6 +1,8 @@
 // The pane sheet dialog reached from the window: how it opens, that its
 // tables are the library's sheet, bad inputs, export, printing and copying,
 // all offscreen with the file and print dialogs and the clipboard replaced.
+#include "sheet_dialog.h"
+
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -20,7 +22,6 @@
 #include "pane_calculation.h"
 #include "pane_sheet.h"
 #include "sheet_command.h"
-#include "sheet_dialog.h"
 #include "sheet_dialog_platform.h"
 #include "sheet_preview.h"
 
@@ -207,23 +208,22 @@ TEST_P(CalculateFirst, SaysSoAndOpensNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     SheetDialog, CalculateFirst,
-    testing::Values(
-        TFirstRow{"NoCalculationYet", [](SheetDialogTest&, TForm1&) {}},
-        TFirstRow{"CalculationFailed",
-                  [](SheetDialogTest&, TForm1& form) {
-                    form.hcedit->setText("1500");
-                    form.Button1->click();  // one quantity: not enough given
-                  }},
-        TFirstRow{"ArcTypedSince",
-                  [](SheetDialogTest& test, TForm1& form) {
-                    static_cast<CalculateFirst&>(test).Calculated();
-                    QTest::keyClicks(form.hcedit, "1");
-                  }},
-        TFirstRow{"ClearedSince",
-                  [](SheetDialogTest& test, TForm1& form) {
-                    static_cast<CalculateFirst&>(test).Calculated();
-                    form.Button2->click();
-                  }}),
+    testing::Values(TFirstRow{"NoCalculationYet", [](SheetDialogTest&, TForm1&) {}},
+                    TFirstRow{"CalculationFailed",
+                              [](SheetDialogTest&, TForm1& form) {
+                                form.hcedit->setText("1500");
+                                form.Button1->click();  // one quantity: not enough given
+                              }},
+                    TFirstRow{"ArcTypedSince",
+                              [](SheetDialogTest& test, TForm1& form) {
+                                static_cast<CalculateFirst&>(test).Calculated();
+                                QTest::keyClicks(form.hcedit, "1");
+                              }},
+                    TFirstRow{"ClearedSince",
+                              [](SheetDialogTest& test, TForm1& form) {
+                                static_cast<CalculateFirst&>(test).Calculated();
+                                form.Button2->click();
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetDialogTest, FollowsANewCalculation) {
@@ -301,8 +301,7 @@ TEST_P(Tables, AreTheLibrarysSheet) {
   for (std::size_t i = 0; i < expected.stations.size(); ++i) {
     EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 1),
               Fixed3(expected.stations[i].from_end));
-    EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 3),
-              Fixed3(expected.stations[i].y));
+    EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 3), Fixed3(expected.stations[i].y));
   }
   if (expected.total_weight_kg) {
     EXPECT_TRUE(dialog->TablesText().contains(
@@ -313,28 +312,27 @@ TEST_P(Tables, AreTheLibrarysSheet) {
 
 INSTANTIATE_TEST_SUITE_P(
     SheetDialog, Tables,
-    testing::Values(
-        TTablesRow{"WindowThicknessConvex", 2, "6", "", "", "", "", {.glass = "6"}},
-        TTablesRow{"LaminatedWithLegsAndWeight",
-                   2,
-                   "6+1.52+6",
-                   "100,50",
-                   "800",
-                   "3",
-                   "100",
-                   {.glass = "6+1.52+6",
-                    .legs = "100,50",
-                    .stations = "100",
-                    .pane_height = "800",
-                    .count = "3"}},
-        TTablesRow{"ConcaveGivenOrdinatesEveryFiftyMm",
-                   0,
-                   "10",
-                   "",
-                   "",
-                   "",
-                   "50",
-                   {.face = "concave", .glass = "10", .stations = "50"}}),
+    testing::Values(TTablesRow{"WindowThicknessConvex", 2, "6", "", "", "", "", {.glass = "6"}},
+                    TTablesRow{"LaminatedWithLegsAndWeight",
+                               2,
+                               "6+1.52+6",
+                               "100,50",
+                               "800",
+                               "3",
+                               "100",
+                               {.glass = "6+1.52+6",
+                                .legs = "100,50",
+                                .stations = "100",
+                                .pane_height = "800",
+                                .count = "3"}},
+                    TTablesRow{"ConcaveGivenOrdinatesEveryFiftyMm",
+                               0,
+                               "10",
+                               "",
+                               "",
+                               "",
+                               "50",
+                               {.face = "concave", .glass = "10", .stations = "50"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetDialogTest, InchesShowSixteenthsAndConvertTheInputs) {
@@ -395,15 +393,23 @@ TEST_P(BadInput, MarksTheFieldAndKeepsTheLastSheet) {
 INSTANTIATE_TEST_SUITE_P(
     SheetDialog, BadInput,
     testing::Values(
-        TBadRow{"BuildUpEvenCount", [](TSheetDialog& d) { return d.buildUpEdit; }, "6+1.52",
+        TBadRow{"BuildUpEvenCount",
+                [](TSheetDialog& d) { return d.buildUpEdit; },
+                "6+1.52",
                 {.glass = "6+1.52"}},
-        TBadRow{"BuildUpNoNumber", [](TSheetDialog& d) { return d.buildUpEdit; }, "6+x+6",
+        TBadRow{"BuildUpNoNumber",
+                [](TSheetDialog& d) { return d.buildUpEdit; },
+                "6+x+6",
                 {.glass = "6+x+6"}},
-        TBadRow{"BuildUpTooThick", [](TSheetDialog& d) { return d.buildUpEdit; }, "2000",
+        TBadRow{"BuildUpTooThick",
+                [](TSheetDialog& d) { return d.buildUpEdit; },
+                "2000",
                 {.glass = "2000"}},
         TBadRow{"NegativeLeg", [](TSheetDialog& d) { return d.legsEdit; }, "-5", {.legs = "-5"}},
-        TBadRow{"StepLongerThanTheChord", [](TSheetDialog& d) { return d.stationEdit; },
-                "5000", {.glass = "6", .stations = "5000"}},
+        TBadRow{"StepLongerThanTheChord",
+                [](TSheetDialog& d) { return d.stationEdit; },
+                "5000",
+                {.glass = "6", .stations = "5000"}},
         TBadRow{"CountZero", [](TSheetDialog& d) { return d.countEdit; }, "0", {.count = "0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -429,17 +435,17 @@ TEST_P(Export, WritesWhatTheCommandLineWrites) {
   ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
 
   std::ostringstream out, err;
-  ASSERT_EQ(RunSheetCommand({"--arc", kCurve.arc, "--chord", kCurve.chord, "--glass",
-                             kCurve.thickness, "--stations", "100", "--template",
-                             Path("cli") + std::string(row.file)},
-                            out, err),
-            0)
+  ASSERT_EQ(
+      RunSheetCommand({"--arc", kCurve.arc, "--chord", kCurve.chord, "--glass", kCurve.thickness,
+                       "--stations", "100", "--template", Path("cli") + std::string(row.file)},
+                      out, err),
+      0)
       << err.str();
   const std::string written = ReadFile(sheetPlatform_->saveAs.toStdString());
   ASSERT_FALSE(written.empty()) << dialog->statusLabel->text().toStdString();
   EXPECT_EQ(WithoutDates(written), WithoutDates(ReadFile(Path("cli") + std::string(row.file))));
-  EXPECT_EQ(dialog->statusLabel->text(), QStringLiteral("已写入 / written: ") +
-                                             sheetPlatform_->saveAs);
+  EXPECT_EQ(dialog->statusLabel->text(),
+            QStringLiteral("已写入 / written: ") + sheetPlatform_->saveAs);
 }
 
 INSTANTIATE_TEST_SUITE_P(SheetDialog, Export,
@@ -496,7 +502,9 @@ int PdfPages(const QString& pdf, QString* size) {
   const QString out = QString::fromUtf8(info.readAllStandardOutput());
   const QRegularExpressionMatch pages =
       QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-  *size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+ x [0-9.]+)")).match(out).captured(1);
+  *size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+ x [0-9.]+)"))
+              .match(out)
+              .captured(1);
   return pages.hasMatch() ? pages.captured(1).toInt() : -1;
 }
 
@@ -544,14 +552,20 @@ TEST_P(Print, TilesAtFullSizeAsThePagePlanDoes) {
   EXPECT_EQ(PageLabels(sheetPlatform_->printTo, static_cast<int>(plan.pages.size())), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SheetDialog, Print,
-    testing::Values(TPrintRow{"OnePageA3Landscape", {"500", "480", "6"}, QPageSize::A3,
-                              QPageLayout::Landscape, {"A3", 297, 420, false},
-                              TOrientation::Landscape},
-                    TPrintRow{"TiledA4Portrait", kCurve, QPageSize::A4, QPageLayout::Portrait,
-                              {"A4", 210, 297, false}, TOrientation::Portrait}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SheetDialog, Print,
+                         testing::Values(TPrintRow{"OnePageA3Landscape",
+                                                   {"500", "480", "6"},
+                                                   QPageSize::A3,
+                                                   QPageLayout::Landscape,
+                                                   {"A3", 297, 420, false},
+                                                   TOrientation::Landscape},
+                                         TPrintRow{"TiledA4Portrait",
+                                                   kCurve,
+                                                   QPageSize::A4,
+                                                   QPageLayout::Portrait,
+                                                   {"A4", 210, 297, false},
+                                                   TOrientation::Portrait}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetDialogTest, PrintCancelledPrintsNothing) {
   TSheetDialog* dialog = OpenedDialog();
