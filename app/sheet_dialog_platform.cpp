@@ -4,14 +4,37 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace {
 
-// Qt's own dialogs come with English buttons unless a translation is loaded;
-// the window loads none, so their buttons are named here.
+// Qt's own texts in Chinese (Debian's qt6-translations-l10n) while one of its
+// dialogs is open, so that its every label and button is Chinese; the rest of
+// the program keeps its texts as they are.
+class TChineseQtTexts {
+ public:
+  TChineseQtTexts() {
+    if (translator_.load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      installed_ = QCoreApplication::installTranslator(&translator_);
+  }
+  ~TChineseQtTexts() {
+    if (installed_) QCoreApplication::removeTranslator(&translator_);
+  }
+  TChineseQtTexts(const TChineseQtTexts&) = delete;
+  TChineseQtTexts& operator=(const TChineseQtTexts&) = delete;
+
+ private:
+  QTranslator translator_;
+  bool installed_ = false;
+};
+
+// The accept and reject buttons by their role, whether or not the translation
+// is there.
 void NameButtons(QWidget& dialog, const char* accept) {
   for (auto* box : dialog.findChildren<QDialogButtonBox*>()) {
     for (QAbstractButton* button : box->buttons()) {
@@ -34,6 +57,7 @@ void NameButtons(QWidget& dialog, const char* accept) {
 QString TDesktopSheetPlatform::SaveFileName(QWidget* parent, const QString& title,
                                             const QString& filter, const QString& suggested) {
   // Qt's own dialog, so that its labels can be set in Chinese on every desktop.
+  const TChineseQtTexts chinese;
   QFileDialog dialog(parent, title, suggested, filter);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -49,6 +73,7 @@ QString TDesktopSheetPlatform::SaveFileName(QWidget* parent, const QString& titl
 
 std::unique_ptr<QPrinter> TDesktopSheetPlatform::ChoosePrinter(QWidget* parent) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  const TChineseQtTexts chinese;
   QPrintDialog dialog(printer.get(), parent);
   dialog.setWindowTitle(QStringLiteral("打印样板"));
   NameButtons(dialog, "打印");

@@ -19,7 +19,7 @@ packages=(
   build-essential cmake pkg-config
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev qt6-translations-l10n
   fonts-wqy-microhei
   xvfb xauth imagemagick xdotool
   poppler-utils python3-ezdxf

@@ -639,3 +639,59 @@ TEST_F(SheetDialogTest, PreviewFitsAndShowsTrueSize) {
 }
 
 }  // namespace
+
+// ---- The desktop's dialogs ----
+
+// The texts of the push buttons of the modal dialog that opens while
+// open() runs; the dialog is then cancelled.
+QStringList ButtonsOfModal(const std::function<void()>& open) {
+  QStringList texts;
+  QTimer::singleShot(50, [&texts] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->isVisibleTo(dialog)) texts << button->text();
+    dialog->reject();
+  });
+  // Whatever stays open past the first check is closed, so nothing hangs.
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  guard.start(2000);
+  open();
+  return texts;
+}
+
+// A button's text with no English left in it, a mnemonic "(&R)" aside.
+bool Chinese(QString text) {
+  text.remove(QRegularExpression(QStringLiteral("\\(&[A-Za-z]\\)")));
+  return !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+}
+
+TEST(DesktopSheetPlatform, FileDialogSavesAndCancelsInChinese) {
+  TDesktopSheetPlatform platform;
+  QString chosen = QStringLiteral("<not returned>");
+  const QStringList buttons = ButtonsOfModal([&] {
+    chosen = platform.SaveFileName(nullptr, QStringLiteral("导出 SVG 样板"),
+                                   QStringLiteral("SVG 文件 (*.svg)"), QStringLiteral("t.svg"));
+  });
+  EXPECT_TRUE(buttons.contains(QStringLiteral("保存"))) << buttons.join('|').toStdString();
+  EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join('|').toStdString();
+  EXPECT_EQ(chosen, QString());
+  for (const QString& text : buttons) EXPECT_TRUE(Chinese(text)) << text.toStdString();
+}
+
+TEST(DesktopSheetPlatform, PrintDialogPrintsAndCancelsInChinese) {
+  TDesktopSheetPlatform platform;
+  bool returned = false, printer = true;
+  const QStringList buttons = ButtonsOfModal([&] {
+    printer = platform.ChoosePrinter(nullptr) != nullptr;
+    returned = true;
+  });
+  EXPECT_TRUE(returned);
+  EXPECT_FALSE(printer);
+  EXPECT_TRUE(buttons.contains(QStringLiteral("打印"))) << buttons.join('|').toStdString();
+  EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join('|').toStdString();
+  for (const QString& text : buttons) EXPECT_TRUE(Chinese(text)) << text.toStdString();
+}
