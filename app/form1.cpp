@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
@@ -28,6 +30,8 @@
 #include "panel.h"
 #include "picture_box.h"
 #include "screen_placement.h"
+#include "sheet_dialog.h"
+#include "sheet_dialog_platform.h"
 #include "support_links.h"
 #include "support_settings.h"
 
@@ -140,6 +144,7 @@ TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(pl
 
   CreateControls();
   BindEvents();
+  ConnectSheetDialog();
   decimalSeparator_ = platform_->DecimalSeparator();
   Button1->setFocus();
 }
@@ -250,7 +255,12 @@ void TForm1::Button1Click(QObject*) {
   const auto done = qScopeGuard([this] { calculating_ = false; });
   std::string error;
   try {
-    Calculate(*this);
+    TCalcRecords records;
+    if (Calculate(*this, records) == TCalcOutcome::Solved) {
+      solved_ = records;
+      solvedStale_ = false;
+      if (sheetDialog_) sheetDialog_->SetCurve(records);
+    }
     return;
   } catch (const EAbort&) {
     return;
@@ -266,6 +276,54 @@ void TForm1::Button1Click(QObject*) {
   } catch (...) {
     // The error display itself failed (out of memory): nothing more to show.
   }
+}
+
+void TForm1::ConnectSheetDialog() {
+  // Any edit of a geometric field, the Calculate command's own writes
+  // included, makes the kept curve stale until that command succeeds.
+  for (const TFieldInfo& spec : kFields)
+    if (spec.kind == TFieldKind::Geometric)
+      connect(Field(spec.field), &QLineEdit::textChanged, this, [this] { solvedStale_ = true; });
+  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  f2->setContext(Qt::WindowShortcut);
+  connect(f2, &QShortcut::activated, this, &TForm1::OpenSheetDialog);
+  // Reaches the window from its free area only: the fields keep their own menu.
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("SheetMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QString::fromUtf8("加工单与样板… (F2)"), this, &TForm1::OpenSheetDialog);
+    menu->popup(mapToGlobal(at));
+  });
+}
+
+void TForm1::OpenSheetDialog() {
+  try {
+    if (!solved_ || solvedStale_) {
+      platform_->ShowInformation(QString::fromUtf8(kCalculateFirst),
+                                 QString::fromUtf8(msg::kQuestionTitle));
+      return;
+    }
+    if (!sheetDialog_) {
+      if (!sheetPlatform_) sheetPlatform_ = std::make_unique<TDesktopSheetPlatform>();
+      sheetDialog_ = new TSheetDialog(*sheetPlatform_, this);
+      sheetDialog_->SetCurve(*solved_);
+    }
+    sheetDialog_->show();
+    sheetDialog_->raise();
+    sheetDialog_->activateWindow();
+  } catch (...) {
+    // Nothing may escape into the event loop; the dialog stays as it was.
+  }
+}
+
+void TForm1::SetSheetDialogPlatform(std::unique_ptr<ISheetDialogPlatform> platform) {
+  sheetPlatform_ = std::move(platform);
+}
+
+TSheetDialog* TForm1::SheetDialog() const {
+  return sheetDialog_;
 }
 
 void TForm1::Image1Click(QObject*) {

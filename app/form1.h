@@ -1,19 +1,23 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calculate.h"
 #include "form_platform.h"
 
+class ISheetDialogPlatform;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TImage;
 class TKeyFilter;
 class TPanel;
+class TSheetDialog;
 
 // The calculator's one window: the eight fields, the Calculate, Clear and
 // Close buttons, the two link pictures and the notice line. It is the host of
@@ -71,6 +75,15 @@ class TForm1 : public QWidget, public ICalcHost {
   // The web site link.
   void Image2Click(QObject* sender);
 
+  // 加工单与样板 (F2, the window's context menu): opens or raises the dialog
+  // on the last calculation that succeeded; with none, or a geometric field
+  // edited since, only says "请先计算弯弧。". Never throws.
+  void OpenSheetDialog();
+  // The dialog's file, print and clipboard side, set before it first opens
+  // (the desktop's when none is); the dialog while it is open, else null.
+  void SetSheetDialogPlatform(std::unique_ptr<ISheetDialogPlatform> platform);
+  TSheetDialog* SheetDialog() const;
+
   // ICalcHost
   std::string FieldText(TField field) const override;
   void SetFieldText(TField field, const std::string& text) override;
@@ -94,6 +107,8 @@ class TForm1 : public QWidget, public ICalcHost {
   // Moves the window by the least amount that shows all of its frame on its
   // screen's available area; a window that fits stays where it is.
   void KeepOnScreen();
+  // F2, the free area's context menu, and the kept curve going stale.
+  void ConnectSheetDialog();
 
   std::unique_ptr<IFormPlatform> platform_;
   std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
@@ -101,4 +116,10 @@ class TForm1 : public QWidget, public ICalcHost {
   QString decimalSeparator_;
   bool calculating_ = false;
   bool placed_ = false;
+  // The pane sheet dialog's curve: the last calculation that succeeded, and
+  // whether a geometric field has been edited since.
+  std::optional<TCalcRecords> solved_;
+  bool solvedStale_ = false;
+  std::unique_ptr<ISheetDialogPlatform> sheetPlatform_;
+  QPointer<TSheetDialog> sheetDialog_;
 };

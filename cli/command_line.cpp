@@ -61,7 +61,7 @@ constexpr std::string_view kHelp =
     "\n"
     "下料单列（可选）：face 基准面、glass 玻璃结构、legs 直边、pane_height 玻璃高度、\n"
     "count 数量，取值同 sheet 的选项（长度为 mm；无玻璃结构时以玻璃厚度为单层）。一行\n"
-    "填了其中任何一列，输出加上 ply_cuts 各层下料量（\"a;b;c\"，自内弧面起）、weight_kg\n"
+    "填了其中任何一列，输出加上 ply_cuts 各层下料量（\"a;b;c\"，自凹面起）、weight_kg\n"
     "单片重量和 total_weight_kg 总重量；某格数值不对，该行 status 为 error。\n"
     "Sheet columns (optional): face, glass, legs, pane_height, count (基准面, 玻璃结构,\n"
     "直边, 玻璃高度, 数量), read as the sheet's options of the same names (lengths in mm;\n"

@@ -1,7 +1,6 @@
 #include "sheet_command.h"
 
 #include <array>
-#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -29,7 +28,7 @@ constexpr std::string_view kSheetUsage =
 constexpr std::string_view kSheetHelp =
     "  bentcalc-cli sheet [曲线两项] [选项] / [two curve options] [options]\n"
     "\n"
-    "下料单：由任意两项求出圆弧（与窗口“计算”相同），再给出内弧面、中面、外弧面，\n"
+    "下料单：由任意两项求出圆弧（与窗口“计算”相同），再给出凹面、中面、凸面，\n"
     "夹层玻璃每一层的下料量、直边、矢高表、面积和重量。\n"
     "Pane sheet: the curve from any two quantities, solved as the window solves it,\n"
     "then every face, each ply's flat cut, straight legs, ordinates, area and weight.\n"
@@ -37,10 +36,10 @@ constexpr std::string_view kSheetHelp =
     "  --arc, --chord, --radius, --height, --degrees, --radians TEXT\n"
     "                    曲线两项，同上 / two of the curve's quantities, as above\n"
     "  --face convex|concave|mid\n"
-    "                    所给尺寸所在的面，默认外弧面 / the face the given measures\n"
+    "                    所给尺寸所在的面，默认凸面 / the face the given measures\n"
     "                    belong to (default convex, as the window assumes)\n"
     "  --glass 6 | 6+1.52+6\n"
-    "                    玻璃结构，从内弧面起，玻璃与胶片交替 / the build-up from the\n"
+    "                    玻璃结构，从凹面起，玻璃与胶片交替 / the build-up from the\n"
     "                    concave side, glass and interlayer alternating (odd count)\n"
     "  --legs A | A,B    两端直边长度（A 为两端相同）/ straight tangent legs at the\n"
     "                    two ends (A alone: both ends; A,0 for a J-bend)\n"
@@ -140,19 +139,6 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
   throw ESheetOption("--format", *text, "is not text, csv or json");
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
 TPdfRenderer PdfRenderer() {
 #ifdef BENTCALC_HAVE_PDF
   return TemplatePdf;
@@ -224,7 +210,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     const TPaneSheet sheet = ComputePaneSheet(curve.records.read, curve.records.solved, options);
     if (request) {
       const TTemplateDrawing drawing =
-          BuildTemplateDrawing(sheet, {Today(), "bentcalc " BENTCALC_VERSION});
+          BuildTemplateDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION});
       WriteTemplateFile(request->file, drawing, request->paper, request->orientation,
                         PdfRenderer());
     }

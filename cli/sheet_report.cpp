@@ -109,26 +109,6 @@ std::string String(std::string_view text) {
 
 }  // namespace
 
-std::string SixteenthsOfAnInch(double mm) {
-  const double sixteenths = std::round(mm / kMmPerInch * 16);
-  if (!std::isfinite(sixteenths) || std::fabs(sixteenths) >= 0x1p62) {
-    return Fixed(mm / kMmPerInch, 3) + "\"";
-  }
-  const long long n = static_cast<long long>(std::fabs(sixteenths));
-  long long whole = n / 16, numerator = n % 16, denominator = 16;
-  while (numerator != 0 && numerator % 2 == 0) {
-    numerator /= 2;
-    denominator /= 2;
-  }
-  std::string text = sixteenths < 0 ? "-" : "";
-  if (whole != 0 || numerator == 0) text += std::to_string(whole);
-  if (numerator != 0) {
-    if (whole != 0) text += ' ';
-    text += std::to_string(numerator) + "/" + std::to_string(denominator);
-  }
-  return text + "\"";
-}
-
 std::string SheetText(const TPaneSheet& sheet) {
   std::string text = "弯玻璃下料单 / pane sheet\n\n";
   std::vector<TRow> head = {

@@ -19,7 +19,3 @@ std::string SheetJson(const TPaneSheet& sheet);
 // The ply list, and after an empty line the ordinate table when there is one,
 // each with a header row; lengths with three decimals, areas with four.
 std::string SheetCsv(const TPaneSheet& sheet);
-
-// Inches to the nearest 1/16 in, halves away from zero: 61 1/16", 1/4", 0",
-// -3 1/2".
-std::string SixteenthsOfAnInch(double mm);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numbers>
 
 #include "template_drawing_detail.h"
@@ -133,6 +134,19 @@ std::u32string CodePoints(std::string_view utf8) {
 }  // namespace template_detail
 
 using namespace template_detail;
+
+std::string TemplateDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
 
 void TDisplayList::Append(const TDisplayList& other) {
   arcs.insert(arcs.end(), other.arcs.begin(), other.arcs.end());

@@ -88,6 +88,9 @@ struct TTemplateInfo {
   std::string program;  // name and version, e.g. "bentcalc 1.0.0"
 };
 
+// Today's local date as the title block prints it, "2026-12-16".
+std::string TemplateDate();
+
 struct TTitleRow {
   std::string label;  // Chinese / English
   std::string value;

@@ -27,12 +27,18 @@ inline constexpr double kMmPerInch = 25.4;
 double FromMm(double mm, TUnits units);
 double ToMm(double length, TUnits units);
 
+// A length in inches to the nearest 1/16 in, halves away from zero, from
+// millimetres: 61 1/16", 1/4", 0", -3 1/2".
+std::string SixteenthsOfAnInch(double mm);
+
 // "concave", "mid", "convex"; "glass", "interlayer"; "mm", "in".
 std::string_view FaceName(TFace face);
 std::string_view PlyKindName(TPlyKind kind);
 std::string_view UnitsName(TUnits units);
-// The face as the sheet and the templates print it, Chinese then English:
-// "内弧面 concave", "中面 mid", "外弧面 convex".
+// The face's Chinese name, "凹面", "中面", "凸面"; and as the sheet and the
+// templates print it, Chinese then English: "凹面 concave", "中面 mid",
+// "凸面 convex".
+std::string_view FaceChinese(TFace face);
 std::string_view FaceCaption(TFace face);
 
 // An option value the sheet cannot use; Message() is one line naming the

@@ -19,9 +19,9 @@ packages=(
   build-essential cmake pkg-config
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6test6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6test6 libgl-dev qt6-translations-l10n
   fonts-wqy-microhei
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   poppler-utils python3-ezdxf
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64

@@ -16,6 +16,9 @@ struct TPaintMapping {
   double scale = 1;
   double x0 = 0;
   double y0 = 0;
+  // The thinnest pen in device units, so that lines stay visible on a small
+  // preview; 0 for pens at their true width (paper).
+  double minPen = 0;
 };
 
 // The mapping of a page of heightMm onto a device whose origin is the page's

@@ -241,7 +241,7 @@ TEST(SheetText, LaminatedSheetShowsEveryPlyAlignedWithInches) {
   // Outer radius 500 / sin 45° = 707.107; plies at 696.587, 700.347, 704.107;
   // cut = r * pi / 2 + 100.
   for (const char* line :
-       {"\n外弧面 convex   707.107 (27 13/16\")  1110.721 (43 3/4\")   1000.000 (39 3/8\")  "
+       {"\n凸面 convex   707.107 (27 13/16\")  1110.721 (43 3/4\")   1000.000 (39 3/8\")  "
         "207.107 (8 1/8\")\n",
         "\n1         玻璃 glass       6.000 (1/4\")      696.587 (27 7/16\")  1194.196 (47\")      "
         "1.4330          21.496\n",
@@ -256,35 +256,10 @@ TEST(SheetText, PastHalfACircleSaysThereAreNoOrdinates) {
   const TRun run = RunSheet({"--radius", "500", "--degrees", "270", "--divisions", "4"});
   ASSERT_EQ(run.status, 0);
   EXPECT_TRUE(
-      run.out.ends_with("矢高 / ordinates, 外弧面 convex: 圆心角大于 180°，无矢高表 / the "
+      run.out.ends_with("矢高 / ordinates, 凸面 convex: 圆心角大于 180°，无矢高表 / the "
                         "angle is above 180°: no ordinates\n"))
       << run.out;
 }
-
-struct TInchRow {
-  const char* name;
-  double mm;
-  const char* text;
-  friend void PrintTo(const TInchRow& row, std::ostream* os) { *os << row.name; }
-};
-
-class Sixteenths : public testing::TestWithParam<TInchRow> {};
-
-TEST_P(Sixteenths, NearestSixteenthReduced) {
-  EXPECT_EQ(SixteenthsOfAnInch(GetParam().mm), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sheet, Sixteenths,
-    testing::Values(TInchRow{"Zero", 0, "0\""}, TInchRow{"WholeInch", 25.4, "1\""},
-                    TInchRow{"Quarter", 6, "1/4\""},  // 0.236 in
-                    TInchRow{"Sixteenth", 1.52, "1/16\""},
-                    TInchRow{"BelowHalfASixteenth", 0.79, "0\""},  // 0.4977 of 1/16
-                    TInchRow{"HalfUp", 25.4 * (3 + 1.0 / 32), "3 1/16\""},
-                    TInchRow{"EvenNumerator", 25.4 * 12.375, "12 3/8\""},
-                    TInchRow{"Negative", -500, "-19 11/16\""},
-                    TInchRow{"AlmostNextInch", 25.4 * 1.99, "2\""}),
-    [](const testing::TestParamInfo<TInchRow>& info) { return info.param.name; });
 
 // --- CSV ----------------------------------------------------------------------
 

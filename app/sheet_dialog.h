@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "calculate.h"
+#include "pane_sheet.h"
+#include "template_drawing.h"
+#include "template_file.h"
+
+// What F2 says when there is no solved curve to open the dialog on.
+inline constexpr const char kCalculateFirst[] = "请先计算弯弧。";
+
+class ISheetDialogPlatform;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TSheetPreview;
+
+// 加工单与样板: the pane sheet of the window's last calculation, its inputs
+// checked as they are typed, the tables, a preview of the 1:1 template, and
+// the template exported, printed or the tables copied. Modeless; the platform
+// stands for the file and print dialogs and the clipboard.
+class TSheetDialog : public QDialog {
+  Q_OBJECT
+ public:
+  TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent);
+  ~TSheetDialog() override;
+
+  // The curve of a calculation that succeeded (the records in mm). The first
+  // curve, and a curve whose thickness differs while the build-up still shows
+  // the previous thickness, put the window's thickness in as the build-up.
+  void SetCurve(const TCalcRecords& records);
+
+  // The sheet the tables show: the last one the inputs gave; none before.
+  const std::optional<TPaneSheet>& Sheet() const { return sheet_; }
+  // The tables as tab-separated text, each after its title line, as 复制表格
+  // puts it on the clipboard.
+  QString TablesText() const;
+  // The program named in the template's title block.
+  static std::string ProgramName();
+
+  // The inputs; a bad value sets the property "bad" on its field.
+  QComboBox* faceBox;
+  QLineEdit* buildUpEdit;
+  QLineEdit* legsEdit;
+  QLineEdit* paneHeightEdit;
+  QLineEdit* countEdit;
+  QComboBox* stationModeBox;  // 间距 step, 等分 divisions
+  QLineEdit* stationEdit;
+  QComboBox* ordinateFaceBox;  // the given face first, then the three faces
+  QComboBox* unitsBox;
+  QComboBox* paperBox;
+  QLabel* statusLabel;
+  // The tables.
+  QTableWidget* facesTable;
+  QTableWidget* pliesTable;
+  QTableWidget* ordinatesTable;
+  QTableWidget* totalsTable;
+  QLabel* ordinatesNote;
+  TSheetPreview* preview;
+  QPushButton* fitButton;
+  QPushButton* trueSizeButton;
+  QPushButton* pdfButton;
+  QPushButton* svgButton;
+  QPushButton* dxfButton;
+  QPushButton* printButton;
+  QPushButton* copyButton;
+  QPushButton* closeButton;
+
+ private:
+  void CreateControls();
+  void Recompute();
+  void ShowSheet();
+  void ChangeUnits(TUnits from, TUnits to);
+  void MarkBad(QWidget* field);
+  void SetStatus(const QString& text, bool error);
+  TUnits Units() const;
+  TTemplateDrawing Drawing() const;
+  void Export(TTemplateFormat format);
+  void Print();
+  void Copy();
+  // Runs an action of a button, with whatever it throws shown in the status
+  // line: nothing may escape into the event loop.
+  template <class F>
+  void Guarded(F&& action);
+
+  ISheetDialogPlatform& platform_;
+  std::optional<TCalcRecords> records_;
+  std::optional<TPaneSheet> sheet_;
+  QString thicknessText_;      // the window's thickness as put in the build-up
+  TUnits units_ = TUnits::Mm;  // of the texts in the inputs
+};

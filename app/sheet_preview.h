@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+#include <optional>
+
+#include "template_drawing.h"
+
+// The 1:1 template's curve on screen: fitted to the widget at first, zoomed
+// by the wheel about the pointer, dragged with the left button, and at true
+// size (the screen's physical resolution) on request.
+class TSheetPreview : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TSheetPreview(QWidget* parent = nullptr);
+
+  // Shows drawing, fitted; none for an empty preview.
+  void SetDrawing(std::optional<TTemplateDrawing> drawing);
+  // The whole drawing in the widget.
+  void Fit();
+  // One millimetre of the drawing is one millimetre of the screen.
+  void ShowTrueSize();
+  // Device pixels per drawing millimetre.
+  double Scale() const { return scale_; }
+  // The screen's physical pixels per mm, as ShowTrueSize uses them.
+  double ScreenPixelsPerMm() const;
+
+  QSize sizeHint() const override { return {420, 320}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  double FitScale() const;
+  QPointF ToDrawing(QPointF widgetPoint) const;
+
+  std::optional<TTemplateDrawing> drawing_;
+  double scale_ = 1;
+  TPoint centre_;  // the drawing's point at the widget's centre
+  bool fitted_ = true;
+  QPointF dragFrom_;
+};

@@ -1,0 +1,692 @@
+// The pane sheet dialog reached from the window: how it opens, that its
+// tables are the library's sheet, bad inputs, export, printing and copying,
+// all offscreen with the file and print dialogs and the clipboard replaced.
+#include "sheet_dialog.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "drawing_test_files.h"
+#include "field_number.h"
+#include "form_fixture.h"
+#include "page_plan.h"
+#include "pane_calculation.h"
+#include "pane_sheet.h"
+#include "sheet_command.h"
+#include "sheet_dialog_platform.h"
+#include "sheet_preview.h"
+
+namespace {
+
+using drawing_test::ReadFile;
+
+// Answers the dialog's desktop requests as told, recording them.
+class TFakeSheetPlatform : public ISheetDialogPlatform {
+ public:
+  QString SaveFileName(QWidget*, const QString& title, const QString& filter,
+                       const QString& suggested) override {
+    saveRequests.push_back({title, filter, suggested});
+    return saveAs;
+  }
+  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*) override {
+    ++printRequests;
+    if (printTo.isEmpty()) return nullptr;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(printTo);
+    printer->setPageSize(QPageSize(printerPaper));
+    printer->setPageOrientation(printerOrientation);
+    return printer;
+  }
+  void SetClipboardText(const QString& text) override { clipboard.push_back(text); }
+
+  struct TSaveRequest {
+    QString title, filter, suggested;
+  };
+  std::vector<TSaveRequest> saveRequests;
+  QString saveAs;  // empty: cancelled
+  int printRequests = 0;
+  QString printTo;  // empty: cancelled
+  QPageSize::PageSizeId printerPaper = QPageSize::A4;
+  QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
+  std::vector<QString> clipboard;
+};
+
+// The PDF's creation time is the one byte run that differs between two
+// writes of the same template.
+std::string WithoutDates(std::string bytes) {
+  static const std::regex date(R"(/CreationDate \(D:[0-9Z+\-']*\))");
+  return std::regex_replace(bytes, date, "/CreationDate ()");
+}
+
+QString Fixed3(double value) {
+  return QString::fromStdString(FormatFieldNumber(value, "0.000"));
+}
+
+// The curve the tests calculate in the window, and the library's sheet of the
+// same texts as the command line computes it.
+struct TCurve {
+  const char* arc;
+  const char* chord;
+  const char* thickness;
+};
+constexpr TCurve kCurve{"1500", "1400", "6"};
+
+TPaneSheet LibrarySheet(const TCurve& curve, const TSheetOptionTexts& texts) {
+  TPaneTexts given;
+  At(given, TField::Arc) = curve.arc;
+  At(given, TField::Chord) = curve.chord;
+  const TPaneResult result = CalculatePane(given);
+  EXPECT_EQ(result.status, TPaneStatus::Solved);
+  return ComputePaneSheet(result.records.read, result.records.solved, ParseSheetOptions(texts));
+}
+
+class SheetDialogTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    auto platform = std::make_unique<TFakeSheetPlatform>();
+    sheetPlatform_ = platform.get();
+    form_->SetSheetDialogPlatform(std::move(platform));
+    ASSERT_TRUE(scratch_.isValid());
+  }
+
+  void CalculateInWindow(const TCurve& curve) {
+    form_->Button2->click();
+    form_->hcedit->setText(QString::fromUtf8(curve.arc));
+    form_->xcedit->setText(QString::fromUtf8(curve.chord));
+    form_->blhdedit->setText(QString::fromUtf8(curve.thickness));
+    form_->Button1->click();
+    ASSERT_TRUE(platform_->errors.empty());
+  }
+  void PressF2() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2); }
+  TSheetDialog* OpenedDialog() {
+    CalculateInWindow(kCurve);
+    PressF2();
+    TSheetDialog* dialog = form_->SheetDialog();
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  }
+  QString Cell(const QTableWidget* table, int row, int col) {
+    const QTableWidgetItem* item = table->item(row, col);
+    return item != nullptr ? item->text() : QStringLiteral("<none>");
+  }
+  std::string Path(const char* name) { return scratch_.filePath(name).toStdString(); }
+
+  TFakeSheetPlatform* sheetPlatform_ = nullptr;
+  QTemporaryDir scratch_;
+};
+
+// ---- Reaching it ----
+
+TEST_F(SheetDialogTest, F2OpensTheDialogOnceAndRaisesIt) {
+  CalculateInWindow(kCurve);
+  PressF2();
+  TSheetDialog* dialog = form_->SheetDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isModal());
+  EXPECT_EQ(dialog->parent(), form_.get());
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("加工单与样板"));
+  EXPECT_TRUE(platform_->information.empty());
+
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  PressF2();
+  EXPECT_EQ(form_->SheetDialog(), dialog);
+  EXPECT_EQ(form_->findChildren<TSheetDialog*>().size(), 1);
+}
+
+TEST_F(SheetDialogTest, ContextMenuOnTheFreeAreaHasTheOneEntry) {
+  CalculateInWindow(kCurve);
+  // A caption is free area: its event goes on to the window.
+  QContextMenuEvent event(QContextMenuEvent::Mouse, {5, 5},
+                          form_->Label7->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(form_->Label7, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), QStringLiteral("SheetMenu"));
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("加工单与样板… (F2)"));
+  menu->actions()[0]->trigger();
+  menu->close();
+  ASSERT_NE(form_->SheetDialog(), nullptr);
+  EXPECT_TRUE(form_->SheetDialog()->isVisible());
+}
+
+TEST_F(SheetDialogTest, AFieldKeepsItsOwnContextMenu) {
+  CalculateInWindow(kCurve);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, {5, 5},
+                          form_->hcedit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(form_->hcedit, &event);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NE(popup->objectName(), QStringLiteral("SheetMenu"));
+  popup->close();
+  EXPECT_EQ(form_->SheetDialog(), nullptr);
+}
+
+struct TFirstRow {
+  const char* name;
+  std::function<void(SheetDialogTest&, TForm1&)> before;
+};
+void PrintTo(const TFirstRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class CalculateFirst : public SheetDialogTest, public testing::WithParamInterface<TFirstRow> {
+  friend struct TFirstRow;
+
+ public:
+  void Calculated() { CalculateInWindow(kCurve); }
+};
+
+TEST_P(CalculateFirst, SaysSoAndOpensNothing) {
+  GetParam().before(*this, *form_);
+  platform_->information.clear();  // the window's own boxes before
+  const std::vector<std::string> fields = FieldTexts();
+  PressF2();
+  EXPECT_EQ(platform_->information,
+            (std::vector<TBoxCall>{{QStringLiteral("请先计算弯弧。"), QStringLiteral("提示")}}));
+  EXPECT_EQ(form_->SheetDialog(), nullptr);
+  EXPECT_EQ(FieldTexts(), fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SheetDialog, CalculateFirst,
+    testing::Values(TFirstRow{"NoCalculationYet", [](SheetDialogTest&, TForm1&) {}},
+                    TFirstRow{"CalculationFailed",
+                              [](SheetDialogTest&, TForm1& form) {
+                                form.hcedit->setText("1500");
+                                form.Button1->click();  // one quantity: not enough given
+                              }},
+                    TFirstRow{"ArcTypedSince",
+                              [](SheetDialogTest& test, TForm1& form) {
+                                static_cast<CalculateFirst&>(test).Calculated();
+                                QTest::keyClicks(form.hcedit, "1");
+                              }},
+                    TFirstRow{"ClearedSince",
+                              [](SheetDialogTest& test, TForm1& form) {
+                                static_cast<CalculateFirst&>(test).Calculated();
+                                form.Button2->click();
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetDialogTest, FollowsANewCalculation) {
+  TSheetDialog* dialog = OpenedDialog();
+  ASSERT_TRUE(dialog->Sheet());
+  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("6"));
+  CalculateInWindow({"2000", "1800", "8"});
+  ASSERT_TRUE(dialog->Sheet());
+  EXPECT_EQ(dialog->Sheet()->Face(TFace::Convex).arc, 2000);
+  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("8"));
+  // A build-up the operator typed stays.
+  dialog->buildUpEdit->setText("6+1.52+6");
+  CalculateInWindow(kCurve);
+  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("6+1.52+6"));
+  EXPECT_EQ(dialog->Sheet()->plies.size(), 3u);
+}
+
+// ---- The tables ----
+
+struct TTablesRow {
+  const char* name;
+  int face;  // index in the face box: 凹面, 中面, 凸面
+  const char* buildUp;
+  const char* legs;
+  const char* paneHeight;
+  const char* count;
+  const char* stations;
+  TSheetOptionTexts texts;  // the same inputs as the command line's options
+};
+void PrintTo(const TTablesRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Tables : public SheetDialogTest, public testing::WithParamInterface<TTablesRow> {};
+
+TEST_P(Tables, AreTheLibrarysSheet) {
+  const TTablesRow& row = GetParam();
+  TSheetDialog* dialog = OpenedDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->faceBox->setCurrentIndex(row.face);
+  dialog->buildUpEdit->setText(row.buildUp);
+  dialog->legsEdit->setText(row.legs);
+  dialog->paneHeightEdit->setText(row.paneHeight);
+  dialog->countEdit->setText(row.count);
+  dialog->stationEdit->setText(row.stations);
+  EXPECT_EQ(dialog->statusLabel->text(), QString());
+
+  const TPaneSheet expected = LibrarySheet(kCurve, row.texts);
+  ASSERT_TRUE(dialog->Sheet());
+  const TPaneSheet& sheet = *dialog->Sheet();
+  EXPECT_EQ(sheet.degrees, expected.degrees);
+  for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
+    EXPECT_EQ(sheet.Face(face).radius, expected.Face(face).radius);
+    EXPECT_EQ(sheet.Face(face).arc, expected.Face(face).arc);
+  }
+  ASSERT_EQ(sheet.plies.size(), expected.plies.size());
+  ASSERT_EQ(dialog->pliesTable->rowCount(), static_cast<int>(expected.plies.size()));
+  for (std::size_t i = 0; i < expected.plies.size(); ++i) {
+    const int r = static_cast<int>(i);
+    EXPECT_EQ(sheet.plies[i].cut, expected.plies[i].cut) << "ply " << i;
+    EXPECT_EQ(Cell(dialog->pliesTable, r, 4), Fixed3(expected.plies[i].cut)) << "ply " << i;
+    if (expected.plies[i].weightKg) {
+      EXPECT_EQ(Cell(dialog->pliesTable, r, 6),
+                QString::fromStdString(FormatFieldNumber(*expected.plies[i].weightKg, "0.000")));
+    }
+  }
+  for (int r = 0; r < 3; ++r) {
+    const TFaceFigures& f = expected.faces[static_cast<std::size_t>(r)];
+    EXPECT_EQ(Cell(dialog->facesTable, r, 1), Fixed3(f.radius));
+    EXPECT_EQ(Cell(dialog->facesTable, r, 2), Fixed3(f.arc));
+    EXPECT_EQ(Cell(dialog->facesTable, r, 3), Fixed3(f.chord));
+    EXPECT_EQ(Cell(dialog->facesTable, r, 4), Fixed3(f.height));
+  }
+  ASSERT_EQ(dialog->ordinatesTable->rowCount(), static_cast<int>(expected.stations.size()));
+  for (std::size_t i = 0; i < expected.stations.size(); ++i) {
+    EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 1),
+              Fixed3(expected.stations[i].fromEnd));
+    EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 3), Fixed3(expected.stations[i].y));
+  }
+  if (expected.totalWeightKg) {
+    EXPECT_TRUE(dialog->TablesText().contains(
+        QStringLiteral("\t合计重量 kg\t") +
+        QString::fromStdString(FormatFieldNumber(*expected.totalWeightKg, "0.000"))));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SheetDialog, Tables,
+    testing::Values(TTablesRow{"WindowThicknessConvex", 2, "6", "", "", "", "", {.glass = "6"}},
+                    TTablesRow{"LaminatedWithLegsAndWeight",
+                               2,
+                               "6+1.52+6",
+                               "100,50",
+                               "800",
+                               "3",
+                               "100",
+                               {.glass = "6+1.52+6",
+                                .legs = "100,50",
+                                .stations = "100",
+                                .paneHeight = "800",
+                                .count = "3"}},
+                    TTablesRow{"ConcaveGivenOrdinatesEveryFiftyMm",
+                               0,
+                               "10",
+                               "",
+                               "",
+                               "",
+                               "50",
+                               {.face = "concave", .glass = "10", .stations = "50"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetDialogTest, InchesShowSixteenthsAndConvertTheInputs) {
+  TSheetDialog* dialog = OpenedDialog();
+  const TPaneSheet mm = *dialog->Sheet();
+  dialog->unitsBox->setCurrentIndex(1);
+  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("0.23622"));
+  ASSERT_TRUE(dialog->Sheet());
+  EXPECT_EQ(dialog->Sheet()->units, TUnits::In);
+  const double arc = mm.Face(TFace::Convex).arc;
+  EXPECT_EQ(Cell(dialog->facesTable, 2, 2), Fixed3(arc / 25.4) + QStringLiteral(" (") +
+                                                QString::fromStdString(SixteenthsOfAnInch(arc)) +
+                                                ')');
+  EXPECT_EQ(dialog->statusLabel->text(), QString());
+}
+
+// ---- Bad input ----
+
+struct TBadRow {
+  const char* name;
+  std::function<QLineEdit*(TSheetDialog&)> field;
+  const char* text;
+  TSheetOptionTexts texts;  // the library's reading of the same value
+};
+void PrintTo(const TBadRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class BadInput : public SheetDialogTest, public testing::WithParamInterface<TBadRow> {};
+
+TEST_P(BadInput, MarksTheFieldAndKeepsTheLastSheet) {
+  const TBadRow& row = GetParam();
+  TSheetDialog* dialog = OpenedDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->Sheet());
+  const double cut = dialog->Sheet()->plies.at(0).cut;
+  const QString tables = dialog->TablesText();
+  QLineEdit* field = row.field(*dialog);
+
+  field->setText(QString::fromUtf8(row.text));
+  EXPECT_TRUE(field->property("bad").toBool());
+  std::string message;
+  try {
+    (void)LibrarySheet(kCurve, row.texts);
+    ADD_FAILURE() << "the library took " << row.text;
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(dialog->statusLabel->text().toStdString(), message);
+  EXPECT_EQ(dialog->Sheet()->plies.at(0).cut, cut);
+  EXPECT_EQ(dialog->TablesText(), tables);
+
+  field->setText(field == dialog->buildUpEdit ? "6" : "");
+  EXPECT_FALSE(field->property("bad").toBool());
+  EXPECT_EQ(dialog->statusLabel->text(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SheetDialog, BadInput,
+    testing::Values(
+        TBadRow{"BuildUpEvenCount",
+                [](TSheetDialog& d) { return d.buildUpEdit; },
+                "6+1.52",
+                {.glass = "6+1.52"}},
+        TBadRow{"BuildUpNoNumber",
+                [](TSheetDialog& d) { return d.buildUpEdit; },
+                "6+x+6",
+                {.glass = "6+x+6"}},
+        TBadRow{"BuildUpTooThick",
+                [](TSheetDialog& d) { return d.buildUpEdit; },
+                "2000",
+                {.glass = "2000"}},
+        TBadRow{"NegativeLeg", [](TSheetDialog& d) { return d.legsEdit; }, "-5", {.legs = "-5"}},
+        TBadRow{"StepLongerThanTheChord",
+                [](TSheetDialog& d) { return d.stationEdit; },
+                "5000",
+                {.glass = "6", .stations = "5000"}},
+        TBadRow{"CountZero", [](TSheetDialog& d) { return d.countEdit; }, "0", {.count = "0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Export, print, copy ----
+
+struct TExportRow {
+  const char* name;
+  QPushButton* TSheetDialog::*button;
+  const char* file;
+};
+void PrintTo(const TExportRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Export : public SheetDialogTest, public testing::WithParamInterface<TExportRow> {};
+
+TEST_P(Export, WritesWhatTheCommandLineWrites) {
+  const TExportRow& row = GetParam();
+  TSheetDialog* dialog = OpenedDialog();
+  dialog->stationEdit->setText("100");
+  sheetPlatform_->saveAs = scratch_.filePath(row.file);
+  (dialog->*row.button)->click();
+  ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
+
+  std::ostringstream out, err;
+  ASSERT_EQ(
+      RunSheetCommand({"--arc", kCurve.arc, "--chord", kCurve.chord, "--glass", kCurve.thickness,
+                       "--stations", "100", "--template", Path("cli") + std::string(row.file)},
+                      out, err),
+      0)
+      << err.str();
+  const std::string written = ReadFile(sheetPlatform_->saveAs.toStdString());
+  ASSERT_FALSE(written.empty()) << dialog->statusLabel->text().toStdString();
+  EXPECT_EQ(WithoutDates(written), WithoutDates(ReadFile(Path("cli") + std::string(row.file))));
+  EXPECT_EQ(dialog->statusLabel->text(),
+            QStringLiteral("已写入 / written: ") + sheetPlatform_->saveAs);
+}
+
+INSTANTIATE_TEST_SUITE_P(SheetDialog, Export,
+                         testing::Values(TExportRow{"Pdf", &TSheetDialog::pdfButton, "t.pdf"},
+                                         TExportRow{"Svg", &TSheetDialog::svgButton, "t.svg"},
+                                         TExportRow{"Dxf", &TSheetDialog::dxfButton, "t.dxf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetDialogTest, ExportAsksInChineseAndAddsTheExtension) {
+  TSheetDialog* dialog = OpenedDialog();
+  sheetPlatform_->saveAs = scratch_.filePath("样板");
+  dialog->dxfButton->click();
+  ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].title, QStringLiteral("导出 DXF 样板"));
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].filter, QStringLiteral("DXF 文件 (*.dxf)"));
+  EXPECT_TRUE(std::filesystem::exists(Path("样板.dxf")));
+}
+
+TEST_F(SheetDialogTest, ExportCancelledOrUnwritableLeavesNoFile) {
+  TSheetDialog* dialog = OpenedDialog();
+  dialog->svgButton->click();  // cancelled: no name
+  EXPECT_TRUE(QDir(scratch_.path()).isEmpty());
+  EXPECT_EQ(dialog->statusLabel->text(), QString());
+
+  const std::string missing = Path("no such folder") + "/t.svg";
+  sheetPlatform_->saveAs = QString::fromStdString(missing);
+  dialog->svgButton->click();
+  EXPECT_TRUE(dialog->statusLabel->text().startsWith(
+      QString::fromStdString("cannot write '" + missing + "': ")))
+      << dialog->statusLabel->text().toStdString();
+  EXPECT_TRUE(QDir(scratch_.path()).isEmpty());
+}
+
+// The page labels of a PDF, page by page, as pdftotext reads them.
+std::vector<std::string> PageLabels(const QString& pdf, int pages) {
+  std::vector<std::string> labels;
+  static const QRegularExpression label(QStringLiteral("row \\d+ col \\d+ of \\d+"));
+  for (int page = 1; page <= pages; ++page) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), pdf, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    const QRegularExpressionMatch m = label.match(QString::fromUtf8(text.readAllStandardOutput()));
+    labels.push_back(m.hasMatch() ? m.captured().toStdString() : "");
+  }
+  return labels;
+}
+
+int PdfPages(const QString& pdf, QString* size) {
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {pdf});
+  info.waitForFinished(30000);
+  const QString out = QString::fromUtf8(info.readAllStandardOutput());
+  const QRegularExpressionMatch pages =
+      QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+  *size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+ x [0-9.]+)"))
+              .match(out)
+              .captured(1);
+  return pages.hasMatch() ? pages.captured(1).toInt() : -1;
+}
+
+struct TPrintRow {
+  const char* name;
+  TCurve curve;
+  QPageSize::PageSizeId paper;
+  QPageLayout::Orientation orientation;
+  TPaper libraryPaper;
+  TOrientation libraryOrientation;
+};
+void PrintTo(const TPrintRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Print : public SheetDialogTest, public testing::WithParamInterface<TPrintRow> {};
+
+TEST_P(Print, TilesAtFullSizeAsThePagePlanDoes) {
+  const TPrintRow& row = GetParam();
+  CalculateInWindow(row.curve);
+  PressF2();
+  TSheetDialog* dialog = form_->SheetDialog();
+  ASSERT_NE(dialog, nullptr);
+  sheetPlatform_->printTo = scratch_.filePath("printed.pdf");
+  sheetPlatform_->printerPaper = row.paper;
+  sheetPlatform_->printerOrientation = row.orientation;
+  dialog->printButton->click();
+
+  const TTemplateDrawing drawing = BuildTemplateDrawing(*dialog->Sheet(), {"", ""});
+  const TPagePlan plan = PlanPages(drawing, row.libraryPaper, row.libraryOrientation);
+  QString size;
+  ASSERT_EQ(PdfPages(sheetPlatform_->printTo, &size), static_cast<int>(plan.pages.size()))
+      << dialog->statusLabel->text().toStdString();
+  // A printer's PDF has whole points for its page: within half a point.
+  const QStringList points = size.split(QStringLiteral(" x "));
+  ASSERT_EQ(points.size(), 2) << size.toStdString();
+  EXPECT_NEAR(points[0].toDouble(), plan.pageWidth * 72 / 25.4, 0.5) << size.toStdString();
+  EXPECT_NEAR(points[1].toDouble(), plan.pageHeight * 72 / 25.4, 0.5) << size.toStdString();
+  std::vector<std::string> expected;
+  for (std::size_t page : plan.pages) {
+    const TTile& tile = plan.tiles[page];
+    expected.push_back("row " + std::to_string(tile.row + 1) + " col " +
+                       std::to_string(tile.col + 1) + " of " + std::to_string(plan.pages.size()));
+  }
+  EXPECT_EQ(PageLabels(sheetPlatform_->printTo, static_cast<int>(plan.pages.size())), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SheetDialog, Print,
+                         testing::Values(TPrintRow{"OnePageA3Landscape",
+                                                   {"500", "480", "6"},
+                                                   QPageSize::A3,
+                                                   QPageLayout::Landscape,
+                                                   {"A3", 297, 420, false},
+                                                   TOrientation::Landscape},
+                                         TPrintRow{"TiledA4Portrait",
+                                                   kCurve,
+                                                   QPageSize::A4,
+                                                   QPageLayout::Portrait,
+                                                   {"A4", 210, 297, false},
+                                                   TOrientation::Portrait}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetDialogTest, PrintCancelledPrintsNothing) {
+  TSheetDialog* dialog = OpenedDialog();
+  dialog->printButton->click();
+  EXPECT_EQ(sheetPlatform_->printRequests, 1);
+  EXPECT_TRUE(QDir(scratch_.path()).isEmpty());
+}
+
+TEST_F(SheetDialogTest, CopyPutsTheTablesOnTheClipboard) {
+  TSheetDialog* dialog = OpenedDialog();
+  dialog->stationEdit->setText("700");  // the chord's ends and its midpoint
+  dialog->copyButton->click();
+  ASSERT_EQ(sheetPlatform_->clipboard.size(), 1u);
+  const TPaneSheet expected = LibrarySheet(kCurve, {.glass = "6", .stations = "700"});
+  const TFaceFigures& convex = expected.Face(TFace::Convex);
+  const QStringList lines = sheetPlatform_->clipboard[0].split('\n');
+  auto has = [&lines](const QString& line) { return lines.contains(line); };
+  EXPECT_TRUE(has(QStringLiteral("三个面")));
+  EXPECT_TRUE(has(QStringLiteral("面\t半径\t弧长\t弦长\t拱高")));
+  EXPECT_TRUE(has(QStringLiteral("凸面\t") + Fixed3(convex.radius) + '\t' + Fixed3(convex.arc) +
+                  '\t' + Fixed3(convex.chord) + '\t' + Fixed3(convex.height)));
+  EXPECT_TRUE(has(QStringLiteral("1\t玻璃\t6.000\t") + Fixed3(expected.plies[0].radius) + '\t' +
+                  Fixed3(expected.plies[0].cut) + QStringLiteral("\t—\t—")));
+  EXPECT_TRUE(has(QStringLiteral("点\t距左端\t距中点\t矢高")));
+  EXPECT_TRUE(has(QStringLiteral("2\t700.000\t0.000\t") + Fixed3(convex.height)));
+  EXPECT_EQ(sheetPlatform_->clipboard[0], dialog->TablesText());
+}
+
+// ---- The window ----
+
+TEST_F(SheetDialogTest, LeavesTheWindowAsItWas) {
+  platform_->noticeBody = "<b>notice</b>";
+  CalculateInWindow(kCurve);
+  form_->hdedit->setFocus();
+  const std::vector<std::string> fields = FieldTexts();
+  const QString notice = form_->Label11->text();
+  QWidget* focus = form_->focusWidget();
+
+  PressF2();
+  TSheetDialog* dialog = form_->SheetDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->buildUpEdit->setText("6+1.52+6");
+  dialog->unitsBox->setCurrentIndex(1);
+  dialog->copyButton->click();
+  sheetPlatform_->saveAs = scratch_.filePath("t.svg");
+  dialog->svgButton->click();
+  dialog->closeButton->click();
+
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(FieldTexts(), fields);
+  EXPECT_EQ(form_->Label11->text(), notice);
+  EXPECT_EQ(form_->focusWidget(), focus);
+  EXPECT_TRUE(platform_->information.empty());
+  EXPECT_TRUE(platform_->errors.empty());
+}
+
+TEST_F(SheetDialogTest, PreviewFitsAndShowsTrueSize) {
+  TSheetDialog* dialog = OpenedDialog();
+  TSheetPreview* preview = dialog->preview;
+  const double fitted = preview->Scale();
+  EXPECT_GT(fitted, 0);
+  QWheelEvent wheel(QPointF(preview->width() / 2.0, preview->height() / 2.0),
+                    preview->mapToGlobal(QPointF(preview->width() / 2.0, preview->height() / 2.0)),
+                    {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(preview, &wheel);
+  EXPECT_DOUBLE_EQ(preview->Scale(), fitted * 1.25);
+  dialog->trueSizeButton->click();
+  EXPECT_DOUBLE_EQ(preview->Scale(), preview->ScreenPixelsPerMm());
+  dialog->fitButton->click();
+  EXPECT_DOUBLE_EQ(preview->Scale(), fitted);
+}
+
+}  // namespace
+
+// ---- The desktop's dialogs ----
+
+// The texts of the push buttons of the modal dialog that opens while
+// open() runs; the dialog is then cancelled.
+QStringList ButtonsOfModal(const std::function<void()>& open) {
+  QStringList texts;
+  QTimer::singleShot(50, [&texts] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->isVisibleTo(dialog)) texts << button->text();
+    dialog->reject();
+  });
+  // Whatever stays open past the first check is closed, so nothing hangs.
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  guard.start(2000);
+  open();
+  return texts;
+}
+
+// A button's text with no English left in it, a mnemonic "(&R)" aside.
+bool Chinese(QString text) {
+  text.remove(QRegularExpression(QStringLiteral("\\(&[A-Za-z]\\)")));
+  return !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+}
+
+TEST(DesktopSheetPlatform, FileDialogSavesAndCancelsInChinese) {
+  TDesktopSheetPlatform platform;
+  QString chosen = QStringLiteral("<not returned>");
+  const QStringList buttons = ButtonsOfModal([&] {
+    chosen = platform.SaveFileName(nullptr, QStringLiteral("导出 SVG 样板"),
+                                   QStringLiteral("SVG 文件 (*.svg)"), QStringLiteral("t.svg"));
+  });
+  EXPECT_TRUE(buttons.contains(QStringLiteral("保存"))) << buttons.join('|').toStdString();
+  EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join('|').toStdString();
+  EXPECT_EQ(chosen, QString());
+  for (const QString& text : buttons) EXPECT_TRUE(Chinese(text)) << text.toStdString();
+}
+
+TEST(DesktopSheetPlatform, PrintDialogPrintsAndCancelsInChinese) {
+  TDesktopSheetPlatform platform;
+  bool returned = false, printer = true;
+  const QStringList buttons = ButtonsOfModal([&] {
+    printer = platform.ChoosePrinter(nullptr) != nullptr;
+    returned = true;
+  });
+  EXPECT_TRUE(returned);
+  EXPECT_FALSE(printer);
+  EXPECT_TRUE(buttons.contains(QStringLiteral("打印"))) << buttons.join('|').toStdString();
+  EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join('|').toStdString();
+  for (const QString& text : buttons) EXPECT_TRUE(Chinese(text)) << text.toStdString();
+}
