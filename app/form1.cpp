@@ -281,9 +281,9 @@ void TForm1::Button1Click(QObject*) {
 void TForm1::ConnectSheetDialog() {
   // Any edit of a geometric field, the Calculate command's own writes
   // included, makes the kept curve stale until that command succeeds.
-  for (const TFieldInfo& spec : kFields)
-    if (spec.kind == TFieldKind::Geometric)
-      connect(Field(spec.field), &QLineEdit::textChanged, this, [this] { solvedStale_ = true; });
+  for (const TFieldInfo& info : kFields)
+    if (info.kind == TFieldKind::Geometric)
+      connect(Field(info.field), &QLineEdit::textChanged, this, [this] { solvedStale_ = true; });
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   f2->setContext(Qt::WindowShortcut);
   connect(f2, &QShortcut::activated, this, &TForm1::OpenSheetDialog);

@@ -43,7 +43,8 @@ dpkg-deb -x "$deb" "$root"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *"fonts-wqy-microhei | fonts-noto-cjk"* ]] || fail "Depends lacks the Chinese font: $depends"
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks Qt from the linked libraries: $depends"
-[ "$(dpkg-deb -f "$deb" Recommends)" = xdg-utils ] || fail "Recommends is not xdg-utils"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "xdg-utils, qt6-translations-l10n" ] ||
+  fail "Recommends is not xdg-utils, qt6-translations-l10n"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is not $version"
 
 # The desktop's data, validated as installed.
