@@ -69,6 +69,18 @@ bool IsExactPair(const TArcValues& given, double TArcValues::*first, double TArc
   return CountGiven(given) == 2 && given.*first != 0 && given.*second != 0;
 }
 
+// Indexed by TFace.
+struct TFaceNames {
+  std::string_view name, chinese, caption;
+};
+constexpr TFaceNames kFaceNames[] = {{"concave", "凹面", "凹面 concave"},
+                                     {"mid", "中面", "中面 mid"},
+                                     {"convex", "凸面", "凸面 convex"}};
+
+const TFaceNames& NamesOf(TFace face) {
+  return kFaceNames[static_cast<std::size_t>(face)];
+}
+
 }  // namespace
 
 double FromMm(double mm, TUnits units) {
@@ -79,39 +91,13 @@ double ToMm(double length, TUnits units) {
 }
 
 std::string_view FaceName(TFace face) {
-  switch (face) {
-    case TFace::Concave:
-      return "concave";
-    case TFace::Mid:
-      return "mid";
-    case TFace::Convex:
-      break;
-  }
-  return "convex";
+  return NamesOf(face).name;
 }
-
 std::string_view FaceChinese(TFace face) {
-  switch (face) {
-    case TFace::Concave:
-      return "凹面";
-    case TFace::Mid:
-      return "中面";
-    case TFace::Convex:
-      break;
-  }
-  return "凸面";
+  return NamesOf(face).chinese;
 }
-
 std::string_view FaceCaption(TFace face) {
-  switch (face) {
-    case TFace::Concave:
-      return "凹面 concave";
-    case TFace::Mid:
-      return "中面 mid";
-    case TFace::Convex:
-      break;
-  }
-  return "凸面 convex";
+  return NamesOf(face).caption;
 }
 
 std::string_view PlyKindName(TPlyKind kind) {
