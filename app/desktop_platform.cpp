@@ -1,12 +1,12 @@
-#include "desktop_platform.h"
+#include "app/desktop_platform.h"
 
 #include <QDesktopServices>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app_titles.h"
-#include "notice_settings.h"
+#include "app/app_titles.h"
+#include "notice/notice_settings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "form_platform.h"
-#include "notice_client.h"
+#include "app/form_platform.h"
+#include "notice/notice_client.h"
 
 class QWidget;
 

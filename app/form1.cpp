@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "app/form1.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,20 +20,20 @@
 #include <string_view>
 #include <utility>
 
-#include "app_titles.h"
-#include "desktop_platform.h"
-#include "errors.h"
-#include "input_blocking_wait.h"
-#include "key_filter.h"
-#include "messages.h"
-#include "notice_label.h"
-#include "panel.h"
-#include "picture_box.h"
-#include "screen_placement.h"
-#include "sheet_dialog.h"
-#include "sheet_dialog_platform.h"
-#include "support_links.h"
-#include "support_settings.h"
+#include "app/app_titles.h"
+#include "app/desktop_platform.h"
+#include "calc/errors.h"
+#include "app/input_blocking_wait.h"
+#include "app/key_filter.h"
+#include "calc/messages.h"
+#include "app/notice_label.h"
+#include "app/panel.h"
+#include "app/picture_box.h"
+#include "app/screen_placement.h"
+#include "app/sheet_dialog.h"
+#include "app/sheet_dialog_platform.h"
+#include "app/support_links.h"
+#include "app/support_settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "input_blocking_wait.h"
+#include "app/input_blocking_wait.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "key_filter.h"
+#include "app/key_filter.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "form1.h"
+#include "app/form1.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "notice_label.h"
+#include "app/notice_label.h"
 
 #include <iconv.h>
 

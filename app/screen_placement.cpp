@@ -1,4 +1,4 @@
-#include "screen_placement.h"
+#include "app/screen_placement.h"
 
 #include <algorithm>
 

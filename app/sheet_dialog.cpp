@@ -1,4 +1,4 @@
-#include "sheet_dialog.h"
+#include "app/sheet_dialog.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -21,12 +21,12 @@
 #include <exception>
 #include <vector>
 
-#include "errors.h"
-#include "field_number.h"
-#include "page_plan.h"
-#include "sheet_dialog_platform.h"
-#include "sheet_preview.h"
-#include "template_paint.h"
+#include "calc/errors.h"
+#include "calc/field_number.h"
+#include "drawing/page_plan.h"
+#include "app/sheet_dialog_platform.h"
+#include "app/sheet_preview.h"
+#include "drawing/pdf/template_paint.h"
 
 namespace {
 

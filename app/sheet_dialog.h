@@ -3,10 +3,10 @@
 #include <QDialog>
 #include <optional>
 
-#include "calculate.h"
-#include "pane_sheet.h"
-#include "template_drawing.h"
-#include "template_file.h"
+#include "calc/calculate.h"
+#include "sheet/pane_sheet.h"
+#include "drawing/template_drawing.h"
+#include "drawing/template_file.h"
 
 // What F2 says when there is no solved curve to open the dialog on.
 inline constexpr const char kCalculateFirst[] = "请先计算弯弧。";

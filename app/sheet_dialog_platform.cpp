@@ -1,4 +1,4 @@
-#include "sheet_dialog_platform.h"
+#include "app/sheet_dialog_platform.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "sheet_preview.h"
+#include "app/sheet_preview.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "template_paint.h"
+#include "drawing/pdf/template_paint.h"
 
 namespace {
 

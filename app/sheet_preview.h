@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "template_drawing.h"
+#include "drawing/template_drawing.h"
 
 // The 1:1 template's curve on screen: fitted to the widget at first, zoomed
 // by the wheel about the pointer, dragged with the left button, and at true

@@ -1,4 +1,4 @@
-#include "support_links.h"
+#include "app/support_links.h"
 
 #include <QByteArray>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "angle_scan_detail.h"
-#include "fpu.h"
+#include "calc/angle_scan_detail.h"
+#include "calc/fpu.h"
 
 namespace {
 

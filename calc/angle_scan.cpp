@@ -1,14 +1,14 @@
-#include "angle_scan.h"
+#include "calc/angle_scan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 
-#include "angle_scan_detail.h"
-#include "angle_sequence.h"
-#include "arc_math.h"
-#include "fpu.h"
+#include "calc/angle_scan_detail.h"
+#include "calc/angle_sequence.h"
+#include "calc/arc_math.h"
+#include "calc/fpu.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "angle_scan.h"
+#include "calc/angle_scan.h"
 
 // The signed residuals, in extended precision and exactly this grouping:
 //   chord:  sin(hd / 2) - (xc * hd) / (2 * hc)

@@ -1,10 +1,10 @@
-#include "angle_search.h"
+#include "calc/angle_search.h"
 
-#include "angle_scan.h"
-#include "arc_math.h"
-#include "errors.h"
-#include "fpu.h"
-#include "messages.h"
+#include "calc/angle_scan.h"
+#include "calc/arc_math.h"
+#include "calc/errors.h"
+#include "calc/fpu.h"
+#include "calc/messages.h"
 
 namespace {
 

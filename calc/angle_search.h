@@ -1,6 +1,6 @@
 #pragma once
 
-#include "solve_arc.h"
+#include "calc/solve_arc.h"
 
 // The two pairs without a closed form. Both scan the central angle over the
 // record's own hd, then derive the other quantities.

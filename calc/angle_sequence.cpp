@@ -1,10 +1,10 @@
-#include "angle_sequence.h"
+#include "calc/angle_sequence.h"
 
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
 
-#include "fpu.h"
+#include "calc/fpu.h"
 
 TScanConstants ScanConstants(TScanKind kind) {
   if (kind == TScanKind::Chord) return {0.000001L, 0.0000001L};

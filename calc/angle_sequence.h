@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "angle_scan.h"
+#include "calc/angle_scan.h"
 
 // The scan's constants and its sequence of angles, shared by the plain and the
 // fast scan.

@@ -1,8 +1,8 @@
-#include "arc_math.h"
+#include "calc/arc_math.h"
 
 #include <cmath>
 
-#include "trig.h"
+#include "calc/trig.h"
 
 namespace {
 constexpr long double kTwoTo63 = 0x1p63L;

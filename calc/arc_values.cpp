@@ -1,6 +1,6 @@
-#include "arc_values.h"
+#include "calc/arc_values.h"
 
-#include "fields.h"
+#include "calc/fields.h"
 
 int CountGiven(const TArcValues& values) {
   int given = 0;

@@ -1,4 +1,4 @@
-#include "c_number.h"
+#include "calc/c_number.h"
 
 #include <cstdlib>
 

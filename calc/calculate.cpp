@@ -1,9 +1,9 @@
-#include "calculate.h"
+#include "calc/calculate.h"
 
-#include "errors.h"
-#include "field_number.h"
-#include "fpu.h"
-#include "messages.h"
+#include "calc/errors.h"
+#include "calc/field_number.h"
+#include "calc/fpu.h"
+#include "calc/messages.h"
 
 TArcValues ReadArcValues(const ICalcHost& host) {
   const std::string separator = host.DecimalSeparator();

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "arc_values.h"
-#include "fields.h"
-#include "solve_arc.h"
+#include "calc/arc_values.h"
+#include "calc/fields.h"
+#include "calc/solve_arc.h"
 
 // What the Calculate command needs of its window: the field texts (UTF-8), the
 // dialogs, the regional decimal separator, the notice fetch and Clear.

@@ -1,4 +1,4 @@
-#include "errors.h"
+#include "calc/errors.h"
 
 std::string ErrorDisplayText(std::string_view message) {
   std::string text(message);

@@ -1,14 +1,14 @@
-#include "field_number.h"
+#include "calc/field_number.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "c_number.h"
-#include "errors.h"
-#include "fpu.h"
-#include "text_util.h"
+#include "calc/c_number.h"
+#include "calc/errors.h"
+#include "calc/fpu.h"
+#include "common/text_util.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "arc_values.h"
+#include "calc/arc_values.h"
 
 // The eight fields of one calculation, by meaning, in the order of TArcValues.
 enum class TField { Arc, Chord, Radius, Height, Degrees, Radians, Thickness, Cut };

@@ -1,4 +1,4 @@
-#include "fpu.h"
+#include "calc/fpu.h"
 
 #include <cfenv>
 
@@ -6,7 +6,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "errors.h"
+#include "calc/errors.h"
 
 void ResetFpu() noexcept {
 #if defined(_WIN32)

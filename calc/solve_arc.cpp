@@ -1,9 +1,9 @@
-#include "solve_arc.h"
+#include "calc/solve_arc.h"
 
-#include "angle_search.h"
-#include "arc_math.h"
-#include "fpu.h"
-#include "messages.h"
+#include "calc/angle_search.h"
+#include "calc/arc_math.h"
+#include "calc/fpu.h"
+#include "calc/messages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "arc_values.h"
+#include "calc/arc_values.h"
 
 // The operator's dialogs as the calculation needs them; the window implements
 // them with modal message boxes, the tests and the command-line tool record.

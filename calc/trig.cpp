@@ -1,4 +1,4 @@
-#include "trig.h"
+#include "calc/trig.h"
 
 #include <cstdint>
 #include <cstring>

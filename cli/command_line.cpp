@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "cutting_list.h"
-#include "fpu.h"
-#include "long_options.h"
-#include "pane_calculation.h"
-#include "sheet_command.h"
+#include "cli/cutting_list.h"
+#include "calc/fpu.h"
+#include "cli/long_options.h"
+#include "cli/pane_calculation.h"
+#include "cli/sheet_command.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "console.h"
+#include "cli/console.h"
 
 // POSIX streams are bytes already, and a terminal takes UTF-8 as the locale
 // says; nothing to set up.

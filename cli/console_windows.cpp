@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "console.h"
+#include "cli/console.h"
 
 namespace {
 

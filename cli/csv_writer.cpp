@@ -1,6 +1,6 @@
-#include "csv_writer.h"
+#include "cli/csv_writer.h"
 
-#include "text_util.h"
+#include "common/text_util.h"
 
 namespace {
 

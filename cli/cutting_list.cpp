@@ -1,16 +1,16 @@
-#include "cutting_list.h"
+#include "cli/cutting_list.h"
 
 #include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "csv_reader.h"
-#include "csv_writer.h"
-#include "field_number.h"
-#include "pane_calculation.h"
-#include "pane_sheet.h"
-#include "text_util.h"
+#include "cli/csv_reader.h"
+#include "cli/csv_writer.h"
+#include "calc/field_number.h"
+#include "cli/pane_calculation.h"
+#include "sheet/pane_sheet.h"
+#include "common/text_util.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "long_options.h"
+#include "cli/long_options.h"
 
-#include "text_util.h"
+#include "common/text_util.h"
 
 bool LooksLikeOption(std::string_view arg) {
   return arg.size() > 2 && arg.starts_with("--") && IsAsciiLetter(arg[2]);

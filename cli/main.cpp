@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "console.h"
-#include "exit_status.h"
+#include "cli/command_line.h"
+#include "cli/console.h"
+#include "cli/exit_status.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -1,8 +1,8 @@
-#include "pane_calculation.h"
+#include "cli/pane_calculation.h"
 
 #include <vector>
 
-#include "errors.h"
+#include "calc/errors.h"
 
 namespace {
 

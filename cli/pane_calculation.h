@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "calculate.h"
-#include "exit_status.h"
+#include "calc/calculate.h"
+#include "cli/exit_status.h"
 
 // The order in which the tool prints the fields and adds missing CSV columns:
 // the window's reading order.

@@ -1,18 +1,18 @@
-#include "sheet_command.h"
+#include "cli/sheet_command.h"
 
 #include <array>
 #include <optional>
 #include <utility>
 
-#include "exit_status.h"
-#include "fpu.h"
-#include "long_options.h"
-#include "pane_calculation.h"
-#include "pane_sheet.h"
-#include "sheet_report.h"
-#include "template_file.h"
+#include "cli/exit_status.h"
+#include "calc/fpu.h"
+#include "cli/long_options.h"
+#include "cli/pane_calculation.h"
+#include "sheet/pane_sheet.h"
+#include "cli/sheet_report.h"
+#include "drawing/template_file.h"
 #ifdef BENTCALC_HAVE_PDF
-#include "template_paint.h"
+#include "drawing/pdf/template_paint.h"
 #endif
 
 namespace {

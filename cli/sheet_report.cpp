@@ -1,12 +1,12 @@
-#include "sheet_report.h"
+#include "cli/sheet_report.h"
 
 #include <charconv>
 #include <cmath>
 #include <sstream>
 #include <vector>
 
-#include "csv_writer.h"
-#include "field_number.h"
+#include "cli/csv_writer.h"
+#include "calc/field_number.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pane_sheet.h"
+#include "sheet/pane_sheet.h"
 
 // The pane sheet written out, lengths in the sheet's units.
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "template_drawing_detail.h"
-#include "template_writers.h"
+#include "drawing/template_drawing_detail.h"
+#include "drawing/template_writers.h"
 
 using namespace template_detail;
 

@@ -1,11 +1,11 @@
-#include "page_plan.h"
+#include "drawing/page_plan.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "field_number.h"
-#include "template_drawing_detail.h"
-#include "text_util.h"
+#include "calc/field_number.h"
+#include "drawing/template_drawing_detail.h"
+#include "common/text_util.h"
 
 using namespace template_detail;
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "template_drawing.h"
+#include "drawing/template_drawing.h"
 
 enum class TOrientation { Portrait, Landscape, Auto };
 

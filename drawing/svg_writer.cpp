@@ -1,9 +1,9 @@
 #include <cmath>
 #include <functional>
 
-#include "page_plan.h"
-#include "template_drawing_detail.h"
-#include "template_writers.h"
+#include "drawing/page_plan.h"
+#include "drawing/template_drawing_detail.h"
+#include "drawing/template_writers.h"
 
 using namespace template_detail;
 

@@ -1,4 +1,4 @@
-#include "template_drawing.h"
+#include "drawing/template_drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <numbers>
 
-#include "template_drawing_detail.h"
+#include "drawing/template_drawing_detail.h"
 
 namespace template_detail {
 

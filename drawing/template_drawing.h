@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pane_sheet.h"
+#include "sheet/pane_sheet.h"
 
 struct TPoint {
   double x = 0;

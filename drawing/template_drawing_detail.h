@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "template_drawing.h"
+#include "drawing/template_drawing.h"
 
 namespace template_detail {
 

@@ -1,4 +1,4 @@
-#include "template_file.h"
+#include "drawing/template_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "template_writers.h"
-#include "text_util.h"
+#include "drawing/template_writers.h"
+#include "common/text_util.h"
 
 namespace fs = std::filesystem;
 

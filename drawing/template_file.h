@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "page_plan.h"
-#include "template_drawing.h"
+#include "drawing/page_plan.h"
+#include "drawing/template_drawing.h"
 
 enum class TTemplateFormat { Pdf, Svg, Dxf };
 

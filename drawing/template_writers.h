@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "template_drawing.h"
+#include "drawing/template_drawing.h"
 
 // One SVG document: width, height and viewBox in mm, the drawing above a
 // footer with the check bar and the title block; arcs as exact arc commands

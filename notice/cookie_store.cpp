@@ -1,4 +1,4 @@
-#include "cookie_store.h"
+#include "notice/cookie_store.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "text_util.h"
+#include "common/text_util.h"
 
 namespace notice {
 namespace {

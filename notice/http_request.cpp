@@ -1,8 +1,8 @@
-#include "http_request.h"
+#include "notice/http_request.h"
 
 #include <algorithm>
 
-#include "text_util.h"
+#include "common/text_util.h"
 
 namespace notice {
 

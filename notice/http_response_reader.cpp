@@ -1,10 +1,10 @@
-#include "http_response_reader.h"
+#include "notice/http_response_reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "text_util.h"
+#include "common/text_util.h"
 
 namespace notice {
 namespace {

@@ -1,11 +1,11 @@
-#include "ipv4_resolver.h"
+#include "notice/ipv4_resolver.h"
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "tcp_socket.h"
+#include "notice/tcp_socket.h"
 
 namespace notice {
 namespace {

@@ -1,12 +1,12 @@
-#include "notice_client.h"
+#include "notice/notice_client.h"
 
 #include <algorithm>
 
-#include "cookie_store.h"
-#include "http_request.h"
-#include "http_response_reader.h"
-#include "ipv4_resolver.h"
-#include "tcp_connection.h"
+#include "notice/cookie_store.h"
+#include "notice/http_request.h"
+#include "notice/http_response_reader.h"
+#include "notice/ipv4_resolver.h"
+#include "notice/tcp_connection.h"
 
 namespace notice {
 namespace {

@@ -1,4 +1,4 @@
-#include "tcp_connection.h"
+#include "notice/tcp_connection.h"
 
 namespace notice {
 namespace {

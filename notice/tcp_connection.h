@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tcp_socket.h"
+#include "notice/tcp_socket.h"
 
 namespace notice {
 

@@ -1,6 +1,6 @@
 // The address functions of the socket layer, the same on both systems.
-#include "tcp_socket.h"
-#include "tcp_socket_detail.h"
+#include "notice/tcp_socket.h"
+#include "notice/tcp_socket_detail.h"
 
 namespace notice::net {
 

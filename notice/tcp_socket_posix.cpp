@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "tcp_socket.h"
-#include "tcp_socket_detail.h"
+#include "notice/tcp_socket.h"
+#include "notice/tcp_socket_detail.h"
 
 namespace notice::net {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "tcp_socket.h"
-#include "tcp_socket_detail.h"
+#include "notice/tcp_socket.h"
+#include "notice/tcp_socket_detail.h"
 
 namespace notice::net {
 

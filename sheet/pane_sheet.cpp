@@ -1,14 +1,14 @@
-#include "pane_sheet.h"
+#include "sheet/pane_sheet.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "angle_scan_detail.h"
-#include "angle_sequence.h"
-#include "arc_math.h"
-#include "field_number.h"
-#include "pane_sheet_detail.h"
+#include "calc/angle_scan_detail.h"
+#include "calc/angle_sequence.h"
+#include "calc/arc_math.h"
+#include "calc/field_number.h"
+#include "sheet/pane_sheet_detail.h"
 
 namespace {
 

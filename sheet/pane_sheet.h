@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "arc_values.h"
-#include "errors.h"
+#include "calc/arc_values.h"
+#include "calc/errors.h"
 
 enum class TFace { Concave, Mid, Convex };
 enum class TUnits { Mm, In };

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "angle_scan.h"
-#include "pane_sheet.h"
+#include "calc/angle_scan.h"
+#include "sheet/pane_sheet.h"
 
 namespace detail {
 

@@ -11,10 +11,9 @@ seconds=${1:-45}
 out=${BENTCALC_FUZZ_DIR:-build-fuzz}
 mkdir -p "$out/corpus" "$out/artifacts"
 
-# Only the calculation's part of the tree is configured: the fuzz target needs
-# neither Qt nor the notice library.
+# Configured without Qt: the fuzz target needs only the response reader.
 cmake -S . -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBENTCALC_CALC_ONLY=ON -DBENTCALC_FUZZ=ON -DBENTCALC_WERROR=ON >"$out/configure.log"
+  -DBENTCALC_NO_QT=ON -DBENTCALC_FUZZ=ON -DBENTCALC_WERROR=ON >"$out/configure.log"
 cmake --build "$out" --target response_reader_fuzz -j"$(nproc)" >"$out/build.log" || {
   tail -n 40 "$out/build.log" >&2
   exit 1

@@ -1,4 +1,4 @@
-#include "template_paint.h"
+#include "drawing/pdf/template_paint.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -14,8 +14,8 @@
 #include <numbers>
 #include <string_view>
 
-#include "errors.h"
-#include "text_util.h"
+#include "calc/errors.h"
+#include "common/text_util.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <string>
 
-#include "page_plan.h"
-#include "template_drawing.h"
+#include "drawing/page_plan.h"
+#include "drawing/template_drawing.h"
 
 // Where millimetres (y upwards) land on the device: x_dev = x0 + x * scale,
 // y_dev = y0 - y * scale; scale in device units per mm.

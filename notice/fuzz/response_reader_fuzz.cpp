@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "http_response_reader.h"
+#include "notice/http_response_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The real desktop dialogs: each box's owner, icon, title, text and buttons.
 // A box is read and answered from a timer while it runs modally.
-#include "desktop_platform.h"
+#include "app/desktop_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <map>
 #include <memory>
 
-#include "app_titles.h"
-#include "form1.h"
+#include "app/app_titles.h"
+#include "app/form1.h"
 
 namespace {
 

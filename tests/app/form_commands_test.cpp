@@ -2,9 +2,9 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 
-#include "form_fixture.h"
-#include "picture_box.h"
-#include "support_settings.h"
+#include "tests/app/form_fixture.h"
+#include "app/picture_box.h"
+#include "app/support_settings.h"
 
 namespace {
 

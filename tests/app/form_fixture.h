@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "form1.h"
-#include "form_platform.h"
+#include "app/form1.h"
+#include "app/form_platform.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {

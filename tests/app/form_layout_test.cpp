@@ -7,10 +7,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "app_titles.h"
-#include "form_fixture.h"
-#include "panel.h"
-#include "picture_box.h"
+#include "app/app_titles.h"
+#include "tests/app/form_fixture.h"
+#include "app/panel.h"
+#include "app/picture_box.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The fields' key filter: digits, point, space and backspace pass; every other
 // typed character, control characters and input-method text included, is
 // refused with the box and dropped.
-#include "key_filter.h"
+#include "app/key_filter.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QSignalSpy>
 
-#include "form_fixture.h"
+#include "tests/app/form_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "notice_label.h"
+#include "app/notice_label.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "notice_client.h"
-#include "scripted_http_server.h"
+#include "notice/notice_client.h"
+#include "tests/notice/scripted_http_server.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Keeping the window's frame on the screen: the rule over common screens and
 // scale factors, then the real window on the test screen.
-#include "screen_placement.h"
+#include "app/screen_placement.h"
 
 #include <QScreen>
 
-#include "form_fixture.h"
+#include "tests/app/form_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The pane sheet dialog reached from the window: how it opens, that its
 // tables are the library's sheet, bad inputs, export, printing and copying,
 // all offscreen with the file and print dialogs and the clipboard replaced.
-#include "sheet_dialog.h"
+#include "app/sheet_dialog.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -15,15 +15,15 @@
 #include <regex>
 #include <sstream>
 
-#include "drawing_test_files.h"
-#include "field_number.h"
-#include "form_fixture.h"
-#include "page_plan.h"
-#include "pane_calculation.h"
-#include "pane_sheet.h"
-#include "sheet_command.h"
-#include "sheet_dialog_platform.h"
-#include "sheet_preview.h"
+#include "tests/drawing/drawing_test_files.h"
+#include "calc/field_number.h"
+#include "tests/app/form_fixture.h"
+#include "drawing/page_plan.h"
+#include "cli/pane_calculation.h"
+#include "sheet/pane_sheet.h"
+#include "cli/sheet_command.h"
+#include "app/sheet_dialog_platform.h"
+#include "app/sheet_preview.h"
 
 namespace {
 

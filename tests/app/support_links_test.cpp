@@ -1,5 +1,5 @@
 // The two link targets handed to the desktop.
-#include "support_links.h"
+#include "app/support_links.h"
 
 #include <gtest/gtest.h>
 

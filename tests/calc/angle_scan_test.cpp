@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "angle_scan_detail.h"
-#include "arc_math.h"
+#include "calc/angle_scan_detail.h"
+#include "calc/arc_math.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Arc with chord and arc with arch height through SolveArc: the results as the
 // window writes them, the message when no angle exists, and bad input.
-#include "angle_search.h"
+#include "calc/angle_search.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "angle_scan_detail.h"
-#include "errors.h"
-#include "field_number.h"
-#include "fpu.h"
-#include "messages.h"
-#include "solve_arc.h"
+#include "calc/angle_scan_detail.h"
+#include "calc/errors.h"
+#include "calc/field_number.h"
+#include "calc/fpu.h"
+#include "calc/messages.h"
+#include "calc/solve_arc.h"
 
 namespace {
 

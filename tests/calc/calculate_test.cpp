@@ -1,6 +1,6 @@
 // The Calculate command's steps around the solver: reading, counting, the
 // question, the fetch and the writing.
-#include "calculate.h"
+#include "calc/calculate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "messages.h"
-#include "recording_host.h"
+#include "calc/errors.h"
+#include "calc/messages.h"
+#include "tests/calc/recording_host.h"
 
 namespace {
 

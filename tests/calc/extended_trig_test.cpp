@@ -12,8 +12,8 @@
 #include <ostream>
 #include <string>
 
-#include "fpu.h"
-#include "trig.h"
+#include "calc/fpu.h"
+#include "calc/trig.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "field_number.h"
+#include "calc/field_number.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "errors.h"
+#include "calc/errors.h"
 
 namespace {
 

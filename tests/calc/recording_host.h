@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
+#include "calc/calculate.h"
 
 // A window stand-in for the Calculate command: the eight field texts in a map
 // (absent means empty) and every dialog, fetch, clear and field write recorded

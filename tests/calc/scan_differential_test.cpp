@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "angle_scan_detail.h"
-#include "arc_math.h"
-#include "fpu.h"
+#include "calc/angle_scan_detail.h"
+#include "calc/arc_math.h"
+#include "calc/fpu.h"
 
 #ifndef BENTCALC_DIFF_DEFAULT_PAIRS
 #define BENTCALC_DIFF_DEFAULT_PAIRS 10000

@@ -1,6 +1,6 @@
 // The solver through the whole Calculate command: typed field texts in, every
 // written field text out.
-#include "solve_arc.h"
+#include "calc/solve_arc.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "calculate.h"
-#include "errors.h"
-#include "messages.h"
-#include "recording_host.h"
+#include "calc/calculate.h"
+#include "calc/errors.h"
+#include "calc/messages.h"
+#include "tests/calc/recording_host.h"
 
 namespace {
 

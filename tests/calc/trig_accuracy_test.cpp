@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "angle_scan_detail.h"
-#include "arc_math.h"
+#include "calc/angle_scan_detail.h"
+#include "calc/arc_math.h"
 
 namespace {
 

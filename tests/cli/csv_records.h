@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
+#include "cli/csv_reader.h"
 
 inline std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
   std::istringstream in(text);

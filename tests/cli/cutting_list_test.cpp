@@ -1,4 +1,4 @@
-#include "cutting_list.h"
+#include "cli/cutting_list.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_records.h"
+#include "tests/cli/csv_records.h"
 
 namespace {
 

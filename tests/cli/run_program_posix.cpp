@@ -2,7 +2,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "run_program.h"
+#include "tests/cli/run_program.h"
 
 extern char** environ;
 

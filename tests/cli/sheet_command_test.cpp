@@ -1,6 +1,6 @@
 // `bentcalc-cli sheet`: exit statuses and messages, the three formats, and a
 // JSON parser reading the JSON.
-#include "sheet_command.h"
+#include "cli/sheet_command.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "csv_records.h"
-#include "run_program.h"
-#include "sheet_report.h"
+#include "cli/command_line.h"
+#include "tests/cli/csv_records.h"
+#include "tests/cli/run_program.h"
+#include "cli/sheet_report.h"
 
 namespace {
 

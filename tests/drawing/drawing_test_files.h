@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_test_support.h"
+#include "tests/drawing/drawing_test_support.h"
 
 namespace drawing_test {
 

@@ -5,8 +5,8 @@
 
 #include <numbers>
 
-#include "solved_sheet.h"
-#include "template_drawing.h"
+#include "tests/sheet/solved_sheet.h"
+#include "drawing/template_drawing.h"
 
 namespace drawing_test {
 

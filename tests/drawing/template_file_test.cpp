@@ -1,6 +1,6 @@
 // Writing a template file: the format by extension, and every failure ends
 // with one line naming the file and leaves no file behind (nor a temporary).
-#include "template_file.h"
+#include "drawing/template_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "drawing_test_files.h"
+#include "tests/drawing/drawing_test_files.h"
 
 using namespace drawing_test;
 

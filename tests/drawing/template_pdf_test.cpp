@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "drawing_test_files.h"
-#include "template_file.h"
-#include "template_paint.h"
+#include "tests/drawing/drawing_test_files.h"
+#include "drawing/template_file.h"
+#include "drawing/pdf/template_paint.h"
 
 using namespace drawing_test;
 

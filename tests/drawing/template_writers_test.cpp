@@ -1,6 +1,6 @@
 // The SVG read back by Python's XML parser and the DXF by ezdxf, both run as
 // /usr/bin/python3; their figures against the textbook circle.
-#include "template_writers.h"
+#include "drawing/template_writers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "drawing_test_files.h"
-#include "template_file.h"
+#include "tests/drawing/drawing_test_files.h"
+#include "drawing/template_file.h"
 
 using namespace drawing_test;
 

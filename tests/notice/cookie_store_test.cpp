@@ -1,4 +1,4 @@
-#include "cookie_store.h"
+#include "notice/cookie_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "http_request.h"
+#include "notice/http_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "http_response_reader.h"
+#include "notice/http_response_reader.h"
 
 #include <gtest/gtest.h>
 

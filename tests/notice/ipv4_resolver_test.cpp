@@ -1,10 +1,10 @@
-#include "ipv4_resolver.h"
+#include "notice/ipv4_resolver.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "tcp_socket.h"
+#include "notice/tcp_socket.h"
 
 namespace notice {
 namespace {

@@ -1,4 +1,4 @@
-#include "notice_client.h"
+#include "notice/notice_client.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scripted_http_server.h"
+#include "tests/notice/scripted_http_server.h"
 
 namespace notice {
 namespace {

@@ -1,4 +1,4 @@
-#include "scripted_http_server.h"
+#include "tests/notice/scripted_http_server.h"
 
 #include <memory>
 #include <stdexcept>

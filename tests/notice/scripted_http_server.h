@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tcp_socket.h"
+#include "notice/tcp_socket.h"
 
 namespace notice_test {
 

@@ -1,6 +1,6 @@
 // The connection over the system's sockets (POSIX or Winsock) against a
 // loopback listener made with the same socket layer.
-#include "tcp_connection.h"
+#include "notice/tcp_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "tcp_socket.h"
+#include "notice/tcp_socket.h"
 
 namespace notice {
 namespace {

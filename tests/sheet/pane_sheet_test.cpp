@@ -2,7 +2,7 @@
 // below come from plain double-precision formulas (and bisection for the two
 // searched pairs) in Python, the rest from the textbook formulas written out
 // here. The curve itself is the window's solver, run as the window runs it.
-#include "pane_sheet.h"
+#include "sheet/pane_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "field_number.h"
-#include "pane_sheet_detail.h"
-#include "solved_sheet.h"
+#include "calc/field_number.h"
+#include "sheet/pane_sheet_detail.h"
+#include "tests/sheet/solved_sheet.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "fpu.h"
-#include "pane_sheet.h"
-#include "solve_arc.h"
+#include "calc/fpu.h"
+#include "sheet/pane_sheet.h"
+#include "calc/solve_arc.h"
 
 // The solver's boxes answered without a word (the pairs given never raise one
 // that matters).
