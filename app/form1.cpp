@@ -22,10 +22,8 @@
 
 #include "app/app_titles.h"
 #include "app/desktop_platform.h"
-#include "calc/errors.h"
 #include "app/input_blocking_wait.h"
 #include "app/key_filter.h"
-#include "calc/messages.h"
 #include "app/notice_label.h"
 #include "app/panel.h"
 #include "app/picture_box.h"
@@ -34,6 +32,8 @@
 #include "app/sheet_dialog_platform.h"
 #include "app/support_links.h"
 #include "app/support_settings.h"
+#include "calc/errors.h"
+#include "calc/messages.h"
 
 namespace {
 

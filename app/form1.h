@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "calc/calculate.h"
 #include "app/form_platform.h"
+#include "calc/calculate.h"
 
 class ISheetDialogPlatform;
 class QLabel;

@@ -21,11 +21,11 @@
 #include <exception>
 #include <vector>
 
+#include "app/sheet_dialog_platform.h"
+#include "app/sheet_preview.h"
 #include "calc/errors.h"
 #include "calc/field_number.h"
 #include "drawing/page_plan.h"
-#include "app/sheet_dialog_platform.h"
-#include "app/sheet_preview.h"
 #include "drawing/pdf/template_paint.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "calc/calculate.h"
-#include "sheet/pane_sheet.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
+#include "sheet/pane_sheet.h"
 
 // What F2 says when there is no solved curve to open the dialog on.
 inline constexpr const char kCalculateFirst[] = "请先计算弯弧。";

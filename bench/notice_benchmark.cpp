@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "app/notice_label.h"
 #include "notice/cookie_store.h"
 #include "notice/http_response_reader.h"
-#include "app/notice_label.h"
 
 namespace {
 

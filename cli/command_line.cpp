@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/cutting_list.h"
 #include "calc/fpu.h"
+#include "cli/cutting_list.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"

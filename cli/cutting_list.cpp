@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "calc/field_number.h"
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
-#include "calc/field_number.h"
 #include "cli/pane_calculation.h"
-#include "sheet/pane_sheet.h"
 #include "common/text_util.h"
+#include "sheet/pane_sheet.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <optional>
 #include <utility>
 
-#include "cli/exit_status.h"
 #include "calc/fpu.h"
+#include "cli/exit_status.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
-#include "sheet/pane_sheet.h"
 #include "cli/sheet_report.h"
 #include "drawing/template_file.h"
+#include "sheet/pane_sheet.h"
 #ifdef BENTCALC_HAVE_PDF
 #include "drawing/pdf/template_paint.h"
 #endif

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/csv_writer.h"
 #include "calc/field_number.h"
+#include "cli/csv_writer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "calc/field_number.h"
-#include "drawing/template_drawing_detail.h"
 #include "common/text_util.h"
+#include "drawing/template_drawing_detail.h"
 
 using namespace template_detail;
 

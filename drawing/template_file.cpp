@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "drawing/template_writers.h"
 #include "common/text_util.h"
+#include "drawing/template_writers.h"
 
 namespace fs = std::filesystem;
 

@@ -31,8 +31,7 @@ QPen Pen(TLayer layer, const TPaintMapping& m, bool dashed) {
                         : layer == TLayer::Chord   ? QColor(48, 48, 48)
                                                    : QColor(Qt::black);
   const double width = PenWidth(layer);
-  QPen pen(colour, std::max(width * m.scale, m.minPen), Qt::SolidLine, Qt::RoundCap,
-           Qt::RoundJoin);
+  QPen pen(colour, std::max(width * m.scale, m.minPen), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   if (dashed) {
     pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern({3 / width, 1.5 / width});

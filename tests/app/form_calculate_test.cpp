@@ -3,8 +3,8 @@
 #include <QSignalSpy>
 #include <map>
 
-#include "tests/app/form_fixture.h"
 #include "app/notice_label.h"
+#include "tests/app/form_fixture.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 
-#include "tests/app/form_fixture.h"
 #include "app/picture_box.h"
 #include "app/support_settings.h"
+#include "tests/app/form_fixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QScrollBar>
 
 #include "app/app_titles.h"
-#include "tests/app/form_fixture.h"
 #include "app/panel.h"
 #include "app/picture_box.h"
+#include "tests/app/form_fixture.h"
 
 namespace {
 

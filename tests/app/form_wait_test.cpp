@@ -10,8 +10,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "tests/app/form_fixture.h"
 #include "app/notice_label.h"
+#include "tests/app/form_fixture.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/drawing/drawing_test_files.h"
-#include "calc/field_number.h"
-#include "tests/app/form_fixture.h"
-#include "drawing/page_plan.h"
-#include "cli/pane_calculation.h"
-#include "sheet/pane_sheet.h"
-#include "cli/sheet_command.h"
 #include "app/sheet_dialog_platform.h"
 #include "app/sheet_preview.h"
+#include "calc/field_number.h"
+#include "cli/pane_calculation.h"
+#include "cli/sheet_command.h"
+#include "drawing/page_plan.h"
+#include "sheet/pane_sheet.h"
+#include "tests/app/form_fixture.h"
+#include "tests/drawing/drawing_test_files.h"
 
 namespace {
 

@@ -77,7 +77,7 @@ TEST_F(Program, PdfTemplateWithoutADisplay) {
   // notes about its set-up stay off standard error. The program inherits the
   // test's environment, so the variables are taken out here and put back after.
   const char* variables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"};
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  std::vector<std::pair<const char*, std::optional<std::string> > > saved;
   for (const char* name : variables) {
     const char* value = std::getenv(name);
     saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/sheet_report.h"
 #include "tests/cli/csv_records.h"
 #include "tests/cli/run_program.h"
-#include "cli/sheet_report.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <numbers>
 
-#include "tests/sheet/solved_sheet.h"
 #include "drawing/template_drawing.h"
+#include "tests/sheet/solved_sheet.h"
 
 namespace drawing_test {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/drawing/drawing_test_support.h"
 #include "drawing/page_plan.h"
 #include "drawing/template_file.h"
 #include "drawing/template_writers.h"
+#include "tests/drawing/drawing_test_support.h"
 
 using namespace drawing_test;
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/drawing/drawing_test_files.h"
-#include "drawing/template_file.h"
 #include "drawing/pdf/template_paint.h"
+#include "drawing/template_file.h"
+#include "tests/drawing/drawing_test_files.h"
 
 using namespace drawing_test;
 

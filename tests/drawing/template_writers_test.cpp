@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/drawing/drawing_test_files.h"
 #include "drawing/template_file.h"
+#include "tests/drawing/drawing_test_files.h"
 
 using namespace drawing_test;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "calc/fpu.h"
-#include "sheet/pane_sheet.h"
 #include "calc/solve_arc.h"
+#include "sheet/pane_sheet.h"
 
 // The solver's boxes answered without a word (the pairs given never raise one
 // that matters).
