@@ -2,8 +2,8 @@
 """Fails when a source file includes a layer above its own, or another
 library's private helpers (a *_detail.h header of another folder).
 
-Layers, lowest first: common; calc and notice; sheet; drawing; drawing/pdf;
-cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
+Layers, lowest first: common; calc and notice; profile; sheet; inspect;
+drawing; drawing/pdf; cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
 that library's details.
     tools/check_includes.py [source root]
 """
@@ -16,11 +16,14 @@ ALLOWED = {
     "common": set(),
     "calc": {"common"},
     "notice": {"common"},
-    "sheet": {"common", "calc"},
-    "drawing": {"common", "calc", "sheet"},
-    "drawing/pdf": {"common", "calc", "sheet", "drawing"},
-    "cli": {"common", "calc", "sheet", "drawing", "drawing/pdf"},
-    "app": {"common", "calc", "notice", "sheet", "drawing", "drawing/pdf", "cli"},
+    "profile": {"common", "calc"},
+    "sheet": {"common", "calc", "profile"},
+    "inspect": {"common", "calc", "profile", "sheet"},
+    "drawing": {"common", "calc", "profile", "sheet"},
+    "drawing/pdf": {"common", "calc", "profile", "sheet", "drawing"},
+    "cli": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf"},
+    "app": {"common", "calc", "notice", "profile", "sheet", "inspect", "drawing", "drawing/pdf",
+            "cli"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
