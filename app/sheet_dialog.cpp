@@ -27,6 +27,7 @@
 #include "calc/field_number.h"
 #include "drawing/page_plan.h"
 #include "drawing/pdf/template_paint.h"
+#include "sheet/sheet_text.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "common/utf8.h"
 #include "drawing/template_drawing_detail.h"
 #include "drawing/template_writers.h"
 
@@ -28,7 +29,7 @@ int LayerColour(TLayer layer) {
 // Text beyond ASCII as \U+XXXX, which R12 readers decode.
 std::string DxfText(std::string_view utf8) {
   std::string out;
-  for (char32_t c : CodePoints(utf8)) {
+  for (char32_t c : Utf8CodePoints(utf8)) {
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else if (c > 0x7F && c <= 0xFFFF) {

@@ -6,6 +6,7 @@
 #include "calc/field_number.h"
 #include "common/text_util.h"
 #include "drawing/template_drawing_detail.h"
+#include "sheet/sheet_text.h"
 
 using namespace template_detail;
 
@@ -113,8 +114,9 @@ TPaper ParsePaper(std::string_view text, TUnits units) {
     }
     if (!(value >= kMinRollWidth - 1e-9 && value <= kPdfPageLimit + 1e-9)) {
       throw ESheetOption("--paper", std::string(text),
-                         "is no roll width: from " + LengthLabel(kMinRollWidth, units) + " to " +
-                             LengthLabel(kPdfPageLimit, units));
+                         "is no roll width: from " +
+                             LengthText(kMinRollWidth, units, TLengthForm::WithUnit) + " to " +
+                             LengthText(kPdfPageLimit, units, TLengthForm::WithUnit));
     }
     return {std::string(text), value, 0, true};
   }

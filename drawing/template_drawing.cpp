@@ -6,7 +6,9 @@
 #include <ctime>
 #include <numbers>
 
+#include "common/utf8.h"
 #include "drawing/template_drawing_detail.h"
+#include "sheet/sheet_text.h"
 
 namespace template_detail {
 
@@ -39,7 +41,7 @@ TBox ArcBox(const TArcItem& arc) {
 
 TBox TextBox(const TTextItem& text) {
   double advance = 0;
-  for (char32_t c : CodePoints(text.text)) advance += c < 0x2E80 ? 0.6 : 1.0;
+  for (char32_t c : Utf8CodePoints(text.text)) advance += c < 0x2E80 ? 0.6 : 1.0;
   const double width = advance * text.height;
   const double shift = text.align == THAlign::Left ? 0 : text.align == THAlign::Centre ? 0.5 : 1;
   const double a = text.angle * std::numbers::pi / 180;
@@ -113,24 +115,6 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-std::u32string CodePoints(std::string_view utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > utf8.size()) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(c);
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace template_detail
 
 using namespace template_detail;
@@ -191,14 +175,10 @@ const char* LayerName(TLayer layer) {
   return "0";
 }
 
-std::string LengthLabel(double mm, TUnits units) {
-  return Fixed(FromMm(mm, units), 3) + (units == TUnits::Mm ? " mm" : " in");
-}
-
 namespace {
 
-std::string NumberIn(double mm, TUnits units) {
-  return Fixed(FromMm(mm, units), 3);
+std::string LengthLabel(double mm, TUnits units) {
+  return LengthText(mm, units, TLengthForm::WithUnit);
 }
 
 constexpr double kLabelHeight = 3;
@@ -209,7 +189,7 @@ constexpr double kMargin = 6;
 
 TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateInfo& info) {
   if (!(sheet.degrees > 0 && sheet.degrees <= 360)) {
-    throw ESheetGeometry("central angle " + Fixed(sheet.degrees, 3) +
+    throw ESheetGeometry("central angle " + DecimalText(sheet.degrees, 3) +
                          "° is not above 0 and at most 360 degrees");
   }
   TTemplateDrawing d;
@@ -305,14 +285,14 @@ TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateIn
     lastLabel = s.fromMid;
     d.curve.texts.push_back({TLayer::Text,
                              {s.fromMid - 0.6, -1.0},
-                             NumberIn(s.fromEnd, u),
+                             LengthText(s.fromEnd, u),
                              kOrdinateLabelHeight,
                              THAlign::Right,
                              90});
     if (!end && std::fabs(s.fromMid) > 1e-9) {
       d.curve.texts.push_back({TLayer::Text,
                                {s.fromMid - 0.6, 1.0},
-                               NumberIn(s.y, u),
+                               LengthText(s.y, u),
                                kOrdinateLabelHeight,
                                THAlign::Left,
                                90});
@@ -341,24 +321,17 @@ TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateIn
   }
 
   // The title block.
-  std::string buildUp;
-  for (std::size_t i = 0; i < sheet.plies.size(); ++i) {
-    if (i > 0) buildUp += " + ";
-    buildUp += Fixed(FromMm(sheet.plies[i].thickness, u), u == TUnits::Mm ? 2 : 3);
-  }
-  buildUp = sheet.plies.empty() ? "—" : buildUp + " = " + LengthLabel(sheet.thickness, u);
-  const std::string legs = sheet.legs[0] == 0 && sheet.legs[1] == 0
-                               ? "—"
-                               : NumberIn(sheet.legs[0], u) + " + " + LengthLabel(sheet.legs[1], u);
+  const std::string legs =
+      HasLegs(sheet.legs) ? LegsText(sheet.legs, u, TLengthForm::WithUnit) : std::string(kNoValue);
   d.title = {
       {"半径 / radius", LengthLabel(face.radius, u)},
       {"弦长 / chord", LengthLabel(face.chord, u)},
       {"拱高 / height", LengthLabel(face.height, u)},
-      {"圆心角 / angle", Fixed(sheet.degrees, 3) + "°"},
+      {"圆心角 / angle", DegreesText(sheet.degrees)},
       {"样板面 / face",
        std::string(FaceCaption(of)) +
            (of == sheet.face ? "" : " (所给 / given " + std::string(FaceName(sheet.face)) + ")")},
-      {"玻璃结构 / build-up", buildUp},
+      {"玻璃结构 / build-up", BuildUpText(sheet.plies, sheet.thickness, u)},
       {"直边 / legs", legs},
       {"比例 / scale", std::string("1:1, ") + (u == TUnits::Mm ? "mm" : "in")},
       {"日期 / date", info.date},

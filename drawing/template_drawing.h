@@ -128,7 +128,3 @@ double CheckBarLength(TUnits units);
 // is at; width in mm. Its height is TitleBlockHeight(rows).
 TDisplayList TitleBlock(TPoint at, double width, const std::vector<TTitleRow>& rows);
 double TitleBlockHeight(const std::vector<TTitleRow>& rows);
-
-// A length in the drawing's unit with three decimals and the unit's symbol:
-// "707.107 mm", "27.839 in".
-std::string LengthLabel(double mm, TUnits units);

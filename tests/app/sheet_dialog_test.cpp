@@ -22,6 +22,7 @@
 #include "cli/sheet_command.h"
 #include "drawing/page_plan.h"
 #include "sheet/pane_sheet.h"
+#include "sheet/sheet_text.h"
 #include "tests/app/form_fixture.h"
 #include "tests/drawing/drawing_test_files.h"
 

@@ -182,7 +182,7 @@ TEST(TemplateTitle, RowsSayTheCurveBuildUpLegsDateAndProgram) {
       (std::vector<std::string>{
           "半径 / radius 707.107 mm", "弦长 / chord 1000.000 mm", "拱高 / height 207.107 mm",
           "圆心角 / angle 90.000°", "样板面 / face 凸面 convex",
-          "玻璃结构 / build-up 6.00 + 1.52 + 6.00 = 13.520 mm", "直边 / legs 50.000 + 30.000 mm",
+          "玻璃结构 / build-up 6.000 + 1.520 + 6.000 = 13.520 mm", "直边 / legs 50.000 + 30.000 mm",
           "比例 / scale 1:1, mm", "日期 / date 2026-12-16", "程序 / program bentcalc 1.0.0"}));
 }
 
