@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/page_furniture.h"
 #include "drawing/page_plan.h"
 #include "drawing/template_file.h"
 #include "drawing/template_writers.h"

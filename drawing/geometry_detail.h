@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers shared by the template's writers; not for callers.
+// The geometry kit of the display list, shared by the drawing, the tiling,
+// the page furniture and the writers; not for callers.
 
 #include <string>
 #include <string_view>
