@@ -187,6 +187,28 @@ TEST(TemplateTitle, RowsSayTheCurveBuildUpLegsDateAndProgram) {
           "比例 / scale 1:1, mm", "日期 / date 2026-12-16", "程序 / program bentcalc 1.0.0"}));
 }
 
+// The title block writes the sheet's texts: the build-up and the legs as the
+// sheet writes them, "-" for none, lengths rounded as the sheet rounds them.
+TEST(TemplateTitle, BuildUpAndLegsAsTheSheetWritesThem) {
+  auto row = [](const TTemplateDrawing& d, const std::string& label) {
+    for (const TTitleRow& r : d.title) {
+      if (r.label == label) return r.value;
+    }
+    return std::string("(no row)");
+  };
+  const TTemplateDrawing bare =
+      BuildTemplateDrawing(SheetOf({.bj = 1000, .jd = 60}, Options(TFace::Convex, {}, 4)), kInfo);
+  EXPECT_EQ(row(bare, "玻璃结构 / build-up"), "-");
+  EXPECT_EQ(row(bare, "直边 / legs"), "-");
+
+  TSheetOptions inches = Options(TFace::Convex, {6.35, 1.524, 6.35}, 4, {1.5875, 0});
+  inches.units = TUnits::In;
+  const TTemplateDrawing d = BuildTemplateDrawing(SheetOf({.bj = 1000, .jd = 60}, inches), kInfo);
+  EXPECT_EQ(row(d, "玻璃结构 / build-up"), "0.250 + 0.060 + 0.250 = 0.560 in");
+  // 1/16 in is 0.0625 in: half away from zero, as the sheet has it.
+  EXPECT_EQ(row(d, "直边 / legs"), "0.063 + 0.000 in");
+}
+
 TEST(TemplateCheckBar, IsAHundredMillimetresOrFourInches) {
   for (auto [units, length] : {std::pair{TUnits::Mm, 100.0}, std::pair{TUnits::In, 101.6}}) {
     const TDisplayList bar = CheckBar({10, 20}, units);
