@@ -75,7 +75,9 @@ class ParseRejected : public testing::TestWithParam<TParseCase> {};
 TEST_P(ParseRejected, NamesTheWholeText) {
   const TParseCase& c = GetParam();
   EXPECT_THAT([&] { ParseFieldNumber(c.text, c.separator); },
-              testing::ThrowsMessage<EConvertError>(testing::StrEq(NotANumber(c.text))));
+              // Message(), not what(): the text may hold a NUL.
+              testing::Throws<EConvertError>(
+                  testing::Property(&EConvertError::Message, NotANumber(c.text))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
