@@ -1,5 +1,6 @@
 #include "calc/field_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -103,10 +104,10 @@ double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator
 
 namespace {
 
-// Adds one unit in the last place of a string of decimal digits; returns true
+// Adds one unit in the last place of a run of decimal digits; returns true
 // when the carry ran off the front ("999" -> "000").
-bool IncrementDigits(std::string& digits) {
-  for (size_t i = digits.size(); i-- > 0;) {
+bool IncrementDigits(char* digits, size_t count) {
+  for (size_t i = count; i-- > 0;) {
     if (digits[i] != '9') {
       ++digits[i];
       return false;
@@ -116,28 +117,30 @@ bool IncrementDigits(std::string& digits) {
   return true;
 }
 
+constexpr size_t kSignificant = 18;
+
 // The first 18 significant digits of a positive finite value, the 18th rounded
-// to nearest, and the decimal exponent of the first one.
-void SignificantDigits(double magnitude, std::string& digits, int& exponent) {
-  char buffer[64];
+// to nearest; returns the decimal exponent of the first one.
+int SignificantDigits(double magnitude, char (&digits)[kSignificant]) {
+  char buffer[32];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
-  const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
   // "d.ddddddddddddddddde+XX"
-  const size_t ePos = text.find('e');
-  digits.assign(1, text[0]);
-  digits.append(text.substr(2, ePos - 2));
-  exponent = 0;
-  std::from_chars(text.data() + ePos + (text[ePos + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                  exponent);
+  digits[0] = buffer[0];
+  std::copy(buffer + 2, buffer + 2 + (kSignificant - 1), digits + 1);
+  const char* e = buffer + 1 + kSignificant;
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
+  return exponent;
 }
 
-std::string GeneralForm(bool negative, std::string digits, int exponent,
+std::string GeneralForm(bool negative, const char (&significant)[kSignificant], int exponent,
                         std::string_view separator) {
   constexpr size_t kGeneralDigits = 15;
+  std::string digits(significant, kSignificant);
   const bool roundUp = digits[kGeneralDigits] >= '5';
   digits.resize(kGeneralDigits);
-  if (roundUp && IncrementDigits(digits)) {
+  if (roundUp && IncrementDigits(digits.data(), digits.size())) {
     digits.insert(digits.begin(), '1');
     digits.pop_back();
     ++exponent;
@@ -173,37 +176,38 @@ std::string FormatFieldNumber(double value, std::string_view mask, std::string_v
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 
   const bool negative = std::signbit(value);
-  std::string digits = "0";
-  int exponent = 0;
-  if (value != 0) SignificantDigits(std::fabs(value), digits, exponent);
+  char digits[kSignificant];
+  std::fill(std::begin(digits), std::end(digits), '0');
+  const int exponent = value == 0 ? 0 : SignificantDigits(std::fabs(value), digits);
 
   if (std::fabs(value) >= 1e18) return GeneralForm(negative, digits, exponent, separator);
 
-  // Fixed point: the integer digits, then every decimal the 18 digits reach.
-  std::string integer;
-  std::string fraction;
-  if (exponent >= 0) {
-    integer = digits.substr(0, static_cast<size_t>(exponent) + 1);
-    fraction = digits.substr(integer.size());
-  } else {
-    integer = "0";
-    fraction = std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-  }
-
+  // Fixed point, in a buffer (a cutting list formats millions): a place for
+  // the carry, the integer digits (at most 18 below 10^18) and the mask's
+  // decimals; the digit after them decides the rounding.
+  const int integerLength = exponent >= 0 ? exponent + 1 : 1;
+  // Digit k of the value counted from its first integer digit, 0 past the 18.
+  auto digitAt = [&](int k) {
+    const int index = exponent >= 0 ? k : k + exponent;
+    return index >= 0 && index < static_cast<int>(kSignificant) ? digits[index] : '0';
+  };
+  char all[1 + kSignificant + 4];
+  const int total = integerLength + static_cast<int>(decimals);
+  for (int k = 0; k < total; ++k) all[1 + k] = digitAt(k);
   // Half away from zero at the mask's last decimal.
-  const bool roundUp = fraction.size() > decimals && fraction[decimals] >= '5';
-  fraction.resize(decimals, '0');
-  std::string all = integer + fraction;
-  if (roundUp && IncrementDigits(all)) all.insert(all.begin(), '1');
+  all[0] = '0';
+  if (digitAt(total) >= '5' && IncrementDigits(all + 1, static_cast<size_t>(total))) all[0] = '1';
 
-  const size_t integerLength = all.size() - decimals;
-  size_t firstDigit = 0;
-  while (firstDigit + 1 < integerLength && all[firstDigit] == '0') ++firstDigit;
+  const char* first = all[0] == '1' ? all : all + 1;
+  const char* point = all + 1 + integerLength;
+  while (first + 1 < point && *first == '0') ++first;
+  const bool zero = std::all_of(first, point + decimals, [](char c) { return c == '0'; });
 
-  const bool zero = all.find_first_not_of('0') == std::string::npos;
-  std::string text = negative && !zero ? "-" : "";
-  text.append(all, firstDigit, integerLength - firstDigit);
+  std::string text;
+  text.reserve(static_cast<size_t>(point + decimals - first) + separator.size() + 1);
+  if (negative && !zero) text += '-';
+  text.append(first, point);
   text += separator;
-  text.append(all, integerLength, decimals);
+  text.append(point, decimals);
   return text;
 }
