@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "calc/c_number.h"
 #include "calc/errors.h"
+#include "calc/field_number_detail.h"
 #include "calc/fpu.h"
 #include "common/text_util.h"
 
@@ -17,9 +19,17 @@ namespace {
   throw EConvertError::NotANumber(text);
 }
 
+// A number of the grammar in its parts.
+struct TDecimal {
+  bool negative = false;
+  std::string_view intDigits, fracDigits;
+  int exponent = 0;  // as written, below 500 in size
+};
+
 // Walks the accepted grammar and rewrites the text as a plain C-locale number
 // ("-12.5e30"); returns false for any text outside the grammar.
-bool ToCanonical(std::string_view text, std::string_view separator, std::string& out) {
+bool ToCanonical(std::string_view text, std::string_view separator, std::string& out,
+                 TDecimal& parts) {
   size_t i = 0;
   const size_t n = text.size();
   auto skipSpaces = [&] {
@@ -50,6 +60,7 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   std::string exponent;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
+    const bool negativeExponent = i < n && text[i] == '-';
     if (i < n && (text[i] == '+' || text[i] == '-')) exponent += text[i++];
     // Digits are taken only while the exponent is below 500; one left after
     // that point is no part of the number.
@@ -59,9 +70,13 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
       exponent += text[i++];
     }
     if (exponent.empty() || exponent == "+" || exponent == "-") exponent.clear();
+    parts.exponent = negativeExponent ? -value : value;
   }
   skipSpaces();
   if (i != n) return false;
+  parts.negative = negative;
+  parts.intDigits = intDigits;
+  parts.fracDigits = fracDigits;
 
   out.clear();
   out.reserve(intDigits.size() + fracDigits.size() + exponent.size() + 4);
@@ -82,20 +97,59 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   return true;
 }
 
+// True in the state ResetFpu() sets: x87 precision control at 64 bits and
+// rounding to nearest.
+bool ExtendedToNearest() noexcept {
+  unsigned short control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  return (control & 0x0F00) == 0x0300;
+}
+
+// Clinger's fast path: at most 19 digits are an exact 64-bit integer, and 10^k
+// for k up to 27 is exact in extended precision, so one multiplication or
+// division rounds once, to the nearest extended value, as strtold does.
+// False when the number is outside that path.
+bool FastDecimal(const TDecimal& parts, long double& value) {
+  static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                            1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                            1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                            1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  for (std::string_view run : {parts.intDigits, parts.fracDigits}) {
+    for (char c : run) {
+      if (digits == 0 && c == '0') continue;
+      if (++digits > 19) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+  }
+  const int exponent = parts.exponent - static_cast<int>(parts.fracDigits.size());
+  if (exponent > 27 || exponent < -27 || !ExtendedToNearest()) return false;
+  const long double m = static_cast<long double>(mantissa);
+  value = exponent >= 0 ? m * kPowers[exponent] : m / kPowers[-exponent];
+  if (parts.negative) value = -value;
+  return true;
+}
+
 }  // namespace
 
-double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator) {
-  if (text.empty()) return 0.0;
+long double detail::ExtendedFieldNumber(std::string_view text, std::string_view decimalSeparator) {
   if (decimalSeparator.empty()) decimalSeparator = ".";
-
   std::string canonical;
-  if (!ToCanonical(text, decimalSeparator, canonical)) ThrowNotANumber(text);
+  TDecimal parts;
+  if (!ToCanonical(text, decimalSeparator, canonical, parts)) ThrowNotANumber(text);
 
   // Correctly rounded to extended precision; a value too small for it becomes
   // 0 or a denormal, one too large for it is no acceptable number.
-  const long double value = StrtoldC(canonical.c_str());
+  long double value = 0;
+  if (!FastDecimal(parts, value)) value = StrtoldC(canonical.c_str());
   if (std::isinf(value)) ThrowNotANumber(text);
+  return value;
+}
 
+double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator) {
+  if (text.empty()) return 0.0;
+  const long double value = detail::ExtendedFieldNumber(text, decimalSeparator);
   // The conversion's own flags (inexact, underflow) are none of the caller's;
   // only the store into a double can fault.
   ClearFpFaults();

@@ -11,7 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "calc/c_number.h"
 #include "calc/errors.h"
+#include "calc/field_number_detail.h"
+#include "calc/fpu.h"
 #include "tests/support/named_rows.h"
 
 namespace {
@@ -291,5 +294,22 @@ TEST(FieldNumber, FixedPointAgreesWithThePlainRule) {
       ASSERT_EQ(FormatFieldNumber(value, mask), ReferenceFixed(value, decimals))
           << std::hexfloat << value << " with " << mask;
     }
+  }
+}
+
+// Short decimals are read without strtold; they must read to the same value.
+TEST(FieldNumber, ShortDecimalsReadAsStrtoldReadsThem) {
+  ResetFpu();
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 21);
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    ASSERT_EQ(detail::ExtendedFieldNumber(text), StrtoldC(text.c_str())) << text;
   }
 }
