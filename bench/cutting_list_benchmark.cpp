@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <istream>
+#include <ostream>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "calc/fpu.h"
@@ -41,14 +44,48 @@ std::string RandomList(bool sheetColumns) {
   return text;
 }
 
+// Both sides read the list where it lies and write into a string reserved
+// once, as a file's buffers would: neither pays for copying the whole list.
+class TViewBuffer : public std::streambuf {
+ public:
+  explicit TViewBuffer(const std::string& text) {
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+};
+
+class TStringBuffer : public std::streambuf {
+ public:
+  explicit TStringBuffer(std::string& text) : text_(text) {}
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) text_ += static_cast<char>(c);
+    return c;
+  }
+
+ private:
+  std::string& text_;
+};
+
 void CuttingList(benchmark::State& state, bool sheetColumns) {
   const std::string list = RandomList(sheetColumns);
+  std::string written;
+  written.reserve(list.size() * 3);
   ResetFpu();
   for (auto _ : state) {
-    std::istringstream in(list);
-    std::ostringstream out, err;
+    TViewBuffer input(list);
+    std::istream in(&input);
+    written.clear();
+    TStringBuffer output(written);
+    std::ostream out(&output);
+    std::ostringstream err;
     benchmark::DoNotOptimize(RunCuttingList(in, "list.csv", out, err, false));
-    benchmark::DoNotOptimize(out.tellp());
+    benchmark::DoNotOptimize(written.data());
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -56,8 +93,10 @@ void CuttingList(benchmark::State& state, bool sheetColumns) {
 // The plain loop: what a C programmer would write for this one header.
 void PlainLoop(benchmark::State& state) {
   const std::string list = RandomList(false);
+  std::string out;
+  out.reserve(list.size() * 3);
   for (auto _ : state) {
-    std::string out =
+    out =
         "\xEF\xBB\xBFmark,arc,radius,thickness,chord,height,degrees,radians,cut,"
         "status,message\r\n";
     char row[256];
