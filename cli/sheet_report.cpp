@@ -14,8 +14,8 @@ namespace {
 using TRow = std::vector<std::string>;
 
 // A length in the sheet's unit with three decimals and, beside it, in 1/16 in.
-std::string Length(const TPaneSheet& sheet, double mm) {
-  return LengthText(mm, sheet.units, TLengthForm::WithSixteenths);
+std::string Length(TUnits units, double mm) {
+  return LengthText(mm, units, TLengthForm::WithSixteenths);
 }
 
 // Columns on a terminal: two for the wide East Asian characters, one for
@@ -75,13 +75,13 @@ std::string String(std::string_view text) {
 
 }  // namespace
 
-std::string SheetText(const TPaneSheet& sheet) {
+std::string SheetText(const TPaneSheet& sheet, TUnits units) {
   std::string text = "弯玻璃下料单 / pane sheet\n\n";
   std::vector<TRow> head = {
-      {"单位 / units", std::string(UnitsName(sheet.units))},
+      {"单位 / units", std::string(UnitsName(units))},
       {"基准面 / given face", std::string(FaceCaption(sheet.face))},
       {"圆心角 / central angle", AngleText(sheet.degrees, sheet.radians)},
-      {"玻璃结构 / build-up", BuildUpText(sheet.plies, sheet.thickness, sheet.units)},
+      {"玻璃结构 / build-up", BuildUpText(sheet.plies, sheet.thickness, units)},
   };
   if (!sheet.angleRefined) {
     head.push_back({"注 / note", "圆心角取扫描所得，未能精化 / the scanned angle, not refined"});
@@ -92,15 +92,15 @@ std::string SheetText(const TPaneSheet& sheet) {
       {"面 / face", "半径 / radius", "弧长 / arc", "弦长 / chord", "拱高 / height"}};
   for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
     const TFaceFigures& f = sheet.Face(face);
-    faces.push_back({std::string(FaceCaption(face)), Length(sheet, f.radius), Length(sheet, f.arc),
-                     Length(sheet, f.chord), Length(sheet, f.height)});
+    faces.push_back({std::string(FaceCaption(face)), Length(units, f.radius), Length(units, f.arc),
+                     Length(units, f.chord), Length(units, f.height)});
   }
   text += Table(faces) + '\n';
 
   text += Table({
-              {"直边 / legs", LegsText(sheet.legs, sheet.units, TLengthForm::WithSixteenths)},
-              {"总宽 / width", Length(sheet, sheet.width)},
-              {"总深 / depth", Length(sheet, sheet.depth)},
+              {"直边 / legs", LegsText(sheet.legs, units, TLengthForm::WithSixteenths)},
+              {"总宽 / width", Length(units, sheet.width)},
+              {"总深 / depth", Length(units, sheet.depth)},
           }) +
           '\n';
 
@@ -111,7 +111,7 @@ std::string SheetText(const TPaneSheet& sheet) {
       const TPly& ply = sheet.plies[k];
       plies.push_back(
           {std::to_string(k + 1), ply.kind == TPlyKind::Glass ? "玻璃 glass" : "胶片 interlayer",
-           Length(sheet, ply.thickness), Length(sheet, ply.radius), Length(sheet, ply.cut),
+           Length(units, ply.thickness), Length(units, ply.radius), Length(units, ply.cut),
            DecimalTextOrNone(ply.areaM2, 4), DecimalTextOrNone(ply.weightKg, 3)});
     }
     text += Table(plies) + '\n';
@@ -119,7 +119,7 @@ std::string SheetText(const TPaneSheet& sheet) {
 
   if (sheet.areaM2) {
     text += Table({
-                {"玻璃高度 / pane height", Length(sheet, *sheet.paneHeight)},
+                {"玻璃高度 / pane height", Length(units, *sheet.paneHeight)},
                 {"每片 / one pane", "玻璃面积 / glass area " + DecimalText(*sheet.areaM2, 4) +
                                         " m²  重量 / weight " + DecimalText(*sheet.weightKg, 3) +
                                         " kg"},
@@ -143,8 +143,8 @@ std::string SheetText(const TPaneSheet& sheet) {
           {"点 / station", "距端点 / from end", "距中点 / from mid", "矢高 / y"}};
       for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
         const TStation& s = sheet.stations[i];
-        rows.push_back({std::to_string(i + 1), Length(sheet, s.fromEnd), Length(sheet, s.fromMid),
-                        Length(sheet, s.y)});
+        rows.push_back({std::to_string(i + 1), Length(units, s.fromEnd), Length(units, s.fromMid),
+                        Length(units, s.y)});
       }
       text += ordinates + "\n" + Table(rows);
       break;
@@ -154,13 +154,13 @@ std::string SheetText(const TPaneSheet& sheet) {
   return text;
 }
 
-std::string SheetJson(const TPaneSheet& sheet) {
-  auto length = [&](double mm) { return Number(FromMm(mm, sheet.units)); };
+std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
+  auto length = [&](double mm) { return Number(FromMm(mm, units)); };
   auto optionalLength = [&](const std::optional<double>& mm) {
     return mm ? length(*mm) : std::string("null");
   };
   std::string json = "{";
-  json += "\"units\": " + String(UnitsName(sheet.units));
+  json += "\"units\": " + String(UnitsName(units));
   json += ", \"face\": " + String(FaceName(sheet.face));
   json += ", \"degrees\": " + Number(sheet.degrees);
   json += ", \"radians\": " + Number(sheet.radians);
@@ -215,10 +215,10 @@ std::string SheetJson(const TPaneSheet& sheet) {
   return json;
 }
 
-std::string SheetCsv(const TPaneSheet& sheet) {
+std::string SheetCsv(const TPaneSheet& sheet, TUnits units) {
   std::ostringstream out;
   TCsvWriter csv(out, "\n");
-  auto length = [&](double mm) { return LengthText(mm, sheet.units); };
+  auto length = [&](double mm) { return LengthText(mm, units); };
   csv.WriteRecord({"ply", "kind", "thickness", "radius", "cut", "area_m2", "weight_kg"});
   for (std::size_t k = 0; k < sheet.plies.size(); ++k) {
     const TPly& ply = sheet.plies[k];

@@ -124,8 +124,7 @@ void DrawFaces(const TPaneSheet& sheet, TPoint centre, TTemplateDrawing& d) {
 // Chord and rise with their lengths, and the face's name and radius above the
 // arc. Below the chord go the stations' distances from its left end when
 // there is a table, so that the chord's length goes under them.
-void DrawChordAndRise(const TPaneSheet& sheet, TDisplayList& curve) {
-  const TUnits u = sheet.units;
+void DrawChordAndRise(const TPaneSheet& sheet, TUnits u, TDisplayList& curve) {
   const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
   const double c2 = face.chord / 2;
   curve.lines.push_back({TLayer::Chord, {-c2, 0}, {c2, 0}});
@@ -161,8 +160,7 @@ void DrawChordAndRise(const TPaneSheet& sheet, TDisplayList& curve) {
 // The ordinates: a line from the chord to the arc at every station, its value
 // beside it and the station's place under the chord where there is room (the
 // rise stands for the midpoint).
-void DrawOrdinates(const TPaneSheet& sheet, TDisplayList& curve) {
-  const TUnits u = sheet.units;
+void DrawOrdinates(const TPaneSheet& sheet, TUnits u, TDisplayList& curve) {
   double lastLabel = -1e300;
   for (const TStation& s : sheet.stations) {
     const bool end = s.y <= 1e-9;
@@ -213,7 +211,7 @@ void DrawCentreMark(TPoint centre, TDisplayList& curve) {
 }
 
 std::vector<TTitleRow> TitleRows(const TPaneSheet& sheet, const TTemplateInfo& info) {
-  const TUnits u = sheet.units;
+  const TUnits u = info.units;
   const TFace of = sheet.ordinateFace;
   const TFaceFigures& face = sheet.Face(of);
   const std::string legs =
@@ -238,16 +236,15 @@ std::vector<TTitleRow> TitleRows(const TPaneSheet& sheet, const TTemplateInfo& i
 
 TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateInfo& info) {
   if (!(sheet.degrees > 0 && sheet.degrees <= 360)) {
-    throw ESheetGeometry("central angle " + DecimalText(sheet.degrees, 3) +
-                         "° is not above 0 and at most 360 degrees");
+    throw ESheetGeometry::Angle(sheet.degrees);
   }
   TTemplateDrawing d;
-  d.units = sheet.units;
+  d.units = info.units;
   const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
   const TPoint centre{0, face.height - face.radius};
   DrawFaces(sheet, centre, d);
-  DrawChordAndRise(sheet, d.curve);
-  DrawOrdinates(sheet, d.curve);
+  DrawChordAndRise(sheet, info.units, d.curve);
+  DrawOrdinates(sheet, info.units, d.curve);
   d.extent = Extent(d.curve);
   if (d.extent.Contains(centre)) {
     d.centre = centre;

@@ -201,9 +201,11 @@ TEST(TemplateTitle, BuildUpAndLegsAsTheSheetWritesThem) {
   EXPECT_EQ(row(bare, "玻璃结构 / build-up"), "-");
   EXPECT_EQ(row(bare, "直边 / legs"), "-");
 
-  TSheetOptions inches = Options(TFace::Convex, {6.35, 1.524, 6.35}, 4, {1.5875, 0});
+  TTemplateInfo inches = kInfo;
   inches.units = TUnits::In;
-  const TTemplateDrawing d = BuildTemplateDrawing(SheetOf({.bj = 1000, .jd = 60}, inches), kInfo);
+  const TTemplateDrawing d = BuildTemplateDrawing(
+      SheetOf({.bj = 1000, .jd = 60}, Options(TFace::Convex, {6.35, 1.524, 6.35}, 4, {1.5875, 0})),
+      inches);
   EXPECT_EQ(row(d, "玻璃结构 / build-up"), "0.250 + 0.060 + 0.250 = 0.560 in");
   // 1/16 in is 0.0625 in: half away from zero, as the sheet has it.
   EXPECT_EQ(row(d, "直边 / legs"), "0.063 + 0.000 in");
@@ -248,7 +250,9 @@ TEST_P(Paper, ReadOrRefusedNamingTheValue) {
     try {
       ParsePaper(row.text, row.units);
       ADD_FAILURE() << "no exception";
-    } catch (const ESheetOption& e) {
+    } catch (const ETemplateInput& e) {
+      EXPECT_EQ(e.Input(), TTemplateInput::Paper);
+      EXPECT_EQ(e.Value(), row.text);
       EXPECT_EQ(e.Message(), row.error);
     }
     return;
@@ -275,16 +279,15 @@ INSTANTIATE_TEST_SUITE_P(
                   .units = TUnits::In,
                   .width = 914.4,
                   .roll = true},
-        TPaperRow{"B5", "B5", TUnits::Mm, "option '--paper': 'B5" + kNoSheet},
-        TPaperRow{"Empty", "", TUnits::Mm, "option '--paper': '" + kNoSheet},
-        TPaperRow{"RollWithoutWidth", "roll:", TUnits::Mm, "option '--paper': 'roll:" + kNoRoll},
-        TPaperRow{"RollNoNumber", "roll:wide", TUnits::Mm,
-                  "option '--paper': 'roll:wide" + kNoRoll},
-        TPaperRow{"RollTooNarrow", "roll:150", TUnits::Mm, "option '--paper': 'roll:150" + kNoRoll},
-        TPaperRow{"RollBeyondThePdfLimit", "roll:6000", TUnits::Mm,
-                  "option '--paper': 'roll:6000" + kNoRoll},
-        TPaperRow{"RollNegative", "roll:-914", TUnits::Mm,
-                  "option '--paper': 'roll:-914" + kNoRoll}),
+        TPaperRow{"B5", "B5", TUnits::Mm, "'B5" + kNoSheet},
+        TPaperRow{"Empty", "", TUnits::Mm, "'" + kNoSheet},
+        TPaperRow{"RollWithoutWidth", "roll:", TUnits::Mm, "'roll:" + kNoRoll},
+        TPaperRow{"RollNoNumber", "roll:wide", TUnits::Mm, "'roll:wide" + kNoRoll},
+        TPaperRow{"RollTooNarrow", "roll:150", TUnits::Mm, "'roll:150" + kNoRoll},
+        TPaperRow{"RollBeyondThePdfLimit", "roll:6000", TUnits::Mm, "'roll:6000" + kNoRoll},
+        TPaperRow{"RollNegative", "roll:-914", TUnits::Mm, "'roll:-914" + kNoRoll},
+        TPaperRow{"RollTooNarrowInInches", "roll:5", TUnits::In,
+                  "'roll:5' is no roll width: from 7.874 in to 200.000 in"}),
     [](const testing::TestParamInfo<TPaperRow>& info) { return info.param.name; });
 
 TEST(TemplateOrientation, WordsOrAMessage) {
@@ -294,8 +297,9 @@ TEST(TemplateOrientation, WordsOrAMessage) {
   try {
     ParseOrientation("sideways");
     ADD_FAILURE() << "no exception";
-  } catch (const ESheetOption& e) {
-    EXPECT_EQ(e.Message(), "option '--orientation': 'sideways' is not portrait, landscape or auto");
+  } catch (const ETemplateInput& e) {
+    EXPECT_EQ(e.Input(), TTemplateInput::Orientation);
+    EXPECT_EQ(e.Message(), "'sideways' is not portrait, landscape or auto");
   }
 }
 
