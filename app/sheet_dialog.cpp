@@ -28,6 +28,7 @@
 #include "calc/solved_curve.h"
 #include "drawing/page_plan.h"
 #include "drawing/pdf/template_paint.h"
+#include "sheet/sheet_text.h"
 
 namespace {
 
@@ -51,10 +52,6 @@ std::string InputLength(double mm, TUnits units) {
   const double value = FromMm(mm, units);
   const double step = units == TUnits::In ? 1e5 : 1e4;
   return Shortest(std::round(value * step) / step);
-}
-
-QString Fixed(double value, int decimals) {
-  return Q(FormatFieldNumber(value, decimals == 3 ? "0.000" : "0.0000"));
 }
 
 QLabel* Caption(const char* chinese, const char* english, QWidget* buddy) {
@@ -110,7 +107,7 @@ void SetRow(QTableWidget* table, int row, const std::vector<QString>& cells) {
     // Words to the left, numbers to the right.
     const QString& text = cells[static_cast<std::size_t>(col)];
     const QChar first = text.isEmpty() ? QChar() : text.front();
-    const bool number = first.isDigit() || first == '-' || first == QChar(0x2014);
+    const bool number = first.isDigit() || first == '-';
     item->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     table->setItem(row, col, item);
   }
@@ -495,13 +492,11 @@ void TSheetDialog::Recompute() {
 void TSheetDialog::ShowSheet() {
   const TPaneSheet& s = *sheet_;
   const TUnits units = Units();
-  auto length = [units](double mm) {
-    QString text = Fixed(FromMm(mm, units), 3);
-    if (units == TUnits::In) text += QStringLiteral(" (") + Q(SixteenthsOfAnInch(mm)) + ')';
-    return text;
-  };
+  // In inches with the 1/16-inch form beside the decimals.
+  const TLengthForm form = units == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
+  auto length = [units, form](double mm) { return Q(LengthText(mm, units, form)); };
   auto optional = [](const std::optional<double>& value, int decimals) {
-    return value ? Fixed(*value, decimals) : QStringLiteral("—");
+    return Q(DecimalTextOrNone(value, decimals));
   };
 
   FitRows(facesTable, 3);
@@ -524,8 +519,7 @@ void TSheetDialog::ShowSheet() {
 
   const QString unit = Q(std::string(UnitsName(units)));
   std::vector<std::pair<QString, QString>> totals = {
-      {U("圆心角"),
-       Fixed(s.degrees, 3) + QStringLiteral("°  ") + Fixed(s.radians, 4) + QStringLiteral(" rad")},
+      {U("圆心角"), Q(AngleText(s.degrees, s.radians))},
       {U("总厚度 (") + unit + ')', length(s.thickness)},
       {U("直边 (") + unit + ')', length(s.legs[0]) + QStringLiteral(", ") + length(s.legs[1])},
       {U("总宽 (") + unit + ')', length(s.width)},

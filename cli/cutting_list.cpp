@@ -5,13 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "calc/field_number.h"
 #include "calc/solved_curve.h"
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
 #include "cli/pane_calculation.h"
 #include "common/text_util.h"
+#include "sheet/build_up.h"
 #include "sheet/pane_sheet.h"
+#include "sheet/sheet_text.h"
 
 namespace {
 
@@ -162,10 +163,10 @@ std::array<std::string, kSheetResults.size()> SheetCells(const TPaneSheet& sheet
   std::array<std::string, kSheetResults.size()> cells;
   for (const TPly& ply : sheet.plies) {
     if (!cells[0].empty()) cells[0] += ';';
-    cells[0] += FormatFieldNumber(ply.cut, "0.000");
+    cells[0] += LengthText(ply.cut, TUnits::Mm);
   }
-  if (sheet.weightKg) cells[1] = FormatFieldNumber(*sheet.weightKg, "0.000");
-  if (sheet.totalWeightKg) cells[2] = FormatFieldNumber(*sheet.totalWeightKg, "0.000");
+  if (sheet.weightKg) cells[1] = DecimalText(*sheet.weightKg, 3);
+  if (sheet.totalWeightKg) cells[2] = DecimalText(*sheet.totalWeightKg, 3);
   return cells;
 }
 
@@ -184,10 +185,7 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
     if (const auto texts = SheetTexts(layout, cells)) options = ParseSheetOptions(*texts);
     result = CalculatePane(given, kMessageQuoted);
     if (options && result.status == TPaneStatus::Solved) {
-      // Without a build-up, the row's glass thickness is one ply.
-      if (options->buildUp.empty() && result.records.read.blhd > 0) {
-        options->buildUp = {result.records.read.blhd};
-      }
+      options->buildUp = BuildUpOrOnePly(options->buildUp, result.records.read.blhd);
       sheetCells = SheetCells(ComputePaneSheet(SolvedCurve(result.records), *options));
     }
   } catch (const ESheetInput& e) {

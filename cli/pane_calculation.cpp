@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "calc/errors.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -53,12 +54,8 @@ TPaneStatus StatusOf(TCalcOutcome outcome) {
 // The first maxCharacters characters of a UTF-8 text and "…", or the whole
 // text when it is not longer.
 std::string Quoted(const std::string& text, std::size_t maxCharacters) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-    if (!continuation && characters++ == maxCharacters) return text.substr(0, i) + "…";
-  }
-  return text;
+  const std::size_t size = Utf8PrefixSize(text, maxCharacters);
+  return size == text.size() ? text : text.substr(0, size) + "…";
 }
 
 }  // namespace

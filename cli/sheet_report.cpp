@@ -5,50 +5,31 @@
 #include <sstream>
 #include <vector>
 
-#include "calc/field_number.h"
 #include "cli/csv_writer.h"
+#include "common/utf8.h"
+#include "sheet/sheet_text.h"
 
 namespace {
 
 using TRow = std::vector<std::string>;
 
-std::string Fixed(double value, int decimals) {
-  return FormatFieldNumber(value, decimals == 3 ? "0.000" : "0.0000");
-}
-
 // A length in the sheet's unit with three decimals and, beside it, in 1/16 in.
 std::string Length(TUnits units, double mm) {
-  return Fixed(FromMm(mm, units), 3) + " (" + SixteenthsOfAnInch(mm) + ")";
+  return LengthText(mm, units, TLengthForm::WithSixteenths);
 }
 
 // Columns on a terminal: two for the wide East Asian characters, one for
 // every other character.
 std::size_t DisplayWidth(std::string_view text) {
   std::size_t width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    char32_t code = byte;
-    if (byte >= 0xF0) {
-      length = 4;
-      code = byte & 0x07;
-    } else if (byte >= 0xE0) {
-      length = 3;
-      code = byte & 0x0F;
-    } else if (byte >= 0xC0) {
-      length = 2;
-      code = byte & 0x1F;
-    }
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
+  ForEachUtf8Character(text, [&width](TUtf8Character c) {
+    const char32_t code = c.code;
     const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
                       (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
                       (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
                       (code >= 0xFFE0 && code <= 0xFFE6);
     width += wide ? 2 : 1;
-    i += length;
-  }
+  });
   return width;
 }
 
@@ -75,21 +56,6 @@ std::string Table(const std::vector<TRow>& rows) {
   return text;
 }
 
-std::string BuildUpText(const TPaneSheet& sheet, TUnits units) {
-  if (sheet.plies.empty()) return "-";
-  std::string text;
-  for (const TPly& ply : sheet.plies) {
-    if (!text.empty()) text += " + ";
-    text += Fixed(FromMm(ply.thickness, units), 3);
-  }
-  return text + " = " + Fixed(FromMm(sheet.thickness, units), 3) + " " +
-         std::string(UnitsName(units));
-}
-
-std::string Optional(const std::optional<double>& value, int decimals) {
-  return value ? Fixed(*value, decimals) : "-";
-}
-
 // --- JSON -------------------------------------------------------------------
 
 std::string Number(double value) {
@@ -114,9 +80,8 @@ std::string SheetText(const TPaneSheet& sheet, TUnits units) {
   std::vector<TRow> head = {
       {"单位 / units", std::string(UnitsName(units))},
       {"基准面 / given face", std::string(FaceCaption(sheet.face))},
-      {"圆心角 / central angle",
-       Fixed(sheet.degrees, 3) + "°  " + Fixed(sheet.radians, 4) + " rad"},
-      {"玻璃结构 / build-up", BuildUpText(sheet, units)},
+      {"圆心角 / central angle", AngleText(sheet.degrees, sheet.radians)},
+      {"玻璃结构 / build-up", BuildUpText(sheet.plies, sheet.thickness, units)},
   };
   if (!sheet.angleRefined) {
     head.push_back({"注 / note", "圆心角取扫描所得，未能精化 / the scanned angle, not refined"});
@@ -133,7 +98,7 @@ std::string SheetText(const TPaneSheet& sheet, TUnits units) {
   text += Table(faces) + '\n';
 
   text += Table({
-              {"直边 / legs", Length(units, sheet.legs[0]) + " + " + Length(units, sheet.legs[1])},
+              {"直边 / legs", LegsText(sheet.legs, units, TLengthForm::WithSixteenths)},
               {"总宽 / width", Length(units, sheet.width)},
               {"总深 / depth", Length(units, sheet.depth)},
           }) +
@@ -144,25 +109,26 @@ std::string SheetText(const TPaneSheet& sheet, TUnits units) {
                                 "下料 / cut", "面积 / area m²", "重量 / weight kg"}};
     for (std::size_t k = 0; k < sheet.plies.size(); ++k) {
       const TPly& ply = sheet.plies[k];
-      plies.push_back({std::to_string(k + 1),
-                       ply.kind == TPlyKind::Glass ? "玻璃 glass" : "胶片 interlayer",
-                       Length(units, ply.thickness), Length(units, ply.radius),
-                       Length(units, ply.cut), Optional(ply.areaM2, 4), Optional(ply.weightKg, 3)});
+      plies.push_back(
+          {std::to_string(k + 1), ply.kind == TPlyKind::Glass ? "玻璃 glass" : "胶片 interlayer",
+           Length(units, ply.thickness), Length(units, ply.radius), Length(units, ply.cut),
+           DecimalTextOrNone(ply.areaM2, 4), DecimalTextOrNone(ply.weightKg, 3)});
     }
     text += Table(plies) + '\n';
   }
 
   if (sheet.areaM2) {
-    text +=
-        Table({
-            {"玻璃高度 / pane height", Length(units, *sheet.paneHeight)},
-            {"每片 / one pane", "玻璃面积 / glass area " + Fixed(*sheet.areaM2, 4) +
-                                    " m²  重量 / weight " + Fixed(*sheet.weightKg, 3) + " kg"},
-            {"数量 / count", std::to_string(sheet.count)},
-            {"合计 / total", "玻璃面积 / glass area " + Fixed(*sheet.totalAreaM2, 4) +
-                                 " m²  重量 / weight " + Fixed(*sheet.totalWeightKg, 3) + " kg"},
-        }) +
-        '\n';
+    text += Table({
+                {"玻璃高度 / pane height", Length(units, *sheet.paneHeight)},
+                {"每片 / one pane", "玻璃面积 / glass area " + DecimalText(*sheet.areaM2, 4) +
+                                        " m²  重量 / weight " + DecimalText(*sheet.weightKg, 3) +
+                                        " kg"},
+                {"数量 / count", std::to_string(sheet.count)},
+                {"合计 / total", "玻璃面积 / glass area " + DecimalText(*sheet.totalAreaM2, 4) +
+                                     " m²  重量 / weight " + DecimalText(*sheet.totalWeightKg, 3) +
+                                     " kg"},
+            }) +
+            '\n';
   }
 
   const std::string ordinates = "矢高 / ordinates, " + std::string(FaceCaption(sheet.ordinateFace));
@@ -252,14 +218,14 @@ std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
 std::string SheetCsv(const TPaneSheet& sheet, TUnits units) {
   std::ostringstream out;
   TCsvWriter csv(out, "\n");
-  auto length = [&](double mm) { return Fixed(FromMm(mm, units), 3); };
+  auto length = [&](double mm) { return LengthText(mm, units); };
   csv.WriteRecord({"ply", "kind", "thickness", "radius", "cut", "area_m2", "weight_kg"});
   for (std::size_t k = 0; k < sheet.plies.size(); ++k) {
     const TPly& ply = sheet.plies[k];
     csv.WriteRecord({std::to_string(k + 1), std::string(PlyKindName(ply.kind)),
                      length(ply.thickness), length(ply.radius), length(ply.cut),
-                     ply.areaM2 ? Fixed(*ply.areaM2, 4) : "",
-                     ply.weightKg ? Fixed(*ply.weightKg, 3) : ""});
+                     ply.areaM2 ? DecimalText(*ply.areaM2, 4) : "",
+                     ply.weightKg ? DecimalText(*ply.weightKg, 3) : ""});
   }
   if (sheet.ordinatesNote == TOrdinatesNote::None) {
     out << '\n';

@@ -1,6 +1,10 @@
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "drawing/template_drawing_detail.h"
+#include "common/utf8.h"
+#include "drawing/geometry_detail.h"
 #include "drawing/template_writers.h"
 
 using namespace template_detail;
@@ -28,7 +32,7 @@ int LayerColour(TLayer layer) {
 // Text beyond ASCII as \U+XXXX, which R12 readers decode.
 std::string DxfText(std::string_view utf8) {
   std::string out;
-  for (char32_t c : CodePoints(utf8)) {
+  for (char32_t c : Utf8CodePoints(utf8)) {
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else if (c > 0x7F && c <= 0xFFFF) {
@@ -63,22 +67,14 @@ class TDxf {
   std::string out_;
 };
 
-}  // namespace
-
-std::string TemplateDxf(const TTemplateDrawing& drawing) {
-  const bool inches = drawing.units == TUnits::In;
-  const std::string unit = inches ? "in" : "mm";
-  TDxf dxf(inches ? 1 / kMmPerInch : 1.0);
-  dxf.Pair(999, "bentcalc 1:1 template; units: " + std::string(inches ? "inches" : "millimetres") +
-                    "; origin at the chord's midpoint, chord on the x axis");
-
-  // The layout of the title below the drawing.
+// The title below the drawing as texts: the unit note, then a row each.
+std::vector<TTextItem> TitleNotes(const TTemplateDrawing& drawing, std::string_view unit) {
   const double titleHeight = 3;
   const double titleTop = drawing.extent.bottom - 2 * titleHeight;
   std::vector<TTextItem> notes;
   notes.push_back({TLayer::Text,
                    {drawing.extent.left + 0, titleTop},
-                   "单位 / units: " + unit + "  1:1",
+                   "单位 / units: " + std::string(unit) + "  1:1",
                    titleHeight,
                    THAlign::Left});
   for (std::size_t i = 0; i < drawing.title.size(); ++i) {
@@ -89,9 +85,11 @@ std::string TemplateDxf(const TTemplateDrawing& drawing) {
          titleHeight,
          THAlign::Left});
   }
-  TBox box = drawing.extent;
-  Grow(box, TPoint{drawing.extent.left, notes.back().at.y - titleHeight});
+  return notes;
+}
 
+// The header: the version, the unit and the extent.
+void WriteHeader(TDxf& dxf, bool inches, const TBox& box) {
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "HEADER");
   dxf.Pair(9, "$ACADVER");
@@ -105,7 +103,10 @@ std::string TemplateDxf(const TTemplateDrawing& drawing) {
   dxf.Pair(9, "$EXTMAX");
   dxf.Point(10, {box.right, box.top});
   dxf.Pair(0, "ENDSEC");
+}
 
+// The tables: the one line type, the layers with their colours, the text style.
+void WriteTables(TDxf& dxf) {
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "TABLES");
   dxf.Pair(0, "TABLE");
@@ -145,10 +146,13 @@ std::string TemplateDxf(const TTemplateDrawing& drawing) {
   dxf.Pair(4, "");
   dxf.Pair(0, "ENDTAB");
   dxf.Pair(0, "ENDSEC");
+}
 
+// The entities: arcs, lines, and the texts with the title notes after them.
+void WriteEntities(TDxf& dxf, const TDisplayList& curve, const std::vector<TTextItem>& notes) {
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "ENTITIES");
-  for (const TArcItem& arc : drawing.curve.arcs) {
+  for (const TArcItem& arc : curve.arcs) {
     dxf.Pair(0, "ARC");
     dxf.Pair(8, LayerName(arc.layer));
     dxf.Point(10, arc.centre);
@@ -156,13 +160,13 @@ std::string TemplateDxf(const TTemplateDrawing& drawing) {
     dxf.Number(50, arc.startDegrees);
     dxf.Number(51, arc.endDegrees);
   }
-  for (const TLineItem& line : drawing.curve.lines) {
+  for (const TLineItem& line : curve.lines) {
     dxf.Pair(0, "LINE");
     dxf.Pair(8, LayerName(line.layer));
     dxf.Point(10, line.from);
     dxf.Point(11, line.to);
   }
-  std::vector<TTextItem> texts = drawing.curve.texts;
+  std::vector<TTextItem> texts = curve.texts;
   texts.insert(texts.end(), notes.begin(), notes.end());
   for (const TTextItem& text : texts) {
     dxf.Pair(0, "TEXT");
@@ -178,6 +182,21 @@ std::string TemplateDxf(const TTemplateDrawing& drawing) {
     }
   }
   dxf.Pair(0, "ENDSEC");
+}
+
+}  // namespace
+
+std::string TemplateDxf(const TTemplateDrawing& drawing) {
+  const bool inches = drawing.units == TUnits::In;
+  TDxf dxf(inches ? 1 / kMmPerInch : 1.0);
+  dxf.Pair(999, "bentcalc 1:1 template; units: " + std::string(inches ? "inches" : "millimetres") +
+                    "; origin at the chord's midpoint, chord on the x axis");
+  const std::vector<TTextItem> notes = TitleNotes(drawing, inches ? "in" : "mm");
+  TBox box = drawing.extent;
+  Grow(box, TPoint{drawing.extent.left, notes.back().at.y - notes.back().height});
+  WriteHeader(dxf, inches, box);
+  WriteTables(dxf);
+  WriteEntities(dxf, drawing.curve, notes);
   dxf.Pair(0, "EOF");
   return std::move(dxf.Text());
 }

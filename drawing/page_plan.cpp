@@ -5,7 +5,9 @@
 
 #include "calc/field_number.h"
 #include "common/text_util.h"
-#include "drawing/template_drawing_detail.h"
+#include "drawing/geometry_detail.h"
+#include "drawing/page_furniture.h"
+#include "sheet/sheet_text.h"
 
 using namespace template_detail;
 
@@ -113,8 +115,9 @@ TPaper ParsePaper(std::string_view text, TUnits units) {
     }
     if (!(value >= kMinRollWidth - 1e-9 && value <= kPdfPageLimit + 1e-9)) {
       throw ETemplateInput(TTemplateInput::Paper, std::string(text),
-                           "is no roll width: from " + LengthLabel(kMinRollWidth, units) + " to " +
-                               LengthLabel(kPdfPageLimit, units));
+                           "is no roll width: from " +
+                               LengthText(kMinRollWidth, units, TLengthForm::WithUnit) + " to " +
+                               LengthText(kPdfPageLimit, units, TLengthForm::WithUnit));
     }
     return {std::string(text), value, 0, true};
   }
@@ -241,42 +244,6 @@ TDisplayList Joins(const TPagePlan& plan, const TTile& tile) {
   return list;
 }
 
-// The tiles in a box of the given size: kept ones framed and numbered, left
-// out ones grey, the faces drawn over them.
-TDisplayList TileMap(const TTemplateDrawing& drawing, const TPagePlan& plan, TBox area) {
-  TDisplayList list;
-  const TBox& first = plan.tiles.front().window;
-  const TBox& last = plan.tiles.back().window;
-  const TBox grid{first.left, last.bottom, last.right, first.top};
-  const double scale = std::min(area.Width() / grid.Width(), area.Height() / grid.Height());
-  const auto map = [&](TPoint p) {
-    return TPoint{area.left + (p.x - grid.left) * scale, area.top - (grid.top - p.y) * scale};
-  };
-  int number = 0;
-  for (const TTile& tile : plan.tiles) {
-    const TPoint a = map({tile.window.left, tile.window.bottom});
-    const TPoint b = map({tile.window.right, tile.window.top});
-    const TBox box{a.x, a.y, b.x, b.y};
-    if (!tile.kept) list.rects.push_back({TLayer::Frame, box, true, 0.85});
-    list.rects.push_back({TLayer::Frame, box, false, 0});
-    if (tile.kept) {
-      const double size = std::min(2.0, 0.45 * box.Height());
-      list.texts.push_back({TLayer::Frame,
-                            {box.left + 0.3 * size, box.top - 1.05 * size},
-                            std::to_string(++number),
-                            size,
-                            THAlign::Left});
-    }
-  }
-  for (TArcItem arc : drawing.faces) {
-    arc.centre = map(arc.centre);
-    arc.radius *= scale;
-    arc.layer = TLayer::Frame;
-    list.arcs.push_back(arc);
-  }
-  return list;
-}
-
 }  // namespace
 
 TPage LayOutPage(const TTemplateDrawing& drawing, const TPagePlan& plan, std::size_t page) {
@@ -288,54 +255,6 @@ TPage LayOutPage(const TTemplateDrawing& drawing, const TPagePlan& plan, std::si
   out.drawing = Cull(drawing.curve, tile.window, offset);
   out.drawing.Append(Cull(Joins(plan, tile), tile.window, offset));
 
-  TDisplayList& f = out.furniture;
-  const double m = kPageMargin;
-  const double right = plan.pageWidth - m;
-  const double footerTop = m + kFooterHeight;
-  f.rects.push_back({TLayer::Frame, {m, m, right, plan.pageHeight - m}, false, 0});
-  f.lines.push_back({TLayer::Frame, {m, footerTop}, {right, footerTop}});
-  const std::string total = std::to_string(plan.pages.size());
-  const std::string row = std::to_string(tile.row + 1), col = std::to_string(tile.col + 1);
-  f.texts.push_back({TLayer::Frame,
-                     {m + 2, footerTop - 5},
-                     "第 " + row + " 行 第 " + col + " 列 / 共 " + total + " 页, row " + row +
-                         " col " + col + " of " + total + "    " + plan.paper,
-                     3.2,
-                     THAlign::Left});
-  f.texts.push_back({TLayer::Frame,
-                     {m + 2, footerTop - 9.5},
-                     "按实际尺寸 100% 打印，不要缩放 / print at 100 %, no fit to page",
-                     2.6,
-                     THAlign::Left});
-  if (plan.pages.size() > 1) {
-    f.texts.push_back({TLayer::Frame,
-                       {m + 2, footerTop - 13.5},
-                       "沿虚线剪开，对准十字拼接 / cut on the dashed line, join at the crosses",
-                       2.6,
-                       THAlign::Left});
-  }
-  f.Append(CheckBar({m + 2, m + 1.5}, drawing.units));
-
-  if (page == 0) {
-    const double width = std::min(84.0, right - m - CheckBarLength(drawing.units) - 6);
-    f.Append(
-        TitleBlock({right - width, m + TitleBlockHeight(drawing.title)}, width, drawing.title));
-    if (plan.pages.size() > 1 || plan.tiles.size() > 1) {
-      const double mapLeft = m + 2 + CheckBarLength(drawing.units) * 0.55;
-      const TBox area{mapLeft, m + 15, right - width - 4, footerTop - 16};
-      f.Append(TileMap(drawing, plan, area));
-      const std::size_t blank = plan.tiles.size() - plan.pages.size();
-      f.texts.push_back({TLayer::Frame, {m + 2, m + 20}, "拼接图 / page map", 2.4, THAlign::Left});
-      if (blank > 0) {
-        f.texts.push_back({TLayer::Frame,
-                           {m + 2, m + 16.5},
-                           "灰色 " + std::to_string(blank) + " 页空白未打印 / " +
-                               std::to_string(blank) + " grey blank",
-                           2.2,
-                           THAlign::Left});
-        f.texts.push_back({TLayer::Frame, {m + 2, m + 13.5}, "pages left out", 2.2, THAlign::Left});
-      }
-    }
-  }
+  out.furniture = PageFurniture(drawing, plan, page);
   return out;
 }

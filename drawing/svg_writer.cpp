@@ -1,8 +1,9 @@
 #include <cmath>
 #include <functional>
 
+#include "drawing/geometry_detail.h"
+#include "drawing/page_furniture.h"
 #include "drawing/page_plan.h"
-#include "drawing/template_drawing_detail.h"
 #include "drawing/template_writers.h"
 
 using namespace template_detail;

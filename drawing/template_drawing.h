@@ -116,20 +116,3 @@ struct TTemplateDrawing {
 // The template of a sheet, lengths labelled in info.units. Throws
 // ESheetGeometry when the sheet's angle is above 360 degrees or not above 0.
 TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateInfo& info);
-
-// The check bar, 100 mm (4 in with inches) long with 10 mm (1/2 in) fields,
-// and its caption "打印后请量此尺寸 / measure after printing"; at is the bar's
-// lower left corner. Its height, caption included, is kCheckBarHeight.
-inline constexpr double kCheckBarHeight = 12;
-TDisplayList CheckBar(TPoint at, TUnits units);
-// The bar's length in mm.
-double CheckBarLength(TUnits units);
-
-// The title block's rows in a framed two-column table whose upper left corner
-// is at; width in mm. Its height is TitleBlockHeight(rows).
-TDisplayList TitleBlock(TPoint at, double width, const std::vector<TTitleRow>& rows);
-double TitleBlockHeight(const std::vector<TTitleRow>& rows);
-
-// A length in the drawing's unit with three decimals and the unit's symbol:
-// "707.107 mm", "27.839 in".
-std::string LengthLabel(double mm, TUnits units);

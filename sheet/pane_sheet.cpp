@@ -103,26 +103,6 @@ std::string_view PlyKindName(TPlyKind kind) {
   return kind == TPlyKind::Glass ? "glass" : "interlayer";
 }
 
-std::string SixteenthsOfAnInch(double mm) {
-  const double sixteenths = std::round(mm / kMmPerInch * 16);
-  if (!std::isfinite(sixteenths) || std::fabs(sixteenths) >= 0x1p62) {
-    return Fixed3(mm / kMmPerInch) + "\"";
-  }
-  const long long n = static_cast<long long>(std::fabs(sixteenths));
-  long long whole = n / 16, numerator = n % 16, denominator = 16;
-  while (numerator != 0 && numerator % 2 == 0) {
-    numerator /= 2;
-    denominator /= 2;
-  }
-  std::string text = sixteenths < 0 ? "-" : "";
-  if (whole != 0 || numerator == 0) text += std::to_string(whole);
-  if (numerator != 0) {
-    if (whole != 0) text += ' ';
-    text += std::to_string(numerator) + "/" + std::to_string(denominator);
-  }
-  return text + "\"";
-}
-
 std::string_view UnitsName(TUnits units) {
   return units == TUnits::In ? "in" : "mm";
 }

@@ -28,10 +28,6 @@ inline constexpr double kMmPerInch = 25.4;
 double FromMm(double mm, TUnits units);
 double ToMm(double length, TUnits units);
 
-// A length in inches to the nearest 1/16 in, halves away from zero, from
-// millimetres: 61 1/16", 1/4", 0", -3 1/2".
-std::string SixteenthsOfAnInch(double mm);
-
 // "concave", "mid", "convex"; "glass", "interlayer"; "mm", "in".
 std::string_view FaceName(TFace face);
 std::string_view PlyKindName(TPlyKind kind);

@@ -23,6 +23,7 @@
 #include "cli/sheet_command.h"
 #include "drawing/page_plan.h"
 #include "sheet/pane_sheet.h"
+#include "sheet/sheet_text.h"
 #include "tests/app/form_fixture.h"
 #include "tests/drawing/drawing_test_files.h"
 
@@ -665,7 +666,7 @@ TEST_F(SheetDialogTest, CopyPutsTheTablesOnTheClipboard) {
   EXPECT_TRUE(has(QStringLiteral("凸面\t") + Fixed3(convex.radius) + '\t' + Fixed3(convex.arc) +
                   '\t' + Fixed3(convex.chord) + '\t' + Fixed3(convex.height)));
   EXPECT_TRUE(has(QStringLiteral("1\t玻璃\t6.000\t") + Fixed3(expected.plies[0].radius) + '\t' +
-                  Fixed3(expected.plies[0].cut) + QStringLiteral("\t—\t—")));
+                  Fixed3(expected.plies[0].cut) + QStringLiteral("\t-\t-")));
   EXPECT_TRUE(has(QStringLiteral("点\t距左端\t距中点\t矢高")));
   EXPECT_TRUE(has(QStringLiteral("2\t700.000\t0.000\t") + Fixed3(convex.height)));
   EXPECT_EQ(sheetPlatform_->clipboard[0], dialog->TablesText());

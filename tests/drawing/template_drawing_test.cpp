@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/page_furniture.h"
 #include "drawing/page_plan.h"
 #include "drawing/template_file.h"
 #include "drawing/template_writers.h"
@@ -182,8 +183,32 @@ TEST(TemplateTitle, RowsSayTheCurveBuildUpLegsDateAndProgram) {
       (std::vector<std::string>{
           "半径 / radius 707.107 mm", "弦长 / chord 1000.000 mm", "拱高 / height 207.107 mm",
           "圆心角 / angle 90.000°", "样板面 / face 凸面 convex",
-          "玻璃结构 / build-up 6.00 + 1.52 + 6.00 = 13.520 mm", "直边 / legs 50.000 + 30.000 mm",
+          "玻璃结构 / build-up 6.000 + 1.520 + 6.000 = 13.520 mm", "直边 / legs 50.000 + 30.000 mm",
           "比例 / scale 1:1, mm", "日期 / date 2026-12-16", "程序 / program bentcalc 1.0.0"}));
+}
+
+// The title block writes the sheet's texts: the build-up and the legs as the
+// sheet writes them, "-" for none, lengths rounded as the sheet rounds them.
+TEST(TemplateTitle, BuildUpAndLegsAsTheSheetWritesThem) {
+  auto row = [](const TTemplateDrawing& d, const std::string& label) {
+    for (const TTitleRow& r : d.title) {
+      if (r.label == label) return r.value;
+    }
+    return std::string("(no row)");
+  };
+  const TTemplateDrawing bare =
+      BuildTemplateDrawing(SheetOf({.bj = 1000, .jd = 60}, Options(TFace::Convex, {}, 4)), kInfo);
+  EXPECT_EQ(row(bare, "玻璃结构 / build-up"), "-");
+  EXPECT_EQ(row(bare, "直边 / legs"), "-");
+
+  TTemplateInfo inches = kInfo;
+  inches.units = TUnits::In;
+  const TTemplateDrawing d = BuildTemplateDrawing(
+      SheetOf({.bj = 1000, .jd = 60}, Options(TFace::Convex, {6.35, 1.524, 6.35}, 4, {1.5875, 0})),
+      inches);
+  EXPECT_EQ(row(d, "玻璃结构 / build-up"), "0.250 + 0.060 + 0.250 = 0.560 in");
+  // 1/16 in is 0.0625 in: half away from zero, as the sheet has it.
+  EXPECT_EQ(row(d, "直边 / legs"), "0.063 + 0.000 in");
 }
 
 TEST(TemplateCheckBar, IsAHundredMillimetresOrFourInches) {

@@ -565,30 +565,4 @@ TEST(Options, GoodTextsInMillimetres) {
   EXPECT_FALSE(options.stationStep);
 }
 
-// Lengths in inches as the sheets print them beside the decimals.
-struct TInchRow {
-  const char* name;
-  double mm;
-  const char* text;
-  friend void PrintTo(const TInchRow& row, std::ostream* os) { *os << row.name; }
-};
-
-class Sixteenths : public testing::TestWithParam<TInchRow> {};
-
-TEST_P(Sixteenths, NearestSixteenthReduced) {
-  EXPECT_EQ(SixteenthsOfAnInch(GetParam().mm), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sheet, Sixteenths,
-    testing::Values(TInchRow{"Zero", 0, "0\""}, TInchRow{"WholeInch", 25.4, "1\""},
-                    TInchRow{"Quarter", 6, "1/4\""},  // 0.236 in
-                    TInchRow{"Sixteenth", 1.52, "1/16\""},
-                    TInchRow{"BelowHalfASixteenth", 0.79, "0\""},  // 0.4977 of 1/16
-                    TInchRow{"HalfUp", 25.4 * (3 + 1.0 / 32), "3 1/16\""},
-                    TInchRow{"EvenNumerator", 25.4 * 12.375, "12 3/8\""},
-                    TInchRow{"Negative", -500, "-19 11/16\""},
-                    TInchRow{"AlmostNextInch", 25.4 * 1.99, "2\""}),
-    [](const testing::TestParamInfo<TInchRow>& info) { return info.param.name; });
-
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers shared by the template's writers; not for callers.
+// The geometry kit of the display list, shared by the drawing, the tiling,
+// the page furniture and the writers; not for callers.
 
 #include <string>
 #include <string_view>
@@ -20,9 +21,8 @@ TBox TextBox(const TTextItem& text);
 // Whether a segment, or an arc, has a point inside the box.
 bool SegmentMeetsBox(TPoint a, TPoint b, const TBox& box);
 bool ArcMeetsBox(const TArcItem& arc, const TBox& box);
-// A number with a fixed count of decimals, "-0" written "0".
+// A coordinate with a fixed count of decimals, "-0" written "0" (the SVG and
+// DXF writers' own exact format; labels use sheet/sheet_text.h).
 std::string Fixed(double value, int decimals);
-// The code points of UTF-8 text (invalid bytes as U+FFFD).
-std::u32string CodePoints(std::string_view utf8);
 
 }  // namespace template_detail

@@ -1,0 +1,57 @@
+// The one UTF-8 walker: whole characters decoded, every other byte a
+// character of its own as U+FFFD, so that no walk ever stalls or skips text.
+#include "common/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TUtf8Row {
+  const char* name;
+  std::string text;
+  std::u32string codes;
+  std::size_t twoCharacters;  // the bytes of the first two characters
+  friend void PrintTo(const TUtf8Row& row, std::ostream* os) { *os << row.name; }
+};
+
+class Utf8 : public testing::TestWithParam<TUtf8Row> {};
+
+TEST_P(Utf8, CodePointsAndCharacterBoundaries) {
+  const TUtf8Row& row = GetParam();
+  EXPECT_EQ(Utf8CodePoints(row.text), row.codes);
+  EXPECT_EQ(Utf8PrefixSize(row.text, 2), row.twoCharacters);
+  EXPECT_EQ(Utf8PrefixSize(row.text, 0), 0u);
+  EXPECT_EQ(Utf8PrefixSize(row.text, row.text.size() + 1), row.text.size());
+  std::size_t bytes = 0;
+  ForEachUtf8Character(row.text, [&bytes](TUtf8Character c) { bytes += c.size; });
+  EXPECT_EQ(bytes, row.text.size());
+}
+
+constexpr char32_t kBad = kReplacementCharacter;
+
+INSTANTIATE_TEST_SUITE_P(
+    Common, Utf8,
+    testing::Values(TUtf8Row{"Empty", "", U"", 0}, TUtf8Row{"Ascii", "R 707", U"R 707", 2},
+                    TUtf8Row{"TwoBytes",
+                             "\xC2\xB0"
+                             "C",
+                             U"\u00B0C", 3},
+                    TUtf8Row{"Chinese", "凸面 convex", U"凸面 convex", 6},
+                    TUtf8Row{"FourBytes", "\xF0\x9F\x98\x80!", U"\U0001F600!", 5},
+                    TUtf8Row{"LoneContinuation",
+                             "\x80"
+                             "a",
+                             {kBad, U'a'},
+                             2},
+                    TUtf8Row{"LeadCutByTheEnd", "a\xE5\xBC", {U'a', kBad, kBad}, 2},
+                    TUtf8Row{"LeadBeforeAscii",
+                             "\xE5"
+                             "ab",
+                             {kBad, U'a', U'b'},
+                             2},
+                    TUtf8Row{"NoUtf8Byte", "\xFF\xFE", {kBad, kBad}, 2}),
+    [](const testing::TestParamInfo<TUtf8Row>& info) { return info.param.name; });
+
+}  // namespace

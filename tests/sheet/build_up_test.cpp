@@ -1,0 +1,33 @@
+// Which plies a pane is computed with when the build-up is left out.
+#include "sheet/build_up.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct TBuildUpRow {
+  const char* name;
+  std::vector<double> buildUp;
+  double thickness;
+  std::vector<double> plies;
+  friend void PrintTo(const TBuildUpRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class BuildUp : public testing::TestWithParam<TBuildUpRow> {};
+
+TEST_P(BuildUp, GivenPliesOrTheThicknessAsOnePly) {
+  EXPECT_EQ(BuildUpOrOnePly(GetParam().buildUp, GetParam().thickness), GetParam().plies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, BuildUp,
+                         testing::Values(TBuildUpRow{"BuildUpWins", {6, 1.52, 6}, 10, {6, 1.52, 6}},
+                                         TBuildUpRow{"ThicknessIsOnePly", {}, 12, {12}},
+                                         TBuildUpRow{"NoThickness", {}, 0, {}},
+                                         TBuildUpRow{"NegativeThicknessIsNone", {}, -4, {}}),
+                         [](const testing::TestParamInfo<TBuildUpRow>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
