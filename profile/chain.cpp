@@ -52,7 +52,7 @@ TChainPoint PointAlong(const TSegment& segment, const TChainPoint& start, TExt d
   return {{start.point.x + chord * Cos(mid), start.point.y + chord * Sin(mid)}, h0 - turn};
 }
 
-TPoint CentreOf(const TSegment& arc, const TChainPoint& start) {
+TExtPoint CentreOf(const TSegment& arc, const TChainPoint& start) {
   return {start.point.x + arc.radius * Sin(start.heading),
           start.point.y - arc.radius * Cos(start.heading)};
 }
@@ -119,9 +119,9 @@ TGirths BuildUpGirths(const TProfile& profile, const std::vector<TExt>& plies, T
   return girths;
 }
 
-std::array<TPoint, 2> Extent(const TProfile& profile, const TChainPoint& start) {
-  TPoint low = start.point, high = start.point;
-  auto take = [&](const TPoint& p) {
+std::array<TExtPoint, 2> Extent(const TProfile& profile, const TChainPoint& start) {
+  TExtPoint low = start.point, high = start.point;
+  auto take = [&](const TExtPoint& p) {
     low = {std::min(low.x, p.x), std::min(low.y, p.y)};
     high = {std::max(high.x, p.x), std::max(high.y, p.y)};
   };
@@ -143,12 +143,12 @@ std::array<TPoint, 2> Extent(const TProfile& profile, const TChainPoint& start) 
 }
 
 TChordFrame ChordFrame(const TProfile& profile) {
-  const TPoint end = WalkChain(profile).back().point;
+  const TExtPoint end = WalkChain(profile).back().point;
   TChordFrame frame;
   frame.chord = std::hypot(end.x, end.y);
   const TExt heading = frame.chord <= kClosedChord * Girth(profile) ? 0 : -std::atan2(end.y, end.x);
   frame.start = {{-frame.chord / 2, 0}, heading};
-  const std::array<TPoint, 2> extent = Extent(profile, frame.start);
+  const std::array<TExtPoint, 2> extent = Extent(profile, frame.start);
   frame.low = extent[0];
   frame.high = extent[1];
   return frame;

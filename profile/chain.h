@@ -14,7 +14,8 @@
 #include "calc/errors.h"
 #include "profile/profile.h"
 
-struct TPoint {
+// A point in extended precision (the drawing has its own, in double).
+struct TExtPoint {
   long double x = 0;
   long double y = 0;
 };
@@ -22,7 +23,7 @@ struct TPoint {
 // A point of a walked chain and its tangent's heading, anticlockwise from +x;
 // headings are not wrapped, so that a chain's turning can be read off them.
 struct TChainPoint {
-  TPoint point;
+  TExtPoint point;
   long double heading = 0;
 };
 
@@ -35,7 +36,7 @@ long double Girth(const TProfile& profile);
 // turns clockwise (its centre on the right of the walk), a negative one
 // anticlockwise. An arc's centre is CentreOf.
 TChainPoint PointAlong(const TSegment& segment, const TChainPoint& start, long double distance);
-TPoint CentreOf(const TSegment& arc, const TChainPoint& start);
+TExtPoint CentreOf(const TSegment& arc, const TChainPoint& start);
 
 // The ends of every segment walked from start: segments.size() + 1 points.
 std::vector<TChainPoint> WalkChain(const TProfile& profile, const TChainPoint& start = {});
@@ -94,14 +95,14 @@ TGirths BuildUpGirths(const TProfile& profile, const std::vector<long double>& p
 struct TChordFrame {
   long double chord = 0;
   TChainPoint start;
-  TPoint low, high;
+  TExtPoint low, high;
   long double Width() const { return high.x - low.x; }
   long double Depth() const { return high.y - low.y; }
 };
 TChordFrame ChordFrame(const TProfile& profile);
 
 // The least and greatest x and y of the chain walked from start.
-std::array<TPoint, 2> Extent(const TProfile& profile, const TChainPoint& start);
+std::array<TExtPoint, 2> Extent(const TProfile& profile, const TChainPoint& start);
 
 // The ordinate stations along a chord, from its midpoint: every step outwards
 // both ways, or the chord in `divisions` equal parts; both ends always

@@ -291,7 +291,7 @@ TExt EllipseDeviation(const TProfile& chain, TExt span, TExt rise, int samplesPe
   for (const TSegment& segment : chain.segments) {
     const TExt length = SegmentLength(segment);
     for (int k = 0; k <= samplesPerArc; ++k) {
-      const TPoint p = PointAlong(segment, at, length * k / samplesPerArc).point;
+      const TExtPoint p = PointAlong(segment, at, length * k / samplesPerArc).point;
       worst = std::max(worst, DistanceToEllipse(a, rise, p.x, p.y, sin, cos));
     }
     at = PointAlong(segment, at, length);

@@ -260,7 +260,7 @@ TEST(OffsetFaces, KeepTheirDistanceFromTheGivenFace) {
     ExpectNear(b[i].heading, a[i].heading, "heading");
   }
   for (std::size_t i = 1; i < 3; ++i) {
-    const TPoint c0 = CentreOf(given.segments[i], a[i]), c1 = CentreOf(face.segments[i], b[i]);
+    const TExtPoint c0 = CentreOf(given.segments[i], a[i]), c1 = CentreOf(face.segments[i], b[i]);
     ExpectNear(c1.x, c0.x, "centre x");
     ExpectNear(c1.y, c0.y, "centre y");
   }
