@@ -1,5 +1,6 @@
 #include "calc/field_number.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "calc/errors.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -23,7 +25,6 @@ struct TParseCase {
   std::string text;
   const char* separator;
   double expected;
-  friend void PrintTo(const TParseCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class ParseAccepted : public testing::TestWithParam<TParseCase> {};
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"ThousandsOfDigits", std::string(5000, '3') + "e-4999", ".", 3.3333333333333335},
         TParseCase{"CommaSeparator", "1,5", ",", 1.5},
         TParseCase{"MultiByteSeparator", "1\u066B25", "\u066B", 1.25}),
-    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+    TRowName());
 
 TEST(FieldNumber, MinusZeroIsZero) {
   const double value = ParseFieldNumber("-0");
@@ -73,12 +74,10 @@ class ParseRejected : public testing::TestWithParam<TParseCase> {};
 
 TEST_P(ParseRejected, NamesTheWholeText) {
   const TParseCase& c = GetParam();
-  try {
-    ParseFieldNumber(c.text, c.separator);
-    FAIL() << "accepted '" << c.text << "'";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), NotANumber(c.text));
-  }
+  EXPECT_THAT([&] { ParseFieldNumber(c.text, c.separator); },
+              // Message(), not what(): the text may hold a NUL.
+              testing::Throws<EConvertError>(
+                  testing::Property(&EConvertError::Message, NotANumber(c.text))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,27 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"EmbeddedNul", std::string("1\0", 2), ".", 0},
         TParseCase{"PointUnderCommaSeparator", "1.5", ",", 0},
         TParseCase{"CommaUnderPointSeparator", "1,5", ".", 0}),
-    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+    TRowName());
 
 class ParseOverflow : public testing::TestWithParam<TParseCase> {};
 
 TEST_P(ParseOverflow, OverflowsWhenStored) {
   const TParseCase& c = GetParam();
-  try {
-    ParseFieldNumber(c.text, c.separator);
-    FAIL() << "no overflow for '" << c.text << "'";
-  } catch (const EOverflow& e) {
-    EXPECT_EQ(e.Message(), "Floating point overflow");
-  }
+  EXPECT_THAT([&] { ParseFieldNumber(c.text, c.separator); },
+              testing::ThrowsMessage<EOverflow>(testing::StrEq("Floating point overflow")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FieldNumber, ParseOverflow,
-    testing::Values(TParseCase{"OneAndFourHundredZeros", "1" + std::string(400, '0'), ".", 0},
-                    TParseCase{"Exponent600", "1e600", ".", 0},
-                    TParseCase{"Exponent500", "1e500", ".", 0},
-                    TParseCase{"NegativeJustBeyondDouble", "-1e309", ".", 0}),
-    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FieldNumber, ParseOverflow,
+                         testing::Values(TParseCase{"OneAndFourHundredZeros",
+                                                    "1" + std::string(400, '0'), ".", 0},
+                                         TParseCase{"Exponent600", "1e600", ".", 0},
+                                         TParseCase{"Exponent500", "1e500", ".", 0},
+                                         TParseCase{"NegativeJustBeyondDouble", "-1e309", ".", 0}),
+                         TRowName());
 
 // Whatever the text, the conversion ends in a finite number or one of its two
 // errors with the exact message; never anything else.
@@ -159,7 +154,6 @@ struct TFormatCase {
   const char* mask;
   const char* separator;
   const char* expected;
-  friend void PrintTo(const TFormatCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class Format : public testing::TestWithParam<TFormatCase> {};
@@ -205,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "1.79769313486232E308"},
                     TFormatCase{"CommaSeparator", 1.5, "0.000", ",", "1,500"},
                     TFormatCase{"CommaSeparatorGeneral", -1.5e20, "0.0000", ",", "-1,5E20"}),
-    [](const testing::TestParamInfo<TFormatCase>& info) { return info.param.name; });
+    TRowName());
 
 // A written text reads back within half a unit of its last place.
 TEST(FieldNumber, WrittenTextsReadBackToTheValue) {
