@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "profile/profile_text.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -86,7 +87,6 @@ struct TThroughRow {
   const char* profile;
   TExt givenDepth;  // of the 13.52 mm laminate
   const char* message;
-  friend void PrintTo(const TThroughRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class FaceThroughCentre : public ::testing::TestWithParam<TThroughRow> {};
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         TThroughRow{"MidGivenReverseArc", "A-6/30", kLaminateThickness / 2,
                     "segment 1 'A-6/30' (radius -6.000 mm) is too tight for a build-up of "
                     "13.520 mm: a face would pass through its centre"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TRowName());
 
 TEST(FaceThroughCentreBoundary, TheFaceThatStaysOutsideIsTaken) {
   // Convex given: the reverse arc's faces lie outside it, any radius will do;
@@ -128,7 +128,6 @@ struct TFrameRow {
   const char* name;
   const char* profile;
   TExt chord, width, depth;
-  friend void PrintTo(const TFrameRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class Frame : public ::testing::TestWithParam<TFrameRow> {};
@@ -166,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         // depth from the crest of one to the trough of the other.
         TFrameRow{"SCurve", "A1000/30 A-1000/30", 4 * 1000 * kS15, 4 * 1000 * kS15,
                   2 * 1000 * (1 - kC15)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TRowName());
 
 // --- ordinates -----------------------------------------------------------------
 
@@ -221,7 +220,6 @@ struct TFunctionRow {
   const char* name;
   const char* profile;
   bool function;
-  friend void PrintTo(const TFunctionRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class FunctionOfChord : public ::testing::TestWithParam<TFunctionRow> {};
@@ -244,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFunctionRow{"SCurve", "L100 A1000/30 A-1000/30 L100", true},
                       TFunctionRow{"FullCircle", "A100/360", false},
                       TFunctionRow{"StraightLine", "L100", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TRowName());
 
 TEST(OffsetFaces, KeepTheirDistanceFromTheGivenFace) {
   // Every joint of a face offset by d lies d from the given face's joint,

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "profile/chain.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ struct TArchRow {
   const char* name;
   TExt span, rise, tolerance;
   std::size_t arcs;
-  friend void PrintTo(const TArchRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class EllipseArch : public ::testing::TestWithParam<TArchRow> {};
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TArchRow{"HalfCircleIsOneArc", 2000, 1000, 0.5L, 1},
                       TArchRow{"NearlyACircleTakesThree", 2000, 999.8L, 0.5L, 3},
                       TArchRow{"Coarse", 2000, 600, 10, 3}, TArchRow{"Tall", 1000, 1500, 0.5L, 11}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TRowName());
 
 TEST(EllipseArchFewest, OneArcFewerIsOutsideTheTolerance) {
   // The seven-arc chain the fit finds for 1 mm is not within 0.5 mm.
@@ -85,7 +85,6 @@ struct TInputRow {
   const char* name;
   TExt span, rise, tolerance;
   const char* message;
-  friend void PrintTo(const TInputRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class EllipseInput : public ::testing::TestWithParam<TInputRow> {};
@@ -104,6 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
         TInputRow{"InfiniteSpan", HUGE_VALL, 600, 0.5L, "the ellipse's span is not above 0"},
         TInputRow{"ToleranceTooFine", 2000, 600, 0.001L,
                   "the ellipse's tolerance is less than 0.01 mm"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TRowName());
 
 }  // namespace

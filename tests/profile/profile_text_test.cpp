@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 using ::testing::ThrowsMessage;
@@ -21,7 +23,6 @@ struct TGoodRow {
   long double mmPerUnit;
   std::vector<TSegment> segments;
   const char* written;  // ProfileText in the same unit
-  friend void PrintTo(const TGoodRow& row, std::ostream* os) { *os << row.name; }
 };
 
 TSegment Line(long double length) {
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "L300.25 A600/90.5"},
         TGoodRow{"FullCircle", "A100/360", 1, {Arc(100, 360)}, "A100/360"},
         TGoodRow{"InchesToMm", "L2 A-10/45", 25.4L, {Line(50.8L), Arc(-254, 45)}, "L2 A-10/45"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TRowName());
 
 struct TBadRow {
   const char* name;
@@ -82,7 +83,6 @@ struct TBadRow {
   const char* segment;
   TSegmentFault fault;
   const char* message;
-  friend void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class ReadBad : public ::testing::TestWithParam<TBadRow> {};
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadRow{"Empty", "", 0, "", TSegmentFault::Empty, "the profile has no segments"},
         TBadRow{"OnlySeparators", " , ,", 0, "", TSegmentFault::Empty,
                 "the profile has no segments"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TRowName());
 
 TEST(ReadProfileBound, MoreThanTheMostSegments) {
   std::string text;
