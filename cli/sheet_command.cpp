@@ -8,7 +8,10 @@
 #include "cli/exit_status.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
+#include "cli/profile_command.h"
+#include "cli/profile_report.h"
 #include "cli/sheet_report.h"
+#include "drawing/profile_drawing.h"
 #include "drawing/template_file.h"
 #include "sheet/pane_sheet.h"
 #ifdef BENTCALC_HAVE_PDF
@@ -87,6 +90,8 @@ enum class TFormat { Text, Csv, Json };
 struct TSheetArgs {
   TPaneTexts curve;
   TSheetOptionTexts sheet;
+  TProfileTexts profile;
+  std::string firstQuantity;  // the first of the curve's options given, for messages
   std::optional<std::string> format;
   std::optional<std::string> templateFile;
   std::optional<std::string> paper;
@@ -113,6 +118,9 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"template", &parsed.templateFile},
       {"paper", &parsed.paper},
       {"orientation", &parsed.orientation},
+      {"profile", &parsed.profile.profile},
+      {"ellipse", &parsed.profile.ellipse},
+      {"fit-tolerance", &parsed.profile.fitTolerance},
   };
   const TSwitch switches[] = {{"--help", &parsed.help}, {"-h", &parsed.help}};
   ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
@@ -128,6 +136,14 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
   });
   for (std::size_t i = 0; i < kFieldCount; ++i) {
     if (curve[i]) parsed.curve[i] = *curve[i];
+  }
+  for (const std::string& arg : args) {
+    for (const TFieldInfo& info : kFields) {
+      if (parsed.firstQuantity.empty() && info.kind == TFieldKind::Geometric &&
+          curve[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
+        parsed.firstQuantity = arg;
+      }
+    }
   }
   return parsed;
 }
@@ -179,6 +195,39 @@ TExitStatus TemplateFileStatus(ETemplateFile::TKind kind) {
   return TExitStatus::CannotCreate;
 }
 
+// The sheet of --profile or --ellipse; what it throws as RunSheetCommand's.
+int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TFormat format,
+                    const std::optional<TTemplateRequest>& request, std::ostream& out,
+                    std::ostream& err) {
+  const TProfileInput input = ReadProfileInput(parsed.profile, options.units, parsed.firstQuantity);
+  TProfileSheet sheet;
+  try {
+    sheet = ComputeProfileSheet(input.profile, options, input.ellipse);
+  } catch (const EFaceThroughCentre& e) {
+    err << "bentcalc-cli: "
+        << FaceThroughCentreMessage(e, input.profile, options.units, options.face) << '\n';
+    return ExitCode(TExitStatus::NoPane);
+  }
+  if (request) {
+    const TTemplateDrawing drawing =
+        BuildProfileSheetDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION});
+    WriteTemplateFile(request->file, drawing, request->paper, request->orientation, PdfRenderer());
+  }
+  switch (format) {
+    case TFormat::Text:
+      out << ProfileSheetText(sheet);
+      break;
+    case TFormat::Csv:
+      out << ProfileSheetCsv(sheet);
+      break;
+    case TFormat::Json:
+      out << ProfileSheetJson(sheet);
+      break;
+  }
+  out << std::flush;
+  return ExitCode(TExitStatus::Ok);
+}
+
 }  // namespace
 
 std::string_view SheetHelp() {
@@ -202,6 +251,9 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     const TFormat format = ParseFormat(parsed.format);
     const std::optional<TTemplateRequest> request = ParseTemplateRequest(parsed, options.units);
     ResetFpu();
+    if (parsed.profile.Given()) {
+      return RunProfileSheet(parsed, options, format, request, out, err);
+    }
     const TPaneResult curve = CalculatePane(parsed.curve);
     if (curve.status != TPaneStatus::Solved) {
       if (!curve.message.empty()) err << curve.message << '\n';
@@ -231,6 +283,9 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
   } catch (const ESheetGeometry& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
+    return ExitCode(TExitStatus::NoPane);
+  } catch (const EEllipseFit& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::NoPane);
   } catch (const ETemplateSize& e) {

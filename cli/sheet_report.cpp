@@ -271,3 +271,7 @@ std::string SheetCsv(const TPaneSheet& sheet) {
   }
   return out.str();
 }
+
+std::string SheetTable(const std::vector<std::vector<std::string>>& rows) {
+  return Table(rows);
+}

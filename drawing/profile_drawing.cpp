@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "drawing/template_drawing_detail.h"
+#include "profile/profile_text.h"
 
 using namespace template_detail;
 
@@ -166,4 +167,45 @@ TTemplateDrawing BuildProfileDrawing(const TProfileTemplate& pane, const TTempla
   d.title.push_back({"日期 / date", info.date});
   d.title.push_back({"程序 / program", info.program});
   return d;
+}
+
+TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTemplateInfo& info) {
+  const TUnits u = sheet.units;
+  const long double t = sheet.thickness;
+  TProfileTemplate pane;
+  pane.units = u;
+  pane.face = sheet.ordinateFace;
+  pane.profile = OffsetProfile(sheet.profile, FaceOffset(sheet.ordinateFace, sheet.face, t));
+  if (t > 0) {
+    for (TFace f : {TFace::Concave, TFace::Convex}) {
+      if (f != sheet.ordinateFace) {
+        pane.otherFaces.push_back({f, FaceOffset(f, sheet.ordinateFace, t)});
+      }
+    }
+  }
+  for (const TStation& s : sheet.stations) pane.ordinates.push_back({s.fromEnd, s.fromMid, s.y});
+  std::string buildUp;
+  for (std::size_t i = 0; i < sheet.plies.size(); ++i) {
+    if (i > 0) buildUp += " + ";
+    buildUp += Fixed(FromMm(sheet.plies[i].thickness, u), u == TUnits::Mm ? 2 : 3);
+  }
+  buildUp = sheet.plies.empty() ? "—" : buildUp + " = " + LengthLabel(sheet.thickness, u);
+  pane.title = {
+      {"截面 / profile", ProfileText(sheet.profile, u == TUnits::In ? kMmPerInch : 1)},
+      {"展开长 / girth", LengthLabel(sheet.Girth(sheet.ordinateFace), u)},
+      {"弦长 / chord", LengthLabel(sheet.ordinateChord, u)},
+      {"总宽 / width", LengthLabel(sheet.width, u)},
+      {"总深 / depth", LengthLabel(sheet.depth, u)},
+      {"样板面 / face", std::string(FaceCaption(sheet.ordinateFace)) +
+                            (sheet.ordinateFace == sheet.face
+                                 ? ""
+                                 : " (所给 / given " + std::string(FaceName(sheet.face)) + ")")},
+      {"玻璃结构 / build-up", buildUp},
+  };
+  if (sheet.ellipse) {
+    pane.title.push_back({"椭圆 / ellipse", LengthLabel(sheet.ellipse->span, u) + " × " +
+                                                LengthLabel(sheet.ellipse->rise, u)});
+    pane.title.push_back({"最大偏差 / deviation", LengthLabel(sheet.ellipse->maxDeviation, u)});
+  }
+  return BuildProfileDrawing(pane, info);
 }

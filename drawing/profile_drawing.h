@@ -14,6 +14,7 @@
 #include "profile/chain.h"
 #include "profile/profile.h"
 #include "sheet/pane_sheet.h"
+#include "sheet/profile_sheet.h"
 
 struct TProfileTemplate {
   TUnits units = TUnits::Mm;
@@ -32,6 +33,10 @@ struct TProfileTemplate {
 // The template of a profile. The caller has checked the faces with
 // CheckThickness.
 TTemplateDrawing BuildProfileDrawing(const TProfileTemplate& pane, const TTemplateInfo& info);
+
+// The template of a profile's sheet: of its ordinate face, the pane's other
+// faces thin, its ordinates, a title block of the profile's figures.
+TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTemplateInfo& info);
 
 // A segment of a walked chain as the display list draws it: an arc item
 // (counter-clockwise from start to end), or nothing for a straight segment.
