@@ -206,7 +206,8 @@ std::string SheetJson(const TPaneSheet& sheet) {
     const TFaceFigures& f = sheet.Face(face);
     json += std::string(first ? "" : ", ") + String(FaceName(face)) +
             ": {\"radius\": " + length(f.radius) + ", \"arc\": " + length(f.arc) +
-            ", \"chord\": " + length(f.chord) + ", \"height\": " + length(f.height) + "}";
+            ", \"chord\": " + length(f.chord) + ", \"height\": " + length(f.height) +
+            ", \"girth\": " + length(f.arc + sheet.legs[0] + sheet.legs[1]) + "}";
     first = false;
   }
   json += "}";

@@ -12,7 +12,8 @@
 std::string SheetText(const TPaneSheet& sheet);
 
 // One JSON object, numbers unrounded (shortest round trip), UTF-8; keys units,
-// face, degrees, radians, angle_refined, thickness, faces, legs, width, depth,
+// face, degrees, radians, angle_refined, thickness, faces (each with its
+// radius, arc, chord, height and girth, the arc with both legs), legs, width, depth,
 // plies, ordinates, ordinates_note, pane_height, area_m2, weight_kg, count,
 // total_area_m2, total_weight_kg. What the sheet lacks is null.
 std::string SheetJson(const TPaneSheet& sheet);
