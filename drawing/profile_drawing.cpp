@@ -190,12 +190,18 @@ TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTem
     buildUp += Fixed(FromMm(sheet.plies[i].thickness, u), u == TUnits::Mm ? 2 : 3);
   }
   buildUp = sheet.plies.empty() ? "—" : buildUp + " = " + LengthLabel(sheet.thickness, u);
+  // As many rows as the simple arch's title block holds: an elliptical arch's
+  // many arcs are summed up, its fit given in one row.
+  const std::string profile = sheet.ellipse
+                                  ? "椭圆拱 " + std::to_string(sheet.profile.segments.size()) +
+                                        " 段圆弧 / elliptical arch of " +
+                                        std::to_string(sheet.profile.segments.size()) + " arcs"
+                                  : ProfileText(sheet.profile, u == TUnits::In ? kMmPerInch : 1);
   pane.title = {
-      {"截面 / profile", ProfileText(sheet.profile, u == TUnits::In ? kMmPerInch : 1)},
+      {"截面 / profile", profile},
       {"展开长 / girth", LengthLabel(sheet.Girth(sheet.ordinateFace), u)},
-      {"弦长 / chord", LengthLabel(sheet.ordinateChord, u)},
-      {"总宽 / width", LengthLabel(sheet.width, u)},
-      {"总深 / depth", LengthLabel(sheet.depth, u)},
+      {"宽 × 深 / width × depth",
+       Fixed(FromMm(sheet.width, u), 3) + " × " + LengthLabel(sheet.depth, u)},
       {"样板面 / face", std::string(FaceCaption(sheet.ordinateFace)) +
                             (sheet.ordinateFace == sheet.face
                                  ? ""
@@ -203,9 +209,9 @@ TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTem
       {"玻璃结构 / build-up", buildUp},
   };
   if (sheet.ellipse) {
-    pane.title.push_back({"椭圆 / ellipse", LengthLabel(sheet.ellipse->span, u) + " × " +
-                                                LengthLabel(sheet.ellipse->rise, u)});
-    pane.title.push_back({"最大偏差 / deviation", LengthLabel(sheet.ellipse->maxDeviation, u)});
+    pane.title.push_back({"椭圆 / ellipse", Fixed(FromMm(sheet.ellipse->span, u), 3) + " × " +
+                                                LengthLabel(sheet.ellipse->rise, u) + ", ± " +
+                                                LengthLabel(sheet.ellipse->maxDeviation, u)});
   }
   return BuildProfileDrawing(pane, info);
 }
