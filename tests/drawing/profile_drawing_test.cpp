@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -82,13 +84,20 @@ bool EndsAt(const TPiece& piece, TPoint p, TPoint* along) {
   return true;
 }
 
-TEST(ProfileDrawingDxf, SCurveWithLegsIsOneTangentChainOnTheChord) {
+// An S-curve with legs on its convex face, a 13.52 mm pane, eight ordinates.
+TProfileTemplate SCurve() {
   TProfileTemplate pane;
   pane.profile = ReadProfile("L100 A1000/30 A-1000/30 L100");
   pane.otherFaces = {{TFace::Concave, -kT}};
   const TChordFrame frame = ChordFrame(pane.profile);
   pane.ordinates = *Ordinates(pane.profile, StationPositions(frame.chord, std::nullopt, 8));
   pane.title = {{"截面 / profile", ProfileText(pane.profile)}};
+  return pane;
+}
+
+TEST(ProfileDrawingDxf, SCurveWithLegsIsOneTangentChainOnTheChord) {
+  const TProfileTemplate pane = SCurve();
+  const TChordFrame frame = ChordFrame(pane.profile);
   std::vector<std::string> texts;
   const std::vector<TPiece> pieces =
       ReadPieces(TemplateDxf(BuildProfileDrawing(pane, kInfo)), &texts);
@@ -160,6 +169,42 @@ TEST(ProfileDrawingDxf, SCurveWithLegsIsOneTangentChainOnTheChord) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "R 1000.000 mm"), 2);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "截面 / profile: L100 A1000/30 A-1000/30 L100"),
             1);
+}
+
+TEST(ProfileDrawingSvg, ArcsAsArcCommandsOfTheDxfsArcs) {
+  // The same arcs in both files: the SVG's radius and the distance between
+  // its arc's ends against the DXF's ARC (y is flipped, distances are not).
+  const TTemplateDrawing drawing = BuildProfileDrawing(SCurve(), kInfo);
+  std::vector<std::string> texts;
+  std::vector<std::array<double, 2>> dxf, svg;  // radius, end-to-end distance
+  for (const TPiece& p : ReadPieces(TemplateDxf(drawing), &texts)) {
+    if (p.arc) dxf.push_back({p.radius, Distance(p.from, p.to)});
+  }
+  TScratch scratch;
+  const std::string file = scratch.Path("p.svg");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << TemplateSvg(drawing);
+  }
+  for (const auto& r : Records(Output(std::string("/usr/bin/python3 '") + BENTCALC_TEST_SCRIPTS +
+                                      "/read_svg.py' '" + file + "'"))) {
+    if (r[0] != "path" || (r[1] != "ARC" && r[1] != "FACE2")) continue;
+    // M x y, then A rx ry rot large sweep x y for each part of the arc.
+    ASSERT_GE(r.size(), 13u);
+    ASSERT_EQ(r[2], "M");
+    ASSERT_EQ(r[5], "A");
+    const TPoint start{std::stod(r[3]), std::stod(r[4])};
+    const TPoint end{std::stod(r[r.size() - 2]), std::stod(r.back())};
+    svg.push_back({std::stod(r[6]), Distance(start, end)});
+  }
+  ASSERT_EQ(svg.size(), 4u);
+  ASSERT_EQ(dxf.size(), 4u);
+  std::sort(svg.begin(), svg.end());
+  std::sort(dxf.begin(), dxf.end());
+  for (std::size_t i = 0; i < svg.size(); ++i) {
+    EXPECT_NEAR(svg[i][0], dxf[i][0], 1e-4) << i;
+    EXPECT_NEAR(svg[i][1], dxf[i][1], 1e-3) << i;
+  }
 }
 
 }  // namespace
