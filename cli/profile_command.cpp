@@ -36,9 +36,10 @@ TProfileInput ReadProfileInput(const TProfileTexts& texts, TUnits units,
   }
   const char* option = texts.profile ? "--profile" : "--ellipse";
   const std::string& value = texts.profile ? *texts.profile : *texts.ellipse;
-  if (!pairOption.empty()) throw ESheetOption(option, value, "cannot go with '" + pairOption + "'");
+  if (!pairOption.empty())
+    throw EProfileOption(option, value, "cannot go with '" + pairOption + "'");
   if (texts.profile && texts.ellipse) {
-    throw ESheetOption("--ellipse", *texts.ellipse, "cannot go with '--profile'");
+    throw EProfileOption("--ellipse", *texts.ellipse, "cannot go with '--profile'");
   }
   TProfileInput input;
   if (texts.profile) {
@@ -46,10 +47,10 @@ TProfileInput ReadProfileInput(const TProfileTexts& texts, TUnits units,
       input.profile = ReadProfile(*texts.profile, MmPerUnit(units));
     } catch (const EProfileText& e) {
       if (e.Fault() == TSegmentFault::Empty || e.Fault() == TSegmentFault::TooManySegments) {
-        throw ESheetOption("--profile", *texts.profile, std::string(e.Why()));
+        throw EProfileOption("--profile", *texts.profile, std::string(e.Why()));
       }
-      throw ESheetOption("--profile", e.Segment(),
-                         "(segment " + std::to_string(e.Index()) + ") " + std::string(e.Why()));
+      throw EProfileOption("--profile", e.Segment(),
+                           "(segment " + std::to_string(e.Index()) + ") " + std::string(e.Why()));
     }
     return input;
   }
@@ -59,15 +60,15 @@ TProfileInput ReadProfileInput(const TProfileTexts& texts, TUnits units,
   const std::optional<double> rise =
       comma == std::string::npos ? std::nullopt : PositiveNumber(texts.ellipse->substr(comma + 1));
   if (!span || !rise) {
-    throw ESheetOption("--ellipse", *texts.ellipse,
-                       "is not a span and a rise such as 2000,600 (each above 0)");
+    throw EProfileOption("--ellipse", *texts.ellipse,
+                         "is not a span and a rise such as 2000,600 (each above 0)");
   }
   long double tolerance = kDefaultFitTolerance;
   if (texts.fitTolerance) {
     const std::optional<double> t = PositiveNumber(*texts.fitTolerance);
     if (!t || !(*t * MmPerUnit(units) >= kLeastFitTolerance)) {
-      throw ESheetOption("--fit-tolerance", *texts.fitTolerance,
-                         "is not a tolerance of at least 0.01 mm");
+      throw EProfileOption("--fit-tolerance", *texts.fitTolerance,
+                           "is not a tolerance of at least 0.01 mm");
     }
     tolerance = *t * MmPerUnit(units);
   }

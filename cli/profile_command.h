@@ -6,9 +6,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "calc/errors.h"
 #include "profile/chain.h"
 #include "sheet/profile_sheet.h"
+
+// A value of a profile option the command cannot use: "option '--ellipse':
+// '2000' is not a span and a rise ...".
+class EProfileOption : public Exception {
+ public:
+  EProfileOption(std::string_view option, const std::string& value, std::string_view why)
+      : Exception("option '" + std::string(option) + "': '" + value + "' " + std::string(why)) {}
+};
 
 struct TProfileTexts {
   std::optional<std::string> profile{};       // --profile "L50 A700/90 L50"
@@ -22,7 +32,7 @@ struct TProfileInput {
   std::optional<TEllipseFigures> ellipse;
 };
 
-// Reads the texts, lengths in units: throws ESheetOption for a bad segment
+// Reads the texts, lengths in units: throws EProfileOption for a bad segment
 // ("option '--profile': 'A0/90' (segment 3) has a radius of 0"), a span or
 // rise not a positive length, a tolerance below 0.01 mm, --profile with
 // --ellipse, or either with one of the curve's quantities (pairOption, the

@@ -31,7 +31,6 @@ TExt FaceOffset(TFace face, TFace given, TExt thickness) {
 TProfileSheet ComputeProfileSheet(const TProfile& given, const TSheetOptions& options,
                                   const std::optional<TEllipseFigures>& ellipse) {
   TProfileSheet sheet;
-  sheet.units = options.units;
   sheet.face = options.face;
   sheet.ellipse = ellipse;
   if (options.legs[0] > 0) sheet.profile.segments.push_back({TSegmentKind::Line, options.legs[0]});
@@ -96,11 +95,10 @@ TProfileSheet ComputeProfileSheet(const TProfile& given, const TSheetOptions& op
     return sheet;
   }
   if (options.stationStep && *options.stationStep > sheet.ordinateChord) {
-    throw ESheetOption("--stations", options.stationStepText,
-                       "is more than the chord of the " +
-                           std::string(FaceName(sheet.ordinateFace)) + " face (" +
-                           FormatFieldNumber(FromMm(sheet.ordinateChord, options.units), "0.000") +
-                           " " + std::string(UnitsName(options.units)) + ")");
+    throw ESheetInput(
+        TSheetInput::Stations, options.stationStepText,
+        "is more than the chord of the " + std::string(FaceName(sheet.ordinateFace)) + " face",
+        sheet.ordinateChord);
   }
   std::optional<TExt> step;
   if (options.stationStep) step = *options.stationStep;

@@ -28,7 +28,8 @@ struct TEllipseFigures {
 };
 
 struct TProfileSheet {
-  TUnits units = TUnits::Mm;  // the unit the lengths are to be written in
+  // The unit the front end writes the lengths in; the sheet itself is in mm.
+  TUnits units = TUnits::Mm;
   TFace face = TFace::Convex;
   // The given face's segments, the options' legs added as lines at its ends.
   TProfile profile;
@@ -58,7 +59,7 @@ struct TProfileSheet {
 
 // The sheet of a profile on the given face. Throws EFaceThroughCentre when the
 // build-up is too thick for one of its arcs (its index in the given profile,
-// legs not counted), ESheetOption when the station step exceeds the ordinate
+// legs not counted), ESheetInput when the station step exceeds the ordinate
 // face's chord.
 TProfileSheet ComputeProfileSheet(const TProfile& profile, const TSheetOptions& options,
                                   const std::optional<TEllipseFigures>& ellipse = std::nullopt);

@@ -5,11 +5,16 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "calc/c_number.h"
 #include "calc/errors.h"
+#include "calc/field_number_detail.h"
+#include "calc/fpu.h"
 #include "tests/support/named_rows.h"
 
 namespace {
@@ -234,3 +239,77 @@ TEST(FieldNumber, OtherMaskIsAProgrammingError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule worked out the plain way, from glibc's exact "%.17e" digits and
+// decimal strings: 18 significant digits, then half away from zero at the
+// mask's last decimal, never a negative zero. Fixed point only (|v| < 1e18).
+std::string ReferenceFixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.17e", std::fabs(value));
+  const std::string text(buffer);
+  const std::size_t e = text.find('e');
+  const std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  const int exponent = value == 0 ? 0 : std::stoi(text.substr(e + 1));
+  // Every digit as a decimal expansion with the point after the integer part.
+  std::string integer = "0", fraction;
+  if (exponent >= 0) {
+    integer = digits.substr(0, static_cast<std::size_t>(exponent) + 1);
+    fraction = digits.substr(integer.size());
+  } else {
+    fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  fraction.resize(static_cast<std::size_t>(decimals) + 1, '0');
+  std::string all = integer + fraction.substr(0, static_cast<std::size_t>(decimals));
+  if (fraction.back() >= '5') {
+    std::size_t i = all.size();
+    while (i > 0 && all[i - 1] == '9') all[--i] = '0';
+    if (i == 0) {
+      all.insert(all.begin(), '1');
+    } else {
+      ++all[i - 1];
+    }
+  }
+  const std::size_t point = all.size() - static_cast<std::size_t>(decimals);
+  std::size_t first = 0;
+  while (first + 1 < point && all[first] == '0') ++first;
+  const bool zero = all.find_first_not_of('0') == std::string::npos;
+  return (std::signbit(value) && !zero ? "-" : "") + all.substr(first, point - first) + "." +
+         all.substr(point);
+}
+
+}  // namespace
+
+// Random values of every magnitude, and exact ties at the last decimal.
+TEST(FieldNumber, FixedPointAgreesWithThePlainRule) {
+  std::mt19937_64 random(20261217);
+  std::uniform_real_distribution<double> exponent(-12, 18);
+  std::uniform_int_distribution<int> ties(0, 1 << 20);
+  for (int i = 0; i < 200000; ++i) {
+    double value = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+    if (i % 4 == 0) value = ties(random) / 2048.0;  // halves of the last decimals, exactly
+    if (std::fabs(value) >= 1e18) continue;
+    for (const auto& [mask, decimals] : {std::pair{"0.000", 3}, std::pair{"0.0000", 4}}) {
+      ASSERT_EQ(FormatFieldNumber(value, mask), ReferenceFixed(value, decimals))
+          << std::hexfloat << value << " with " << mask;
+    }
+  }
+}
+
+// Short decimals are read without strtold; they must read to the same value.
+TEST(FieldNumber, ShortDecimalsReadAsStrtoldReadsThem) {
+  ResetFpu();
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 21);
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    ASSERT_EQ(detail::ExtendedFieldNumber(text), StrtoldC(text.c_str())) << text;
+  }
+}

@@ -80,10 +80,14 @@ TEST(ProfileSheetOrdinates, StepLongerThanTheChordIsRefused) {
   TSheetOptions options;
   options.stationStep = 101;
   options.stationStepText = "101";
-  EXPECT_THAT([&] { ComputeProfileSheet(ReadProfile("A100/60"), options); },
-              ThrowsMessage<ESheetOption>(
-                  "option '--stations': '101' is more than the chord of the convex face "
-                  "(100.000 mm)"));
+  try {
+    ComputeProfileSheet(ReadProfile("A100/60"), options);
+    FAIL() << "no error";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Input(), TSheetInput::Stations);
+    EXPECT_EQ(e.Reason(TUnits::Mm, [](TSheetInput) { return std::string("?"); }),
+              "'101' is more than the chord of the convex face (100.000 mm)");
+  }
 }
 
 }  // namespace
