@@ -9,9 +9,12 @@
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
 #include "cli/pane_calculation.h"
+#include "cli/profile_command.h"
 #include "common/text_util.h"
+#include "profile/profile_text.h"
 #include "sheet/build_up.h"
 #include "sheet/pane_sheet.h"
+#include "sheet/profile_sheet.h"
 #include "sheet/sheet_text.h"
 
 namespace {
@@ -47,6 +50,10 @@ inline constexpr std::array<TSheetResultInfo, 3> kSheetResults = {{
     {"total_weight_kg", "总重量"},
 }};
 
+// The profile column, read as --profile (lengths in mm): the row's curve in
+// place of two quantities.
+inline constexpr TSheetResultInfo kProfileColumn = {"profile", "截面"};
+
 struct THeaderName {
   std::string_view name;  // empty: no column of the tool's
   const TFieldInfo* field = nullptr;
@@ -66,6 +73,8 @@ THeaderName MatchHeader(std::string_view cell) {
     if (EqualsIgnoringAsciiCase(text, info.name)) return {info.name, nullptr, &info, false};
     if (text == info.caption) return {info.name, nullptr, &info, true};
   }
+  if (EqualsIgnoringAsciiCase(text, kProfileColumn.name)) return {kProfileColumn.name};
+  if (text == kProfileColumn.caption) return {kProfileColumn.name, nullptr, nullptr, true};
   return {};
 }
 
@@ -75,6 +84,7 @@ struct TLayout {
   std::size_t inputColumns = 0;
   std::array<std::optional<std::size_t>, kFieldCount> column;
   std::array<std::optional<std::size_t>, kSheetColumns.size()> sheetColumn;
+  std::optional<std::size_t> profileColumn;
   std::vector<TField> appended;
   bool sheet = false;  // the header has a sheet column: the sheet's results are added
 };
@@ -97,13 +107,16 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
     named.emplace_back(match.name, i);
     if (match.field != nullptr) {
       layout.column[FieldIndex(match.field->field)] = i;
+    } else if (match.sheet == nullptr) {
+      layout.profileColumn = i;
+      layout.sheet = true;
     } else {
       layout.sheetColumn[static_cast<std::size_t>(match.sheet - kSheetColumns.data())] = i;
       layout.sheet = true;
     }
     captions = captions || match.caption;
   }
-  bool any = false;
+  bool any = layout.profileColumn.has_value();
   for (const auto& column : layout.column) any = any || column.has_value();
   if (!any) {
     throw ECsvError(line,
@@ -170,10 +183,84 @@ std::array<std::string, kSheetResults.size()> SheetCells(const TPaneSheet& sheet
   return cells;
 }
 
+std::array<std::string, kSheetResults.size()> SheetCells(const TProfileSheet& sheet) {
+  std::array<std::string, kSheetResults.size()> cells;
+  for (const TPly& ply : sheet.plies) {
+    if (!cells[0].empty()) cells[0] += ';';
+    cells[0] += FormatFieldNumber(ply.cut, "0.000");
+  }
+  if (sheet.weightKg) cells[1] = FormatFieldNumber(*sheet.weightKg, "0.000");
+  if (sheet.totalWeightKg) cells[2] = FormatFieldNumber(*sheet.totalWeightKg, "0.000");
+  return cells;
+}
+
+// A row with a profile: its sheet, no calculation; the quantity cells must be
+// empty but for the thickness, which stands for a missing build-up. Returns
+// the status and message.
+std::pair<TPaneStatus, std::string> ComputeProfileRow(
+    const TLayout& layout, const std::vector<std::string>& header, std::string_view profileText,
+    const std::vector<std::string>& cells,
+    std::array<std::string, kSheetResults.size()>& sheetCells) {
+  const std::string column(Trim(header[*layout.profileColumn]));
+  auto error = [&](const std::string& value, const std::string& why) {
+    return std::pair{TPaneStatus::Error, "column '" + column + "': '" + value + "' " + why};
+  };
+  std::optional<double> thickness;
+  for (const TFieldInfo& info : kFields) {
+    const std::optional<std::size_t>& at = layout.column[FieldIndex(info.field)];
+    if (!at || Trim(cells[*at]).empty()) continue;
+    if (info.field == TField::Thickness) {
+      try {
+        thickness = ParseFieldNumber(Trim(cells[*at]));
+      } catch (const Exception&) {
+      }
+      continue;
+    }
+    return error(std::string(profileText),
+                 "cannot go with column '" + std::string(Trim(header[*at])) + "'");
+  }
+  TProfile profile;
+  try {
+    profile = ReadProfile(profileText);
+  } catch (const EProfileText& e) {
+    if (e.Fault() == TSegmentFault::Empty || e.Fault() == TSegmentFault::TooManySegments) {
+      return error(std::string(profileText), std::string(e.Why()));
+    }
+    return error(e.Segment(),
+                 "(segment " + std::to_string(e.Index()) + ") " + std::string(e.Why()));
+  }
+  TSheetOptions options;
+  if (const auto texts = SheetTexts(layout, cells)) options = ParseSheetOptions(*texts);
+  if (options.buildUp.empty() && thickness && *thickness > 0) options.buildUp = {*thickness};
+  try {
+    sheetCells = SheetCells(ComputeProfileSheet(profile, options));
+  } catch (const EFaceThroughCentre& e) {
+    return {TPaneStatus::Error, FaceThroughCentreMessage(e, profile, TUnits::Mm, options.face)};
+  }
+  return {TPaneStatus::Solved, ""};
+}
+
 // One row: the window's calculation and, with sheet cells, the pane sheet of
 // its curve. A bad sheet cell is the row's error; the calculation is not run.
 void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
                 std::vector<std::string>& cells) {
+  const std::string_view profileText =
+      layout.profileColumn ? Trim(cells[*layout.profileColumn]) : std::string_view();
+  if (!profileText.empty()) {
+    std::array<std::string, kSheetResults.size()> sheetCells;
+    std::pair<TPaneStatus, std::string> outcome;
+    try {
+      outcome = ComputeProfileRow(layout, header, profileText, cells, sheetCells);
+    } catch (const ESheetInput& e) {
+      outcome = {TPaneStatus::Error, CellMessage(layout, header, e)};
+    }
+    if (outcome.first != TPaneStatus::Solved) sheetCells = {};
+    for (std::size_t i = 0; i < layout.appended.size(); ++i) cells.emplace_back();
+    for (std::string& cell : sheetCells) cells.push_back(std::move(cell));
+    cells.emplace_back(PaneStatusInfo(outcome.first).name);
+    cells.push_back(std::move(outcome.second));
+    return;
+  }
   TPaneTexts given;
   for (std::size_t q = 0; q < kFieldCount; ++q) {
     if (layout.column[q]) given[q] = cells[*layout.column[q]];

@@ -9,7 +9,10 @@
 #include "cli/exit_status.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
+#include "cli/profile_command.h"
+#include "cli/profile_report.h"
 #include "cli/sheet_report.h"
+#include "drawing/profile_drawing.h"
 #include "drawing/template_file.h"
 #include "sheet/pane_sheet.h"
 #ifdef BENTCALC_HAVE_PDF
@@ -20,7 +23,8 @@ namespace {
 
 constexpr std::string_view kSheetUsage =
     "usage: bentcalc-cli sheet [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
-    "[--degrees TEXT] [--radians TEXT] [--face convex|concave|mid] [--glass 6+1.52+6] "
+    "[--degrees TEXT] [--radians TEXT] [--profile TEXT | --ellipse SPAN,RISE "
+    "[--fit-tolerance MM]] [--face convex|concave|mid] [--glass 6+1.52+6] "
     "[--legs A[,B]] [--stations STEP | --divisions N] [--ordinate-face FACE] "
     "[--pane-height H] [--count N] [--units mm|in] [--format text|csv|json] "
     "[--template FILE [--paper A4|A3|A2|A1|A0|roll:WIDTH] "
@@ -36,6 +40,17 @@ constexpr std::string_view kSheetHelp =
     "\n"
     "  --arc, --chord, --radius, --height, --degrees, --radians TEXT\n"
     "                    曲线两项，同上 / two of the curve's quantities, as above\n"
+    "  --profile TEXT    复合截面，代替曲线两项：L长度 为直段，A半径/角度 为圆弧，\n"
+    "                    A-半径/角度 为反弧，以空格或逗号分隔，如 \"L50 A700/90 L50\" /\n"
+    "                    a compound profile instead of two quantities: L<length> a\n"
+    "                    straight, A<radius>/<degrees> an arc, A-<radius>/<degrees> a\n"
+    "                    reverse arc, separated by spaces or commas\n"
+    "  --ellipse SPAN,RISE\n"
+    "                    椭圆拱，由对称的相切圆弧组成 / a half-elliptical arch of that\n"
+    "                    span and rise, made of a symmetric chain of tangent arcs\n"
+    "  --fit-tolerance MM\n"
+    "                    椭圆拱的最大偏差，默认 0.5 mm / the largest deviation from the\n"
+    "                    ellipse (default 0.5 mm, at least 0.01 mm)\n"
     "  --face convex|concave|mid\n"
     "                    所给尺寸所在的面，默认凸面 / the face the given measures\n"
     "                    belong to (default convex, as the window assumes)\n"
@@ -117,6 +132,8 @@ class EOptionValue : public Exception {
 struct TSheetArgs {
   TPaneTexts curve;
   TSheetOptionTexts sheet;
+  TProfileTexts profile;
+  std::string firstQuantity;  // the first of the curve's options given, for messages
   std::optional<std::string> units;
   std::optional<std::string> format;
   std::optional<std::string> templateFile;
@@ -144,6 +161,9 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"template", &parsed.templateFile},
       {"paper", &parsed.paper},
       {"orientation", &parsed.orientation},
+      {"profile", &parsed.profile.profile},
+      {"ellipse", &parsed.profile.ellipse},
+      {"fit-tolerance", &parsed.profile.fitTolerance},
   };
   const TSwitch switches[] = {{"--help", &parsed.help}, {"-h", &parsed.help}};
   ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
@@ -159,6 +179,14 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
   });
   for (std::size_t i = 0; i < kFieldCount; ++i) {
     if (curve[i]) parsed.curve[i] = *curve[i];
+  }
+  for (const std::string& arg : args) {
+    for (const TFieldInfo& info : kFields) {
+      if (parsed.firstQuantity.empty() && info.kind == TFieldKind::Geometric &&
+          curve[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
+        parsed.firstQuantity = arg;
+      }
+    }
   }
   return parsed;
 }
@@ -211,6 +239,47 @@ TExitStatus TemplateFileStatus(ETemplateFile::TKind kind) {
   return TExitStatus::CannotCreate;
 }
 
+// The sheet of --profile or --ellipse; what it throws as RunSheetCommand's.
+int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits units,
+                    TFormat format, const std::optional<TTemplateRequest>& request,
+                    std::ostream& out, std::ostream& err) {
+  TProfileInput input;
+  try {
+    input = ReadProfileInput(parsed.profile, units, parsed.firstQuantity);
+  } catch (const EProfileOption& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
+    return ExitCode(TExitStatus::UsageError);
+  }
+  TProfileSheet sheet;
+  try {
+    sheet = ComputeProfileSheet(input.profile, options, input.ellipse);
+  } catch (const EFaceThroughCentre& e) {
+    err << "bentcalc-cli: " << FaceThroughCentreMessage(e, input.profile, units, options.face)
+        << '\n';
+    return ExitCode(TExitStatus::NoPane);
+  }
+  sheet.units = units;
+  if (request) {
+    const TTemplateDrawing drawing =
+        BuildProfileSheetDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION, units});
+    WriteTemplateFile(request->file, request->format, drawing, request->paper, request->orientation,
+                      PdfRenderer());
+  }
+  switch (format) {
+    case TFormat::Text:
+      out << ProfileSheetText(sheet);
+      break;
+    case TFormat::Csv:
+      out << ProfileSheetCsv(sheet);
+      break;
+    case TFormat::Json:
+      out << ProfileSheetJson(sheet);
+      break;
+  }
+  out << std::flush;
+  return ExitCode(TExitStatus::Ok);
+}
+
 }  // namespace
 
 std::string_view SheetHelp() {
@@ -237,6 +306,9 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     const TFormat format = ParseFormat(parsed.format);
     const std::optional<TTemplateRequest> request = ParseTemplateRequest(parsed, units);
     ResetFpu();
+    if (parsed.profile.Given()) {
+      return RunProfileSheet(parsed, options, units, format, request, out, err);
+    }
     const TPaneResult curve = CalculatePane(parsed.curve);
     if (curve.status != TPaneStatus::Solved) {
       if (!curve.message.empty()) err << curve.message << '\n';
@@ -273,6 +345,9 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     return ExitCode(TExitStatus::UsageError);
   } catch (const ESheetGeometry& e) {
     err << "bentcalc-cli: " << e.MessageIn(units) << '\n';
+    return ExitCode(TExitStatus::NoPane);
+  } catch (const EEllipseFit& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::NoPane);
   } catch (const ETemplateSize& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';

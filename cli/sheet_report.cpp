@@ -172,7 +172,8 @@ std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
     const TFaceFigures& f = sheet.Face(face);
     json += std::string(first ? "" : ", ") + String(FaceName(face)) +
             ": {\"radius\": " + length(f.radius) + ", \"arc\": " + length(f.arc) +
-            ", \"chord\": " + length(f.chord) + ", \"height\": " + length(f.height) + "}";
+            ", \"chord\": " + length(f.chord) + ", \"height\": " + length(f.height) +
+            ", \"girth\": " + length(f.arc + sheet.legs[0] + sheet.legs[1]) + "}";
     first = false;
   }
   json += "}";
@@ -236,4 +237,8 @@ std::string SheetCsv(const TPaneSheet& sheet, TUnits units) {
     }
   }
   return out.str();
+}
+
+std::string SheetTable(const std::vector<std::vector<std::string>>& rows) {
+  return Table(rows);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sheet/pane_sheet.h"
 
@@ -11,7 +12,8 @@
 std::string SheetText(const TPaneSheet& sheet, TUnits units);
 
 // One JSON object, numbers unrounded (shortest round trip), UTF-8; keys units,
-// face, degrees, radians, angle_refined, thickness, faces, legs, width, depth,
+// face, degrees, radians, angle_refined, thickness, faces (each with its
+// radius, arc, chord, height and girth, the arc with both legs), legs, width, depth,
 // plies, ordinates, ordinates_note, pane_height, area_m2, weight_kg, count,
 // total_area_m2, total_weight_kg. What the sheet lacks is null.
 std::string SheetJson(const TPaneSheet& sheet, TUnits units);
@@ -19,3 +21,7 @@ std::string SheetJson(const TPaneSheet& sheet, TUnits units);
 // The ply list, and after an empty line the ordinate table when there is one,
 // each with a header row; lengths with three decimals, areas with four.
 std::string SheetCsv(const TPaneSheet& sheet, TUnits units);
+
+// Rows as the text sheet sets them: every column padded to its widest cell
+// (wide East Asian characters two columns), two spaces apart.
+std::string SheetTable(const std::vector<std::vector<std::string>>& rows);

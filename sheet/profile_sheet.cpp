@@ -1,0 +1,113 @@
+#include "sheet/profile_sheet.h"
+
+#include <cmath>
+#include <string>
+
+#include "calc/field_number.h"
+#include "profile/chain.h"
+
+namespace {
+
+using TExt = long double;
+
+// kg per m2 per mm of thickness, as the simple arch's sheet.
+constexpr double kGlassDensity = 2.5;
+constexpr double kInterlayerDensity = 1.07;
+
+TExt Depth(TFace face, TExt thickness) {
+  return face == TFace::Concave ? 0 : face == TFace::Mid ? thickness / 2 : thickness;
+}
+
+}  // namespace
+
+TExt GivenDepth(TFace given, TExt thickness) {
+  return Depth(given, thickness);
+}
+
+TExt FaceOffset(TFace face, TFace given, TExt thickness) {
+  return Depth(face, thickness) - Depth(given, thickness);
+}
+
+TProfileSheet ComputeProfileSheet(const TProfile& given, const TSheetOptions& options,
+                                  const std::optional<TEllipseFigures>& ellipse) {
+  TProfileSheet sheet;
+  sheet.face = options.face;
+  sheet.ellipse = ellipse;
+  if (options.legs[0] > 0) sheet.profile.segments.push_back({TSegmentKind::Line, options.legs[0]});
+  sheet.profile.segments.insert(sheet.profile.segments.end(), given.segments.begin(),
+                                given.segments.end());
+  if (options.legs[1] > 0) sheet.profile.segments.push_back({TSegmentKind::Line, options.legs[1]});
+
+  std::vector<TExt> plies(options.buildUp.begin(), options.buildUp.end());
+  TExt thickness = 0;
+  for (TExt t : plies) thickness += t;
+  sheet.thickness = static_cast<double>(thickness);
+  TGirths girths;
+  try {
+    girths = BuildUpGirths(sheet.profile, plies, GivenDepth(options.face, thickness));
+  } catch (const EFaceThroughCentre& e) {
+    // Named as in the given profile, without the left leg.
+    const std::size_t index = e.Index() - (options.legs[0] > 0 ? 1 : 0);
+    throw EFaceThroughCentre(index, e.Segment(), e.Radius(), e.Thickness());
+  }
+  for (std::size_t f = 0; f < 3; ++f) sheet.girths[f] = static_cast<double>(girths.faces[f]);
+
+  const TChordFrame frame = ChordFrame(sheet.profile);
+  sheet.chord = static_cast<double>(frame.chord);
+  sheet.width = static_cast<double>(frame.Width());
+  sheet.depth = static_cast<double>(frame.Depth());
+
+  for (std::size_t k = 0; k < plies.size(); ++k) {
+    TPly ply;
+    ply.kind = k % 2 == 0 ? TPlyKind::Glass : TPlyKind::Interlayer;
+    ply.thickness = options.buildUp[k];
+    ply.cut = static_cast<double>(girths.plies[k]);
+    sheet.plies.push_back(ply);
+  }
+  sheet.paneHeight = options.paneHeight;
+  sheet.count = options.count;
+  if (options.paneHeight && !sheet.plies.empty()) {
+    double area = 0, weight = 0;
+    for (TPly& ply : sheet.plies) {
+      const bool glass = ply.kind == TPlyKind::Glass;
+      ply.areaM2 = ply.cut * *options.paneHeight / 1e6;
+      ply.weightKg = *ply.areaM2 * ply.thickness * (glass ? kGlassDensity : kInterlayerDensity);
+      if (glass) area += *ply.areaM2;
+      weight += *ply.weightKg;
+    }
+    sheet.areaM2 = area;
+    sheet.weightKg = weight;
+    sheet.totalAreaM2 = area * options.count;
+    sheet.totalWeightKg = weight * options.count;
+  }
+
+  sheet.ordinateFace = options.ordinateFace.value_or(options.face);
+  const TProfile ordinateFace =
+      OffsetProfile(sheet.profile, FaceOffset(sheet.ordinateFace, options.face, thickness));
+  const TExt ordinateChord = ChordFrame(ordinateFace).chord;
+  sheet.ordinateChord = static_cast<double>(ordinateChord);
+  if (!options.stationStep && !options.divisions) {
+    sheet.ordinatesNote = TProfileOrdinatesNote::NotAsked;
+    return sheet;
+  }
+  if (!IsFunctionOfChord(ordinateFace)) {
+    sheet.ordinatesNote = TProfileOrdinatesNote::NotAFunction;
+    return sheet;
+  }
+  if (options.stationStep && *options.stationStep > sheet.ordinateChord) {
+    throw ESheetInput(
+        TSheetInput::Stations, options.stationStepText,
+        "is more than the chord of the " + std::string(FaceName(sheet.ordinateFace)) + " face",
+        sheet.ordinateChord);
+  }
+  std::optional<TExt> step;
+  if (options.stationStep) step = *options.stationStep;
+  const std::optional<std::vector<TOrdinate>> table =
+      Ordinates(ordinateFace, StationPositions(ordinateChord, step, options.divisions));
+  sheet.ordinatesNote = TProfileOrdinatesNote::None;
+  for (const TOrdinate& o : *table) {
+    sheet.stations.push_back(
+        {static_cast<double>(o.fromEnd), static_cast<double>(o.fromMid), static_cast<double>(o.y)});
+  }
+  return sheet;
+}
