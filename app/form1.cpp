@@ -262,8 +262,6 @@ void TForm1::Button1Click(QObject*) {
       if (sheetDialog_) sheetDialog_->SetCurve(records);
     }
     return;
-  } catch (const EAbort&) {
-    return;
   } catch (const Exception& e) {
     error = e.Message();
   } catch (const std::exception& e) {

@@ -9,14 +9,12 @@
 namespace {
 
 // Scans for the angle into values.hd; without one, tells the operator and
-// ends the command silently.
-void ScanAngleInto(TScanKind kind, double x, TArcValues& values, IArcDialogs& dialogs) {
+// returns false.
+bool ScanAngleInto(TScanKind kind, double x, TArcValues& values, IArcDialogs& dialogs) {
   const TScanOutcome outcome = FastScan(kind, values.hc, x);
   values.hd = outcome.hd;
-  if (!outcome.found) {
-    dialogs.ShowInformation(msg::kCalculationError, msg::kInputErrorTitle);
-    throw EAbort();
-  }
+  if (!outcome.found) dialogs.ShowInformation(msg::kCalculationError, msg::kInputErrorTitle);
+  return outcome.found;
 }
 
 // Degrees from the found radians, then the radius from the stored degrees.
@@ -27,16 +25,18 @@ void DegreesAndRadius(TArcValues& v) {
 
 }  // namespace
 
-void FindAngleByChord(TArcValues& values, IArcDialogs& dialogs) {
-  ScanAngleInto(TScanKind::Chord, values.xc, values, dialogs);
+bool FindAngleByChord(TArcValues& values, IArcDialogs& dialogs) {
+  if (!ScanAngleInto(TScanKind::Chord, values.xc, values, dialogs)) return false;
   TArcValues& v = values;
   DegreesAndRadius(v);
   v.gg = Formula([&] { return v.bj - (Cos((v.hc / 2.0L) / v.bj) * v.bj); });
+  return true;
 }
 
-void FindAngleByHeight(TArcValues& values, IArcDialogs& dialogs) {
-  ScanAngleInto(TScanKind::Height, values.gg, values, dialogs);
+bool FindAngleByHeight(TArcValues& values, IArcDialogs& dialogs) {
+  if (!ScanAngleInto(TScanKind::Height, values.gg, values, dialogs)) return false;
   TArcValues& v = values;
   DegreesAndRadius(v);
   v.xc = Formula([&] { return (Sin((v.hc / 2.0L) / v.bj) * v.bj) * 2; });
+  return true;
 }

@@ -39,10 +39,8 @@ TCalcOutcome Calculate(ICalcHost& host, TCalcRecords& records) {
     host.FetchNotice();
     // The fetch may leave floating-point state behind; the solver starts clean.
     ResetFpu();
-    TSolveResult solved;
-    try {
-      solved = SolveArc(values, host);
-    } catch (const EAbort&) {
+    const TSolveResult solved = SolveArc(values, host);
+    if (solved == TSolveResult::NoAngle) {
       ResetFpu();
       return TCalcOutcome::NoAngle;
     }

@@ -52,13 +52,6 @@ class EOverflow : public EMathError {
   EOverflow() : EMathError("Floating point overflow") {}
 };
 
-// The silent abort: the operator has already been told, or answered; nothing
-// is to be displayed.
-class EAbort : public Exception {
- public:
-  EAbort() : Exception("Operation aborted") {}
-};
-
 // The text of the default error display for an exception message: a full stop
 // is appended when the message is not empty and its last character sorts after
 // '.' (a letter, a digit, a Chinese character), not after '!', ')' or a blank.

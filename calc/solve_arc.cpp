@@ -92,8 +92,8 @@ bool Given(double q) {
   return q != 0;
 }
 
-// The cases in the order of their tests; false when no pair matches.
-bool SolvePair(TArcValues& v, IArcDialogs& dialogs) {
+// The cases in the order of their tests: NotSolvable when no pair matches.
+TSolveResult SolvePair(TArcValues& v, IArcDialogs& dialogs) {
   if (Given(v.hc) && Given(v.bj)) {
     ChordFromArcRadius(v);
     HeightFromArcRadius(v);
@@ -166,21 +166,23 @@ bool SolvePair(TArcValues& v, IArcDialogs& dialogs) {
     ArcFromRadiusDegrees(v);
     ChordFromArcRadius(v);
   } else if (Given(v.hc) && Given(v.xc)) {
-    FindAngleByChord(v, dialogs);
+    if (!FindAngleByChord(v, dialogs)) return TSolveResult::NoAngle;
   } else if (Given(v.hc) && Given(v.gg)) {
-    FindAngleByHeight(v, dialogs);
+    if (!FindAngleByHeight(v, dialogs)) return TSolveResult::NoAngle;
   } else {
-    return false;
+    return TSolveResult::NotSolvable;
   }
-  return true;
+  return TSolveResult::Solved;
 }
 
 }  // namespace
 
 TSolveResult SolveArc(TArcValues& values, IArcDialogs& dialogs) {
-  if (!SolvePair(values, dialogs)) {
+  const TSolveResult result = SolvePair(values, dialogs);
+  if (result == TSolveResult::NoAngle) return result;
+  if (result == TSolveResult::NotSolvable) {
     dialogs.ShowInformation(msg::kNotEnoughGiven, msg::kInputErrorTitle);
-    return TSolveResult::NotSolvable;
+    return result;
   }
   if (values.blhd != 0) CuttingLength(values);
   return TSolveResult::Solved;

@@ -16,14 +16,16 @@ class IArcDialogs {
   virtual bool AskYesNo(const std::string& text, const std::string& title) = 0;
 };
 
-enum class TSolveResult { Solved, NotSolvable };
+enum class TSolveResult { Solved, NotSolvable, NoAngle };
 
 // Fills in the four missing geometric quantities of the given pair (at most
 // two are given) and, with a thickness, the cutting length.
 // - Solved: the record holds the results.
 // - NotSolvable (fewer than two given, or only the two angles): the message
 //   "已知项不够，请重输！" has been shown; the record is unchanged.
-// Throws EAbort after "计算错误，请重输！" when an angle search finds no angle,
-// and EInvalidOp / EZeroDivide / EOverflow on a floating-point fault; the
+// - NoAngle (arc with chord or arc with height, and the scan finds no angle):
+//   the message "计算错误，请重输！" has been shown; the record's contents are
+//   unspecified and no cutting length is computed.
+// Throws EInvalidOp / EZeroDivide / EOverflow on a floating-point fault; the
 // record's contents are then unspecified.
 TSolveResult SolveArc(TArcValues& values, IArcDialogs& dialogs);

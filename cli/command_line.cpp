@@ -165,7 +165,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   try {
     options = ParseOptions(args);
   } catch (const EUsageError& e) {
-    err << "bentcalc-cli: " << e.what << '\n' << kUsage;
+    err << "bentcalc-cli: " << e.Message() << '\n' << kUsage;
     return ExitCode(TExitStatus::UsageError);
   }
   if (options.help) {

@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/errors.h"
+
 // The command-line options of bentcalc-cli and its subcommands: switches such
 // as "--help", and options "--name VALUE" or "--name=VALUE".
 
-// A command line that cannot be run: what is wrong, in one line.
-struct EUsageError {
-  std::string what;
+// A command line that cannot be run: Message() says what is wrong, in one line.
+class EUsageError : public Exception {
+ public:
+  using Exception::Exception;
 };
 
 // A value cannot be the next option: "--" followed by a letter.

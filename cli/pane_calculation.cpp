@@ -24,12 +24,10 @@ class TRecordingHost final : public ICalcHost {
   }
   bool AskYesNo(const std::string& text, const std::string&) override {
     messages_.push_back(text);
-    asked_ = true;
     return false;
   }
 
   const TPaneTexts& Texts() const { return texts_; }
-  bool Asked() const { return asked_; }
   std::string Messages() const {
     std::string joined;
     for (const std::string& m : messages_) {
@@ -42,7 +40,6 @@ class TRecordingHost final : public ICalcHost {
  private:
   TPaneTexts texts_;
   std::vector<std::string> messages_;
-  bool asked_ = false;
 };
 
 TPaneStatus StatusOf(TCalcOutcome outcome) {
@@ -65,11 +62,6 @@ TPaneResult CalculatePane(const TPaneTexts& given, std::size_t maxQuoted) {
   TPaneResult result;
   try {
     result.status = StatusOf(Calculate(host, result.records));
-    result.message = host.Messages();
-  } catch (const EAbort&) {
-    // Calculate turns its silent aborts into outcomes; should one escape all
-    // the same, what was asked or shown tells which it was.
-    result.status = host.Asked() ? TPaneStatus::TooMany : TPaneStatus::NoAngle;
     result.message = host.Messages();
   } catch (const EConvertError& e) {
     result.status = TPaneStatus::Error;

@@ -291,7 +291,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
   try {
     parsed = ParseArgs(args);
   } catch (const EUsageError& e) {
-    err << "bentcalc-cli: " << e.what << '\n' << kSheetUsage;
+    err << "bentcalc-cli: " << e.Message() << '\n' << kSheetUsage;
     return ExitCode(TExitStatus::UsageError);
   }
   if (parsed.help) {
@@ -356,7 +356,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TemplateFileStatus(e.Kind()));
   } catch (const EUsageError& e) {
-    err << "bentcalc-cli: " << e.what << '\n' << kSheetUsage;
+    err << "bentcalc-cli: " << e.Message() << '\n' << kSheetUsage;
     return ExitCode(TExitStatus::UsageError);
   }
 }

@@ -138,12 +138,12 @@ class SearchFindsNoAngle : public testing::TestWithParam<TNoAngleRow> {
   void SetUp() override { ResetFpu(); }
 };
 
-TEST_P(SearchFindsNoAngle, ShowsTheMessageThenAbortsSilently) {
+TEST_P(SearchFindsNoAngle, ShowsTheMessageAndSaysSo) {
   const TNoAngleRow& row = GetParam();
   TArcValues v = Given(row.given);
   v.xll = 123;
   TRecordingDialogs dialogs;
-  EXPECT_THROW(SolveArc(v, dialogs), EAbort);
+  EXPECT_EQ(SolveArc(v, dialogs), TSolveResult::NoAngle);
   EXPECT_EQ(dialogs.shown, std::vector<std::string>{kNoAngleShown});
   // No cutting length is computed after the message.
   EXPECT_EQ(v.xll, 123);
@@ -216,9 +216,12 @@ TEST_P(SearchBadInput, EndsInAResultTheMessageOrAFault) {
   TEnd end = TEnd::Solved;
   std::string fault;
   try {
-    EXPECT_EQ(SolveArc(v, dialogs), TSolveResult::Solved);
-  } catch (const EAbort&) {
-    end = TEnd::NoAngle;
+    const TSolveResult result = SolveArc(v, dialogs);
+    if (result == TSolveResult::NoAngle) {
+      end = TEnd::NoAngle;
+    } else {
+      EXPECT_EQ(result, TSolveResult::Solved);
+    }
   } catch (const EMathError& e) {
     end = TEnd::Fault;
     fault = e.Message();
