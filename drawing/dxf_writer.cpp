@@ -1,5 +1,7 @@
+#include <charconv>
 #include <cstdio>
 
+#include "drawing/page_plan.h"
 #include "drawing/template_drawing_detail.h"
 #include "drawing/template_writers.h"
 
@@ -40,6 +42,13 @@ std::string DxfText(std::string_view utf8) {
   return out;
 }
 
+// The bulge in full: a fixed count of decimals would make it 0.
+std::string BulgeText(double bulge) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, bulge);
+  return error == std::errc{} ? std::string(buffer, end) : "0";
+}
+
 class TDxf {
  public:
   explicit TDxf(double scale) : scale_(scale) {}
@@ -66,6 +75,7 @@ class TDxf {
 }  // namespace
 
 std::string TemplateDxf(const TTemplateDrawing& drawing) {
+  CheckDrawingSize(drawing, "DXF");
   const bool inches = drawing.units == TUnits::In;
   const std::string unit = inches ? "in" : "mm";
   TDxf dxf(inches ? 1 / kMmPerInch : 1.0);
@@ -149,6 +159,25 @@ std::string TemplateDxf(const TTemplateDrawing& drawing) {
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "ENTITIES");
   for (const TArcItem& arc : drawing.curve.arcs) {
+    if (NearlyFlat(arc)) {
+      // Its centre is beyond what a reader places the arc from: a polyline
+      // of one bulged segment, the arc from its ends.
+      dxf.Pair(0, "POLYLINE");
+      dxf.Pair(8, LayerName(arc.layer));
+      dxf.Pair(66, "1");
+      dxf.Point(10, {0, 0});
+      dxf.Pair(70, "0");
+      dxf.Pair(0, "VERTEX");
+      dxf.Pair(8, LayerName(arc.layer));
+      dxf.Point(10, arc.ends->start);
+      dxf.Pair(42, BulgeText(arc.ends->bulge));
+      dxf.Pair(0, "VERTEX");
+      dxf.Pair(8, LayerName(arc.layer));
+      dxf.Point(10, arc.ends->end);
+      dxf.Pair(0, "SEQEND");
+      dxf.Pair(8, LayerName(arc.layer));
+      continue;
+    }
     dxf.Pair(0, "ARC");
     dxf.Pair(8, LayerName(arc.layer));
     dxf.Point(10, arc.centre);

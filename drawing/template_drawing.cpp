@@ -1,10 +1,12 @@
 #include "drawing/template_drawing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <numbers>
+#include <stdexcept>
 
 #include "drawing/template_drawing_detail.h"
 
@@ -13,6 +15,28 @@ namespace template_detail {
 TPoint ArcPoint(const TArcItem& arc, double degrees) {
   const double a = degrees * std::numbers::pi / 180;
   return {arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a)};
+}
+
+TPoint ArcStart(const TArcItem& arc) {
+  return arc.ends ? arc.ends->start : ArcPoint(arc, arc.startDegrees);
+}
+
+TPoint ArcEnd(const TArcItem& arc) {
+  return arc.ends ? arc.ends->end : ArcPoint(arc, arc.endDegrees);
+}
+
+TArcItem Moved(TArcItem arc, double scale, TPoint offset) {
+  const auto move = [&](TPoint p) {
+    return TPoint{p.x * scale + offset.x, p.y * scale + offset.y};
+  };
+  arc.centre = move(arc.centre);
+  arc.radius *= scale;
+  if (arc.ends) {
+    arc.ends->start = move(arc.ends->start);
+    arc.ends->end = move(arc.ends->end);
+    arc.ends->mid = move(arc.ends->mid);
+  }
+  return arc;
 }
 
 void Grow(TBox& box, TPoint p) {
@@ -28,9 +52,14 @@ void Grow(TBox& box, const TBox& other) {
 }
 
 TBox ArcBox(const TArcItem& arc) {
-  const TPoint start = ArcPoint(arc, arc.startDegrees);
+  const TPoint start = ArcStart(arc);
   TBox box{start.x, start.y, start.x, start.y};
-  Grow(box, ArcPoint(arc, arc.endDegrees));
+  Grow(box, ArcEnd(arc));
+  if (NearlyFlat(arc)) {
+    // A sweep of microradians about its midpoint: the ends and it hold it.
+    Grow(box, arc.ends->mid);
+    return box;
+  }
   for (double q = std::ceil(arc.startDegrees / 90) * 90; q < arc.endDegrees; q += 90) {
     Grow(box, ArcPoint(arc, q));
   }
@@ -77,7 +106,12 @@ bool SegmentMeetsBox(TPoint a, TPoint b, const TBox& box) {
 }
 
 bool ArcMeetsBox(const TArcItem& arc, const TBox& box) {
-  if (box.Contains(ArcPoint(arc, arc.startDegrees))) return true;
+  if (NearlyFlat(arc)) {
+    // The two halves' chords stray from the arc by a quarter of its sagitta.
+    return SegmentMeetsBox(arc.ends->start, arc.ends->mid, box) ||
+           SegmentMeetsBox(arc.ends->mid, arc.ends->end, box);
+  }
+  if (box.Contains(ArcStart(arc))) return true;
   auto onArc = [&](double x, double y) {
     double deg = std::atan2(y - arc.centre.y, x - arc.centre.x) * 180 / std::numbers::pi;
     while (deg < arc.startDegrees) deg += 360;
@@ -104,9 +138,13 @@ bool ArcMeetsBox(const TArcItem& arc, const TBox& box) {
 }
 
 std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string text = buffer;
+  // to_chars, unlike printf, ignores the locale; the buffer holds every
+  // finite double's 309 integer digits with the decimals.
+  char buffer[400];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (error != std::errc{}) throw std::length_error("number too long for its text");
+  std::string text(buffer, end);
   if (text.find_first_not_of("-0.") == std::string::npos && text.starts_with('-')) {
     text.erase(0, 1);
   }
@@ -134,6 +172,23 @@ std::u32string CodePoints(std::string_view utf8) {
 }  // namespace template_detail
 
 using namespace template_detail;
+
+bool NearlyFlat(const TArcItem& arc) {
+  return arc.ends && arc.ends->bulge < kFlatBulge;
+}
+
+std::pair<TPoint, TPoint> FlatArcControls(const TArcEnds& ends) {
+  // The tangents leave the chord at half the sweep, towards the bulge (to
+  // the right of start -> end for a counter-clockwise arc); the handles are
+  // 4/3 tan(sweep / 4) of the radius long. Both in the bulge b alone.
+  const double b = ends.bulge;
+  const double dx = ends.end.x - ends.start.x, dy = ends.end.y - ends.start.y;
+  const double cosHalf = (1 - b * b) / (1 + b * b), sinHalf = 2 * b / (1 + b * b);
+  const double k = (1 + b * b) / 3;  // handle length per chord length
+  const TPoint t0{(dx * cosHalf + dy * sinHalf) * k, (dy * cosHalf - dx * sinHalf) * k};
+  const TPoint t1{(dx * cosHalf - dy * sinHalf) * k, (dy * cosHalf + dx * sinHalf) * k};
+  return {{ends.start.x + t0.x, ends.start.y + t0.y}, {ends.end.x - t1.x, ends.end.y - t1.y}};
+}
 
 std::string TemplateDate() {
   const std::time_t now = std::time(nullptr);
@@ -229,11 +284,22 @@ TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateIn
     }
   }
   std::vector<TPoint> leftEnds, rightEnds;
+  // The faces' apexes lie on the y axis a thickness apart (the concave face
+  // lowest, the mid face halfway); their ends a face's height below them, at
+  // half its chord. Nothing here subtracts the radius, which may dwarf them.
+  const auto depthOf = [&](TFace f) { return static_cast<int>(f) * sheet.thickness / 2; };
+  const double bulge = std::tan(sheet.radians / 4);
   for (TFace f : drawn) {
     const TLayer layer = f == of ? TLayer::Arc : TLayer::Face2;
-    const TArcItem arc{layer, centre, sheet.Face(f).radius, 90 - half, 90 + half};
+    const TFaceFigures& figures = sheet.Face(f);
+    const double apex = face.height + (depthOf(f) - depthOf(of));
+    const TArcEnds ends{{figures.chord / 2, apex - figures.height},
+                        {-figures.chord / 2, apex - figures.height},
+                        {0, apex},
+                        bulge};
+    const TArcItem arc{layer, centre, figures.radius, 90 - half, 90 + half, ends};
     d.faces.push_back(arc);
-    TPoint left = ArcPoint(arc, arc.endDegrees), right = ArcPoint(arc, arc.startDegrees);
+    TPoint left = ends.end, right = ends.start;
     if (sheet.legs[0] > 0) {
       const TPoint end{left.x - sheet.legs[0] * std::cos(halfRad),
                        left.y - sheet.legs[0] * std::sin(halfRad)};

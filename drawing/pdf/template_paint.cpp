@@ -42,6 +42,12 @@ QPen Pen(TLayer layer, const TPaintMapping& m, bool dashed) {
 // The arc as cubic Béziers of at most 10 degrees: control points at
 // 4/3 tan(a/4) of the radius along the tangents.
 QPainterPath ArcPath(const TArcItem& arc, const TPaintMapping& m) {
+  if (NearlyFlat(arc)) {
+    const auto [c1, c2] = FlatArcControls(*arc.ends);
+    QPainterPath path(Map(m, arc.ends->start));
+    path.cubicTo(Map(m, c1), Map(m, c2), Map(m, arc.ends->end));
+    return path;
+  }
   const double sweep = (arc.endDegrees - arc.startDegrees) * std::numbers::pi / 180;
   const int parts =
       std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (10 * std::numbers::pi / 180))));
