@@ -40,9 +40,17 @@ using TPdfRenderer = std::function<std::string(const TTemplateDrawing&, const TP
 void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
                        const TPaper& paper, TOrientation orientation, const TPdfRenderer& pdf);
 
-// Writes bytes to path through a temporary file in the same folder, renamed
-// over path once complete, so that path holds either its old content or all
-// of the new. A failure (no such folder, no permission, a full disk, path not
-// a regular file) removes the temporary file and throws ETemplateFile
-// (CannotWrite): "cannot write '<path>': <reason>".
+// Writes bytes to path as a careful editor saves: through a temporary file
+// of a short name of its own in the same folder, synced and renamed over the
+// target once complete, so that the target holds either its old content or
+// all of the new. A symbolic link is followed and its target replaced; an
+// existing target keeps its permission bits (and its owner and group where
+// the process may set them); a hard-linked target's other names keep the
+// old content. What a plain write could not touch is refused: a file the
+// user may not write, a path that is not a regular file, a writable file in
+// a folder the user may not write. Interrupted by SIGINT, SIGTERM or SIGHUP
+// (POSIX) the temporary file is removed before the signal takes its course;
+// a file size limit fails the save. A failure throws ETemplateFile
+// (CannotWrite): "cannot write '<path>': <reason>", the target untouched and
+// no temporary left.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
