@@ -32,7 +32,14 @@ void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
                                 "': this build writes no PDF (built without Qt Gui); "
                                 "use .svg or .dxf");
       }
-      WriteFileAtomically(path, pdf(drawing, PlanPages(drawing, paper, orientation)));
+      std::string bytes;
+      try {
+        bytes = pdf(drawing, PlanPages(drawing, paper, orientation));
+      } catch (const ETemplateFile& e) {
+        if (e.Kind() != ETemplateFile::TKind::NoFont) throw;
+        throw ETemplateFile(e.Kind(), "'" + path + "': " + e.Message());
+      }
+      WriteFileAtomically(path, bytes);
       return;
   }
 }

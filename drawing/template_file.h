@@ -17,7 +17,8 @@ class ETemplateFile : public Exception {
   enum class TKind {
     UnknownFormat,  // the extension is not .pdf, .svg or .dxf
     NoPdf,          // a .pdf asked of a build without the PDF writer
-    CannotWrite     // no such folder, no permission, disk full, not a file
+    CannotWrite,    // no such folder, no permission, disk full, not a file
+    NoFont          // the PDF's font is missing or lacks a character of the labels
   };
   ETemplateFile(TKind kind, std::string message) : Exception(std::move(message)), kind_(kind) {}
   TKind Kind() const noexcept { return kind_; }
@@ -35,7 +36,8 @@ using TPdfRenderer = std::function<std::string(const TTemplateDrawing&, const TP
 
 // Writes the template to path in the format its extension names; the paper
 // and orientation matter only for a PDF, which pdf renders (an empty pdf:
-// ETemplateFile NoPdf). Throws TemplateFormatOf's, PlanPages' and
+// ETemplateFile NoPdf). Throws TemplateFormatOf's, PlanPages', the PDF
+// writer's (NoFont, which gets "'<path>': " before its message) and
 // WriteFileAtomically's exceptions; the file is then untouched.
 void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
                        const TPaper& paper, TOrientation orientation, const TPdfRenderer& pdf);
