@@ -150,8 +150,8 @@ std::string CellMessage(const TLayout& layout, const std::vector<std::string>& h
                         const ESheetOption& e) {
   for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
     if (layout.sheetColumn[c] && e.Option() == kSheetColumns[c].option) {
-      return "column '" + std::string(Trim(header[*layout.sheetColumn[c]])) + "': '" + e.Value() +
-             "' " + e.Why();
+      return "column '" + std::string(Trim(header[*layout.sheetColumn[c]])) + "': '" +
+             Quoted(e.Value(), kMessageQuoted) + "' " + e.Why();
     }
   }
   return e.Message();

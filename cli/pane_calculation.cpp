@@ -50,8 +50,8 @@ TPaneStatus StatusOf(TCalcOutcome outcome) {
   return TPaneStatus::Error;  // unreachable: every outcome has its status
 }
 
-// The first maxCharacters characters of a UTF-8 text and "…", or the whole
-// text when it is not longer.
+}  // namespace
+
 std::string Quoted(const std::string& text, std::size_t maxCharacters) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -60,8 +60,6 @@ std::string Quoted(const std::string& text, std::size_t maxCharacters) {
   }
   return text;
 }
-
-}  // namespace
 
 TPaneResult CalculatePane(const TPaneTexts& given, std::size_t maxQuoted) {
   TRecordingHost host(given);
