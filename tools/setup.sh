@@ -20,7 +20,7 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6test6 libgl-dev qt6-translations-l10n
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-dejavu-core locales
   xvfb xauth imagemagick xdotool
   poppler-utils python3-ezdxf
   dpkg-dev file desktop-file-utils appstream lintian
