@@ -174,29 +174,13 @@ TEST(TemplateNumbers, AreWrittenWholeAtAnySize) {
   EXPECT_EQ(template_detail::Fixed(-0.00001, 4), "0.0000");
 }
 
-// A comma-decimal locale for the process: de_DE.UTF-8 if the system has it,
-// otherwise compiled into the scratch folder with localedef (Debian's
-// locales package). False when neither works.
-bool SetGermanLocale(const TScratch& scratch) {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) return true;
-  const std::string dir = scratch.Path("locales");
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' 2>/dev/null";
-  std::filesystem::create_directory(dir);
-  if (std::system(command.c_str()) != 0) return false;
-  setenv("LOCPATH", dir.c_str(), 1);
-  const bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  unsetenv("LOCPATH");
-  return set;
-}
-
 TEST(TemplateNumbers, AreTheSameBytesUnderACommaDecimalLocale) {
   const TTemplateDrawing d = Drawing({.xc = 1000, .jd = 90}, {6, 1.52, 6});
   const std::string svg = TemplateSvg(d), dxf = TemplateDxf(d);
   const std::string label = LengthLabel(2726.555, TUnits::Mm);
   TScratch scratch;
-  if (!SetGermanLocale(scratch)) {
-    GTEST_SKIP() << "no de_DE.UTF-8 locale, and localedef could not make one (install Debian's "
-                    "locales package): the comma-decimal case is not shown";
+  if (!SetGermanLocale(scratch.Path("locales"))) {
+    GTEST_SKIP() << kNoGermanLocale;
   }
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 0.5);
