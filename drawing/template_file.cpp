@@ -16,9 +16,10 @@ TTemplateFormat TemplateFormatOf(std::string_view path) {
                       "'" + std::string(path) + "': not a template file name (.pdf, .svg or .dxf)");
 }
 
-void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
-                       const TPaper& paper, TOrientation orientation, const TPdfRenderer& pdf) {
-  switch (TemplateFormatOf(path)) {
+void WriteTemplateFile(const std::string& path, TTemplateFormat format,
+                       const TTemplateDrawing& drawing, const TPaper& paper,
+                       TOrientation orientation, const TPdfRenderer& pdf) {
+  switch (format) {
     case TTemplateFormat::Svg:
       WriteFileAtomically(path, TemplateSvg(drawing));
       return;

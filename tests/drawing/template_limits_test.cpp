@@ -65,8 +65,10 @@ TEST_P(FlatArc, IsDrawnAtItsTrueSize) {
 
   TScratch scratch;
   const std::string svg = scratch.Path("t.svg"), dxf = scratch.Path("t.dxf");
-  WriteTemplateFile(svg, d, ParsePaper("A4", TUnits::Mm), TOrientation::Auto, {});
-  WriteTemplateFile(dxf, d, ParsePaper("A4", TUnits::Mm), TOrientation::Auto, {});
+  WriteTemplateFile(svg, TTemplateFormat::Svg, d, ParsePaper("A4", TUnits::Mm), TOrientation::Auto,
+                    {});
+  WriteTemplateFile(dxf, TTemplateFormat::Dxf, d, ParsePaper("A4", TUnits::Mm), TOrientation::Auto,
+                    {});
   int arcs = 0;
   for (const auto& r : Records(Read("read_svg.py", svg))) {
     if (r.size() < 3 || r[0] != "path" || r[1] != "ARC") continue;
@@ -133,7 +135,8 @@ TEST_P(DrawingSize, BeyondAHundredMetresIsRefusedForSvgAndDxf) {
   for (const char* format : {"SVG", "DXF"}) {
     const std::string file = scratch.Path(std::string("t.") + format);
     try {
-      WriteTemplateFile(file, d, ParsePaper("A4", TUnits::Mm), TOrientation::Auto, {});
+      WriteTemplateFile(file, TemplateFormatOf(file), d, ParsePaper("A4", TUnits::Mm),
+                        TOrientation::Auto, {});
       EXPECT_EQ(row.message, "") << format;
     } catch (const ETemplateSize& e) {
       std::string message = row.message;
