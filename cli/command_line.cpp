@@ -85,6 +85,7 @@ constexpr std::string_view kHelp =
     "  66 无法打开文件 / the file cannot be opened\n"
     "  69 本版本不能写 PDF / this build writes no PDF (built without Qt Gui)\n"
     "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
+    "  72 sheet --template：缺少 PDF 字体 / the PDF's font WenQuanYi Micro Hei is missing\n"
     "  73 无法写入样板文件 / the template file cannot be written\n"
     "  74 无法写出结果 / the output cannot be written\n";
 

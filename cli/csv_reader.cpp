@@ -101,6 +101,7 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
     return false;
   }
   recordLine_ = line_;
+  std::size_t recordBytes = 0;
 
   while (true) {
     if (cells.size() == kMaxCells) {
@@ -113,7 +114,14 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
         throw ECsvError(opened,
                         "a cell is longer than " + std::to_string(kMaxCellBytes) + " bytes");
       }
+      if (recordBytes == kMaxRecordBytes) {
+        throw ECsvError(recordLine_, "the row's cells are longer than " +
+                                         std::to_string(kMaxRecordBytes) + " bytes together");
+      }
+      // No text holds one, and C strings would end at it.
+      if (c == 0) throw ECsvError(line_, "a cell holds a NUL byte");
       cell += static_cast<char>(c);
+      ++recordBytes;
     };
     if (Peek() == '"') {
       Get();

@@ -22,12 +22,15 @@ class ECsvError : public std::runtime_error {
 // no record and are skipped. Everything else throws ECsvError: a quote inside
 // an unquoted cell, anything but a separator after a closing quote, a quoted
 // cell left open at the end of the input, bytes that are not UTF-8, a cell of
-// more than kMaxCellBytes or a record of more than kMaxCells cells (both found
-// while reading, so that a record never holds more than they allow).
+// more than kMaxCellBytes, a record of more than kMaxCells cells or of cells
+// of more than kMaxRecordBytes together (all found while reading, so that a
+// record never holds more than they allow), a NUL byte in a cell.
 class TCsvReader {
  public:
   static constexpr std::size_t kMaxCellBytes = 64 * 1024;  // a quoted cell without its quotes
   static constexpr std::size_t kMaxCells = 10000;
+  // The bytes of a record's cells together: a list's row is a few hundred.
+  static constexpr std::size_t kMaxRecordBytes = 1 << 20;
 
   explicit TCsvReader(std::istream& in);
 

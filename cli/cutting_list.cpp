@@ -165,7 +165,13 @@ std::string CellMessage(const TLayout& layout, const std::vector<std::string>& h
                         const ESheetInput& e) {
   for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
     if (layout.sheetColumn[c] && e.Input() == kSheetColumns[c].input) {
-      return "column '" + std::string(Trim(header[*layout.sheetColumn[c]])) + "': " + e.Message();
+      // The value quoted as a number's is: its first kMessageQuoted characters.
+      std::string message = e.Message();
+      const std::string whole = "'" + e.Value() + "'";
+      if (message.starts_with(whole)) {
+        message.replace(0, whole.size(), "'" + Quoted(e.Value(), kMessageQuoted) + "'");
+      }
+      return "column '" + std::string(Trim(header[*layout.sheetColumn[c]])) + "': " + message;
     }
   }
   return e.Message();

@@ -15,6 +15,7 @@ enum class TExitStatus {
   MalformedInput = 65,  // the CSV file is not a cutting list
   CannotOpen = 66,      // the file cannot be opened
   NoPdfWriter = 69,     // sheet --template: a .pdf from a build without the PDF writer
+  NoFont = 72,          // sheet --template: the PDF's font is missing or lacks a character
   InternalError = 70,   // an unexpected failure, such as exhausted memory
   CannotCreate = 73,    // sheet --template: the template file cannot be written
   OutputError = 74,     // the output cannot be written

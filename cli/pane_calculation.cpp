@@ -48,14 +48,12 @@ TPaneStatus StatusOf(TCalcOutcome outcome) {
   return TPaneStatus::Error;  // unreachable: every outcome has its status
 }
 
-// The first maxCharacters characters of a UTF-8 text and "…", or the whole
-// text when it is not longer.
+}  // namespace
+
 std::string Quoted(const std::string& text, std::size_t maxCharacters) {
   const std::size_t size = Utf8PrefixSize(text, maxCharacters);
   return size == text.size() ? text : text.substr(0, size) + "…";
 }
-
-}  // namespace
 
 TPaneResult CalculatePane(const TPaneTexts& given, std::size_t maxQuoted) {
   TRecordingHost host(given);

@@ -69,3 +69,7 @@ struct TPaneResult {
 // in the message with its first maxQuoted characters (of UTF-8), followed by
 // "…" when there are more.
 TPaneResult CalculatePane(const TPaneTexts& given, std::size_t maxQuoted = std::string::npos);
+
+// The first maxCharacters characters of a UTF-8 text and "…", or the whole
+// text when it is not longer.
+std::string Quoted(const std::string& text, std::size_t maxCharacters);

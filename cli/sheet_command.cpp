@@ -94,9 +94,9 @@ constexpr std::string_view kSheetHelp =
     "样板 / template: 6 图太大（卷纸页长超过 5080 mm，或超过 500 页）/ the drawing is\n"
     "too large (a roll page beyond 5080 mm, or more than 500 pages); 64 未知扩展名、\n"
     "纸张或方向 / an unknown extension, paper or orientation; 69 本版本不能写 PDF /\n"
-    "this build writes no PDF; 73 无法写入文件 / the file cannot be written (no such\n"
-    "folder, no permission, disk full). 失败时不留半个文件 / no half-written file is\n"
-    "left behind.\n";
+    "this build writes no PDF; 72 缺少字体 / the PDF's font WenQuanYi Micro Hei is\n"
+    "missing; 73 无法写入文件 / the file cannot be written (no such folder, no\n"
+    "permission, disk full). 失败时不留半个文件 / no half-written file is left behind.\n";
 
 enum class TFormat { Text, Csv, Json };
 
@@ -233,6 +233,8 @@ TExitStatus TemplateFileStatus(ETemplateFile::TKind kind) {
       return TExitStatus::UsageError;
     case ETemplateFile::TKind::NoPdf:
       return TExitStatus::NoPdfWriter;
+    case ETemplateFile::TKind::NoFont:
+      return TExitStatus::NoFont;
     case ETemplateFile::TKind::CannotWrite:
       break;
   }

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -5,6 +6,7 @@
 
 #include "common/utf8.h"
 #include "drawing/geometry_detail.h"
+#include "drawing/page_plan.h"
 #include "drawing/template_writers.h"
 
 using namespace template_detail;
@@ -42,6 +44,13 @@ std::string DxfText(std::string_view utf8) {
     }
   }
   return out;
+}
+
+// The bulge in full: a fixed count of decimals would make it 0.
+std::string BulgeText(double bulge) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, bulge);
+  return error == std::errc{} ? std::string(buffer, end) : "0";
 }
 
 class TDxf {
@@ -153,6 +162,25 @@ void WriteEntities(TDxf& dxf, const TDisplayList& curve, const std::vector<TText
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "ENTITIES");
   for (const TArcItem& arc : curve.arcs) {
+    if (NearlyFlat(arc)) {
+      // Its centre is beyond what a reader places the arc from: a polyline
+      // of one bulged segment, the arc from its ends.
+      dxf.Pair(0, "POLYLINE");
+      dxf.Pair(8, LayerName(arc.layer));
+      dxf.Pair(66, "1");
+      dxf.Point(10, {0, 0});
+      dxf.Pair(70, "0");
+      dxf.Pair(0, "VERTEX");
+      dxf.Pair(8, LayerName(arc.layer));
+      dxf.Point(10, arc.ends->start);
+      dxf.Pair(42, BulgeText(arc.ends->bulge));
+      dxf.Pair(0, "VERTEX");
+      dxf.Pair(8, LayerName(arc.layer));
+      dxf.Point(10, arc.ends->end);
+      dxf.Pair(0, "SEQEND");
+      dxf.Pair(8, LayerName(arc.layer));
+      continue;
+    }
     dxf.Pair(0, "ARC");
     dxf.Pair(8, LayerName(arc.layer));
     dxf.Point(10, arc.centre);
@@ -187,6 +215,7 @@ void WriteEntities(TDxf& dxf, const TDisplayList& curve, const std::vector<TText
 }  // namespace
 
 std::string TemplateDxf(const TTemplateDrawing& drawing) {
+  CheckDrawingSize(drawing, "DXF");
   const bool inches = drawing.units == TUnits::In;
   TDxf dxf(inches ? 1 / kMmPerInch : 1.0);
   dxf.Pair(999, "bentcalc 1:1 template; units: " + std::string(inches ? "inches" : "millimetres") +

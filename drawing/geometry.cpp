@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 #include "common/utf8.h"
 #include "drawing/geometry_detail.h"
@@ -11,6 +14,28 @@ namespace template_detail {
 TPoint ArcPoint(const TArcItem& arc, double degrees) {
   const double a = degrees * std::numbers::pi / 180;
   return {arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a)};
+}
+
+TPoint ArcStart(const TArcItem& arc) {
+  return arc.ends ? arc.ends->start : ArcPoint(arc, arc.startDegrees);
+}
+
+TPoint ArcEnd(const TArcItem& arc) {
+  return arc.ends ? arc.ends->end : ArcPoint(arc, arc.endDegrees);
+}
+
+TArcItem Moved(TArcItem arc, double scale, TPoint offset) {
+  const auto move = [&](TPoint p) {
+    return TPoint{p.x * scale + offset.x, p.y * scale + offset.y};
+  };
+  arc.centre = move(arc.centre);
+  arc.radius *= scale;
+  if (arc.ends) {
+    arc.ends->start = move(arc.ends->start);
+    arc.ends->end = move(arc.ends->end);
+    arc.ends->mid = move(arc.ends->mid);
+  }
+  return arc;
 }
 
 void Grow(TBox& box, TPoint p) {
@@ -26,9 +51,14 @@ void Grow(TBox& box, const TBox& other) {
 }
 
 TBox ArcBox(const TArcItem& arc) {
-  const TPoint start = ArcPoint(arc, arc.startDegrees);
+  const TPoint start = ArcStart(arc);
   TBox box{start.x, start.y, start.x, start.y};
-  Grow(box, ArcPoint(arc, arc.endDegrees));
+  Grow(box, ArcEnd(arc));
+  if (NearlyFlat(arc)) {
+    // A sweep of microradians about its midpoint: the ends and it hold it.
+    Grow(box, arc.ends->mid);
+    return box;
+  }
   for (double q = std::ceil(arc.startDegrees / 90) * 90; q < arc.endDegrees; q += 90) {
     Grow(box, ArcPoint(arc, q));
   }
@@ -75,7 +105,12 @@ bool SegmentMeetsBox(TPoint a, TPoint b, const TBox& box) {
 }
 
 bool ArcMeetsBox(const TArcItem& arc, const TBox& box) {
-  if (box.Contains(ArcPoint(arc, arc.startDegrees))) return true;
+  if (NearlyFlat(arc)) {
+    // The two halves' chords stray from the arc by a quarter of its sagitta.
+    return SegmentMeetsBox(arc.ends->start, arc.ends->mid, box) ||
+           SegmentMeetsBox(arc.ends->mid, arc.ends->end, box);
+  }
+  if (box.Contains(ArcStart(arc))) return true;
   auto onArc = [&](double x, double y) {
     double deg = std::atan2(y - arc.centre.y, x - arc.centre.x) * 180 / std::numbers::pi;
     while (deg < arc.startDegrees) deg += 360;
@@ -102,9 +137,13 @@ bool ArcMeetsBox(const TArcItem& arc, const TBox& box) {
 }
 
 std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string text = buffer;
+  // to_chars, unlike printf, ignores the locale; the buffer holds every
+  // finite double's 309 integer digits with the decimals.
+  char buffer[400];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (error != std::errc{}) throw std::length_error("number too long for its text");
+  std::string text(buffer, end);
   if (text.find_first_not_of("-0.") == std::string::npos && text.starts_with('-')) {
     text.erase(0, 1);
   }

@@ -92,8 +92,7 @@ TDisplayList TileMap(const TTemplateDrawing& drawing, const TPagePlan& plan, TBo
     }
   }
   for (TArcItem arc : drawing.faces) {
-    arc.centre = map(arc.centre);
-    arc.radius *= scale;
+    arc = Moved(arc, scale, {area.left - grid.left * scale, area.top - grid.top * scale});
     arc.layer = TLayer::Frame;
     list.arcs.push_back(arc);
   }

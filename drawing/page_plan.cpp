@@ -101,6 +101,14 @@ std::string Mm(double mm) {
 
 }  // namespace
 
+void CheckDrawingSize(const TTemplateDrawing& drawing, std::string_view format) {
+  const double width = drawing.extent.Width(), height = drawing.extent.Height();
+  if (width <= kMaxDrawingSize && height <= kMaxDrawingSize) return;
+  throw ETemplateSize("the drawing is " + FormatFieldNumber(width, "0.000") + " mm wide and " +
+                      FormatFieldNumber(height, "0.000") + " mm high; " + std::string(format) +
+                      " templates are at most " + Mm(kMaxDrawingSize) + " each way");
+}
+
 TPaper ParsePaper(std::string_view text, TUnits units) {
   for (const TSheetSize& s : kSheets) {
     if (EqualsIgnoringAsciiCase(text, s.name)) return {s.name, s.width, s.height, false};
@@ -192,8 +200,7 @@ TDisplayList Cull(const TDisplayList& list, const TBox& window, TPoint offset) {
   TDisplayList out;
   for (TArcItem arc : list.arcs) {
     if (!ArcMeetsBox(arc, window)) continue;
-    arc.centre = Shift(arc.centre, offset);
-    out.arcs.push_back(arc);
+    out.arcs.push_back(Moved(arc, 1, offset));
   }
   for (TLineItem line : list.lines) {
     if (!SegmentMeetsBox(line.from, line.to, window)) continue;
@@ -219,7 +226,7 @@ void Cross(TDisplayList& list, TPoint at) {
   const double arm = 4;
   list.lines.push_back({TLayer::Frame, {at.x - arm, at.y}, {at.x + arm, at.y}});
   list.lines.push_back({TLayer::Frame, {at.x, at.y - arm}, {at.x, at.y + arm}});
-  list.arcs.push_back({TLayer::Frame, at, arm * 0.6, 0, 360});
+  list.arcs.push_back({TLayer::Frame, at, arm * 0.6, 0, 360, std::nullopt});
 }
 
 // The cut lines and registration crosses of the overlaps, in drawing mm: at

@@ -60,6 +60,15 @@ class ETemplateSize : public Exception {
   using Exception::Exception;
 };
 
+// The widest and highest drawing an SVG or a DXF holds (100 m), which any
+// pane the furnaces bend is far below.
+inline constexpr double kMaxDrawingSize = 100000;
+
+// Throws ETemplateSize when the drawing is wider or higher than
+// kMaxDrawingSize (or its extent is not a number): "the drawing is 1E100 mm
+// wide and 5E99 mm high; SVG templates are at most 100000.0 mm each way".
+void CheckDrawingSize(const TTemplateDrawing& drawing, std::string_view format);
+
 struct TTile {
   int row = 0, col = 0;  // from 0, rows from the top
   TBox window;           // the part of the drawing on this page, drawing mm

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "drawing/template_drawing_detail.h"
+#include "drawing/geometry_detail.h"
 #include "profile/profile_text.h"
 
 using namespace template_detail;

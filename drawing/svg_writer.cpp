@@ -66,12 +66,21 @@ void Write(std::string& svg, const TDisplayList& list, const TMap& map) {
   for (const TArcItem& arc : list.arcs) {
     // Counter-clockwise with y up is sweep-flag 0 with SVG's y down; a whole
     // circle as two halves.
+    // A nearly flat arc as the cubic through its ends, as a reader would
+    // place an arc command's far centre no better than the drawing does.
     const double sweep = arc.endDegrees - arc.startDegrees;
     const int parts = sweep >= 359.999 ? 2 : 1;
-    const TPoint start = map(ArcPoint(arc, arc.startDegrees));
+    const TPoint start = map(ArcStart(arc));
     std::string d = "M " + Num(start.x) + " " + Num(start.y);
-    for (int i = 1; i <= parts; ++i) {
-      const TPoint end = map(ArcPoint(arc, arc.startDegrees + sweep * i / parts));
+    if (NearlyFlat(arc)) {
+      const auto [c1, c2] = FlatArcControls(*arc.ends);
+      const TPoint p1 = map(c1), p2 = map(c2), end = map(ArcEnd(arc));
+      d += " C " + Num(p1.x) + " " + Num(p1.y) + " " + Num(p2.x) + " " + Num(p2.y) + " " +
+           Num(end.x) + " " + Num(end.y);
+    }
+    for (int i = 1; i <= parts && !NearlyFlat(arc); ++i) {
+      const TPoint end =
+          map(i == parts ? ArcEnd(arc) : ArcPoint(arc, arc.startDegrees + sweep * i / parts));
       d += " A " + Num(arc.radius) + " " + Num(arc.radius) + " 0 " +
            (sweep / parts > 180 ? "1" : "0") + " 0 " + Num(end.x) + " " + Num(end.y);
     }
@@ -96,6 +105,7 @@ void Write(std::string& svg, const TDisplayList& list, const TMap& map) {
 }  // namespace
 
 std::string TemplateSvg(const TTemplateDrawing& drawing) {
+  CheckDrawingSize(drawing, "SVG");
   const TBox& e = drawing.extent;
   const double footerWidth = CheckBarLength(drawing.units) + 6 + 84;
   const double width = std::max(e.Width(), footerWidth + 2 * kPageMargin);

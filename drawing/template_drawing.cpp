@@ -1,6 +1,7 @@
 #include "drawing/template_drawing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -8,6 +9,23 @@
 #include "sheet/sheet_text.h"
 
 using namespace template_detail;
+
+bool NearlyFlat(const TArcItem& arc) {
+  return arc.ends && arc.ends->bulge < kFlatBulge;
+}
+
+std::pair<TPoint, TPoint> FlatArcControls(const TArcEnds& ends) {
+  // The tangents leave the chord at half the sweep, towards the bulge (to
+  // the right of start -> end for a counter-clockwise arc); the handles are
+  // 4/3 tan(sweep / 4) of the radius long. Both in the bulge b alone.
+  const double b = ends.bulge;
+  const double dx = ends.end.x - ends.start.x, dy = ends.end.y - ends.start.y;
+  const double cosHalf = (1 - b * b) / (1 + b * b), sinHalf = 2 * b / (1 + b * b);
+  const double k = (1 + b * b) / 3;  // handle length per chord length
+  const TPoint t0{(dx * cosHalf + dy * sinHalf) * k, (dy * cosHalf - dx * sinHalf) * k};
+  const TPoint t1{(dx * cosHalf - dy * sinHalf) * k, (dy * cosHalf + dx * sinHalf) * k};
+  return {{ends.start.x + t0.x, ends.start.y + t0.y}, {ends.end.x - t1.x, ends.end.y - t1.y}};
+}
 
 std::string TemplateDate() {
   const std::time_t now = std::time(nullptr);
@@ -90,11 +108,22 @@ void DrawFaces(const TPaneSheet& sheet, TPoint centre, TTemplateDrawing& d) {
     }
   }
   std::vector<TPoint> leftEnds, rightEnds;
+  // The faces' apexes lie on the y axis a thickness apart (the concave face
+  // lowest, the mid face halfway); their ends a face's height below them, at
+  // half its chord. Nothing here subtracts the radius, which may dwarf them.
+  const auto depthOf = [&](TFace f) { return static_cast<int>(f) * sheet.thickness / 2; };
+  const double bulge = std::tan(sheet.radians / 4);
   for (TFace f : drawn) {
     const TLayer layer = f == of ? TLayer::Arc : TLayer::Face2;
-    const TArcItem arc{layer, centre, sheet.Face(f).radius, 90 - half, 90 + half};
+    const TFaceFigures& figures = sheet.Face(f);
+    const double apex = face.height + (depthOf(f) - depthOf(of));
+    const TArcEnds ends{{figures.chord / 2, apex - figures.height},
+                        {-figures.chord / 2, apex - figures.height},
+                        {0, apex},
+                        bulge};
+    const TArcItem arc{layer, centre, figures.radius, 90 - half, 90 + half, ends};
     d.faces.push_back(arc);
-    TPoint left = ArcPoint(arc, arc.endDegrees), right = ArcPoint(arc, arc.startDegrees);
+    TPoint left = ends.end, right = ends.start;
     if (sheet.legs[0] > 0) {
       const TPoint end{left.x - sheet.legs[0] * std::cos(halfRad),
                        left.y - sheet.legs[0] * std::sin(halfRad)};

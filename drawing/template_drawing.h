@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/pane_sheet.h"
@@ -29,6 +30,15 @@ struct TBox {
 // Frame is the page's own furniture (check bar, cut lines, title block).
 enum class TLayer { Arc, Face2, Chord, Ordinates, Text, Frame };
 
+// An arc's ends and midpoint found from its chord and sagitta, and its bulge
+// tan(sweep / 4): a nearly flat arc's centre lies so far off that a double
+// placing the arc from it would lose the arc (and its sweep is lost beside
+// 90 degrees), so its writers draw it from these.
+struct TArcEnds {
+  TPoint start, end, mid;
+  double bulge = 0;
+};
+
 // Counter-clockwise from start to end, angles in degrees from the +x axis.
 struct TArcItem {
   TLayer layer = TLayer::Arc;
@@ -36,7 +46,17 @@ struct TArcItem {
   double radius = 0;
   double startDegrees = 0;
   double endDegrees = 0;
+  std::optional<TArcEnds> ends;  // the template's faces have them
 };
+
+// An arc with ends whose bulge is below kFlatBulge (a sweep of a few
+// microradians): every writer draws it from its ends and bulge, never from
+// its centre.
+inline constexpr double kFlatBulge = 1e-6;
+bool NearlyFlat(const TArcItem& arc);
+// A nearly flat arc as one cubic Bézier from start to end: its two control
+// points.
+std::pair<TPoint, TPoint> FlatArcControls(const TArcEnds& ends);
 
 struct TLineItem {
   TLayer layer = TLayer::Chord;

@@ -1,34 +1,11 @@
 #include "drawing/template_file.h"
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include "common/text_util.h"
 #include "drawing/template_writers.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-[[noreturn]] void CannotWrite(const std::string& path, const std::string& reason) {
-  throw ETemplateFile(ETemplateFile::TKind::CannotWrite, "cannot write '" + path + "': " + reason);
-}
-
-// A name beside path that no other writer picks at the same moment.
-fs::path TemporaryBeside(const fs::path& path) {
-  static std::atomic<unsigned> counter{0};
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  fs::path temp = path;
-  temp += ".tmp-" + std::to_string(now) + "-" + std::to_string(counter++);
-  return temp;
-}
-
-}  // namespace
 
 TTemplateFormat TemplateFormatOf(std::string_view path) {
   const std::string extension = fs::path(std::string(path)).extension().string();
@@ -37,28 +14,6 @@ TTemplateFormat TemplateFormatOf(std::string_view path) {
   if (EqualsIgnoringAsciiCase(extension, ".dxf")) return TTemplateFormat::Dxf;
   throw ETemplateFile(ETemplateFile::TKind::UnknownFormat,
                       "'" + std::string(path) + "': not a template file name (.pdf, .svg or .dxf)");
-}
-
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) CannotWrite(path, "not a regular file");
-  const fs::path temp = TemporaryBeside(path);
-  std::FILE* file = std::fopen(temp.string().c_str(), "wb");
-  if (file == nullptr) CannotWrite(path, std::strerror(errno));
-  std::string reason;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
-    reason = std::strerror(errno);
-  }
-  if (std::fclose(file) != 0 && reason.empty()) reason = std::strerror(errno);
-  if (reason.empty()) {
-    fs::rename(temp, path, ec);
-    if (ec) reason = ec.message();
-  }
-  if (!reason.empty()) {
-    fs::remove(temp, ec);
-    CannotWrite(path, reason);
-  }
 }
 
 void WriteTemplateFile(const std::string& path, TTemplateFormat format,
@@ -78,7 +33,14 @@ void WriteTemplateFile(const std::string& path, TTemplateFormat format,
                                 "': this build writes no PDF (built without Qt Gui); "
                                 "use .svg or .dxf");
       }
-      WriteFileAtomically(path, pdf(drawing, PlanPages(drawing, paper, orientation)));
+      std::string bytes;
+      try {
+        bytes = pdf(drawing, PlanPages(drawing, paper, orientation));
+      } catch (const ETemplateFile& e) {
+        if (e.Kind() != ETemplateFile::TKind::NoFont) throw;
+        throw ETemplateFile(e.Kind(), "'" + path + "': " + e.Message());
+      }
+      WriteFileAtomically(path, bytes);
       return;
   }
 }

@@ -8,7 +8,8 @@
 
 // One SVG document: width, height and viewBox in mm, the drawing above a
 // footer with the check bar and the title block; arcs as exact arc commands
-// (A), text as text in the template's font.
+// (A; a nearly flat arc as the cubic through its ends), text as text in the
+// template's font. Throws ETemplateSize for a drawing beyond kMaxDrawingSize.
 std::string TemplateSvg(const TTemplateDrawing& drawing);
 
 // An AutoCAD R12 ASCII DXF: the faces as ARC entities, chord, rise, legs,
@@ -16,5 +17,6 @@ std::string TemplateSvg(const TTemplateDrawing& drawing);
 // layers ARC, FACE2, CHORD, ORDINATES and TEXT; the chord's midpoint at the
 // origin, the chord on the x axis, coordinates in the drawing's unit (mm, or
 // inches with TUnits::In), which a comment and a text note state. Text beyond
-// ASCII is written as \U+XXXX.
+// ASCII is written as \U+XXXX. A nearly flat face is a POLYLINE of one bulged
+// segment. Throws ETemplateSize for a drawing beyond kMaxDrawingSize.
 std::string TemplateDxf(const TTemplateDrawing& drawing);

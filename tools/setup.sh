@@ -20,7 +20,7 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6test6 libgl-dev qt6-translations-l10n
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-dejavu-core locales
   xvfb xauth imagemagick xdotool
   poppler-utils python3-ezdxf
   dpkg-dev file desktop-file-utils appstream lintian
@@ -36,6 +36,14 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The tests' comma-decimal locale (they compile one themselves, more slowly,
+# when the system has none).
+if [ "$mode" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "no de_DE.UTF-8 locale made"
 fi
 
 jobs=$(nproc)

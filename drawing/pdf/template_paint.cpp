@@ -7,15 +7,18 @@
 #include <QPageLayout>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <set>
 #include <string_view>
 
 #include "calc/errors.h"
 #include "common/text_util.h"
+#include "drawing/template_file.h"
 
 namespace {
 
@@ -42,6 +45,12 @@ QPen Pen(TLayer layer, const TPaintMapping& m, bool dashed) {
 // The arc as cubic Béziers of at most 10 degrees: control points at
 // 4/3 tan(a/4) of the radius along the tangents.
 QPainterPath ArcPath(const TArcItem& arc, const TPaintMapping& m) {
+  if (NearlyFlat(arc)) {
+    const auto [c1, c2] = FlatArcControls(*arc.ends);
+    QPainterPath path(Map(m, arc.ends->start));
+    path.cubicTo(Map(m, c1), Map(m, c2), Map(m, arc.ends->end));
+    return path;
+  }
   const double sweep = (arc.endDegrees - arc.startDegrees) * std::numbers::pi / 180;
   const int parts =
       std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (10 * std::numbers::pi / 180))));
@@ -204,8 +213,50 @@ void EnsureGuiApplication() {
   (void)application;
 }
 
+namespace {
+
+// Every character of the labels in the template's own font: Qt would set a
+// missing one in a box, or in a stand-in font that is not embedded as said.
+void CheckFont(const TTemplateDrawing& drawing, const TPagePlan& plan) {
+  QFont font(kTemplateFontFamily);
+  font.setPixelSize(kFontPixels);
+  const QRawFont raw = QRawFont::fromFont(font);
+  const std::string family = kTemplateFontFamily;
+  if (!raw.isValid() || raw.familyName() != QString::fromUtf8(family)) {
+    throw ETemplateFile(ETemplateFile::TKind::NoFont,
+                        "the font " + family +
+                            " is not installed (Debian: fonts-wqy-microhei); the labels would "
+                            "not print");
+  }
+  std::vector<const TTextItem*> texts;
+  for (const TTextItem& t : drawing.curve.texts) texts.push_back(&t);
+  const TPage first = LayOutPage(drawing, plan, 0);
+  for (const TTextItem& t : first.furniture.texts) texts.push_back(&t);
+  std::set<char32_t> missing;
+  for (const TTextItem* t : texts) {
+    for (const char32_t c :
+         QString::fromUtf8(t->text.data(), static_cast<qsizetype>(t->text.size())).toUcs4()) {
+      if (c > ' ' && !raw.supportsCharacter(c)) missing.insert(c);
+    }
+  }
+  if (missing.empty()) return;
+  std::string list;
+  for (const char32_t c : missing) {
+    char code[16];
+    std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
+    list += code;
+    if (list.size() > 60) break;
+  }
+  throw ETemplateFile(ETemplateFile::TKind::NoFont, "the font " + family + " lacks " +
+                                                        std::to_string(missing.size()) +
+                                                        " characters of the labels:" + list);
+}
+
+}  // namespace
+
 std::string TemplatePdf(const TTemplateDrawing& drawing, const TPagePlan& plan) {
   EnsureGuiApplication();
+  if (!plan.pages.empty()) CheckFont(drawing, plan);
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   {

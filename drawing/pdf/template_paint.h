@@ -44,7 +44,11 @@ bool PaintTemplatePages(QPagedPaintDevice& device, const TTemplateDrawing& drawi
 // size, and a viewer preference asking print dialogs for 100 % (PrintScaling
 // /None) rather than fit to page. Creates a QGuiApplication on
 // Qt's offscreen platform first when the program has none (the command line).
-// Throws Exception when Qt cannot paint the PDF.
+// Throws ETemplateFile (NoFont) when the template's font is not installed or
+// lacks a character of the labels (which would print as blank boxes): "the
+// font WenQuanYi Micro Hei is not installed (Debian: fonts-wqy-microhei);
+// the labels would not print", or "... lacks 2 characters of the labels:
+// U+4E00 ...". Throws Exception when Qt cannot paint the PDF.
 std::string TemplatePdf(const TTemplateDrawing& drawing, const TPagePlan& plan);
 
 // For a program without a window: a QGuiApplication on the offscreen platform

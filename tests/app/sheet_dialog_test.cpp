@@ -477,6 +477,7 @@ struct TExportRow {
   const char* name;
   QPushButton* TSheetDialog::*button;
   const char* file;
+  bool commaLocale = false;  // the window runs under de_DE.UTF-8, the command line under C
 };
 void PrintTo(const TExportRow& row, std::ostream* os) {
   *os << row.name;
@@ -486,10 +487,14 @@ class Export : public SheetDialogTest, public testing::WithParamInterface<TExpor
 
 TEST_P(Export, WritesWhatTheCommandLineWrites) {
   const TExportRow& row = GetParam();
+  if (row.commaLocale && !drawing_test::SetGermanLocale(Path("locales"))) {
+    GTEST_SKIP() << drawing_test::kNoGermanLocale;
+  }
   TSheetDialog* dialog = OpenedDialog();
   dialog->stationEdit->setText("100");
   sheetPlatform_->saveAs = scratch_.filePath(row.file);
   (dialog->*row.button)->click();
+  std::setlocale(LC_ALL, "C");
   ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
 
   std::ostringstream out, err;
@@ -506,11 +511,15 @@ TEST_P(Export, WritesWhatTheCommandLineWrites) {
             QStringLiteral("已写入 / written: ") + sheetPlatform_->saveAs);
 }
 
-INSTANTIATE_TEST_SUITE_P(SheetDialog, Export,
-                         testing::Values(TExportRow{"Pdf", &TSheetDialog::pdfButton, "t.pdf"},
-                                         TExportRow{"Svg", &TSheetDialog::svgButton, "t.svg"},
-                                         TExportRow{"Dxf", &TSheetDialog::dxfButton, "t.dxf"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SheetDialog, Export,
+    testing::Values(TExportRow{"Pdf", &TSheetDialog::pdfButton, "t.pdf"},
+                    TExportRow{"Svg", &TSheetDialog::svgButton, "t.svg"},
+                    TExportRow{"Dxf", &TSheetDialog::dxfButton, "t.dxf"},
+                    TExportRow{"PdfUnderACommaLocale", &TSheetDialog::pdfButton, "t.pdf", true},
+                    TExportRow{"SvgUnderACommaLocale", &TSheetDialog::svgButton, "t.svg", true},
+                    TExportRow{"DxfUnderACommaLocale", &TSheetDialog::dxfButton, "t.dxf", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetDialogTest, DivisionsAreNamedAsTheDialogNamesThem) {
   TSheetDialog* dialog = OpenedDialog();

@@ -93,8 +93,16 @@ constexpr const char* kNotUtf8 = "the text is not UTF-8";
 constexpr const char* kCutCharacter = "the input ends inside a UTF-8 character";
 constexpr const char* kLongCell = "a cell is longer than 65536 bytes";
 constexpr const char* kManyCells = "the row has more than 10000 cells";
+constexpr const char* kLongRow = "the row's cells are longer than 1048576 bytes together";
+constexpr const char* kNul = "a cell holds a NUL byte";
 constexpr std::size_t kCell = TCsvReader::kMaxCellBytes;
 constexpr std::size_t kCells = TCsvReader::kMaxCells;
+
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 // count quotes, each written doubled inside a quoted cell.
 std::string Quotes(std::size_t count) {
@@ -124,7 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"doubled_quotes_count_once_and_over", "\"" + Quotes(kCell + 1) + "\"", 1,
                    kLongCell},
         TErrorCase{"cells_over_the_limit", "a\n" + std::string(kCells, ','), 2, kManyCells},
-        TErrorCase{"empty_cells_of_a_long_row", "a\n" + std::string(1000000, ','), 2, kManyCells}),
+        TErrorCase{"empty_cells_of_a_long_row", "a\n" + std::string(1000000, ','), 2, kManyCells},
+        TErrorCase{"row_over_the_limit_of_cells_at_theirs",
+                   "a\nb\n" + Repeated(std::string(kCell, 'x') + ",", 16) + "x", 3, kLongRow},
+        TErrorCase{"quoted_row_over_the_limit_names_its_first_line",
+                   "a\n" + Repeated("\"" + std::string(kCell - 1, 'x') + "\n\",", 16) + "xy", 2,
+                   kLongRow},
+        TErrorCase{"nul_in_a_cell", std::string("a,b\nc,d\0e\n", 11), 2, kNul},
+        TErrorCase{"nul_alone", std::string("\0", 1), 1, kNul},
+        TErrorCase{"nul_in_a_quoted_cell_names_its_line", std::string("\"a\nb\0\"", 7), 2, kNul}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, CellsAndRowsAtTheLimitsAreRead) {
@@ -136,6 +152,15 @@ TEST(CsvReader, CellsAndRowsAtTheLimitsAreRead) {
   EXPECT_EQ(records[0][0], std::string(kCell - 2, 'y') + "\"\"");
   EXPECT_EQ(records[0][1], cell);
   EXPECT_EQ(records[1].size(), kCells);
+}
+
+TEST(CsvReader, ARowOfCellsAtTheirLimitUpToTheRowsIsRead) {
+  // 16 cells of 64 KiB are the row's 1 MiB.
+  const auto records =
+      ReadAll("a\n" + Repeated(std::string(kCell, 'x') + ",", 15) + std::string(kCell, 'x'));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].size(), 16u);
+  static_assert(TCsvReader::kMaxRecordBytes == 16 * TCsvReader::kMaxCellBytes);
 }
 
 TEST(CsvReader, CountsPhysicalLinesForEachRecord) {

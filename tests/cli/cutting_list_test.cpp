@@ -129,6 +129,12 @@ TEST(CuttingList, HeaderOnlyGivesHeaderOnly) {
                        "arc,radius,chord,height,degrees,radians,cut,thickness,status,message\n");
 }
 
+std::string Repeat(const std::string& piece, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
 struct TMalformedCase {
   const char* name;
   std::string input;
@@ -186,7 +192,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "bentcalc-cli: list.csv:3: a cell is longer than 65536 bytes\n"},
         TMalformedCase{"row_of_a_million_commas",
                        "arc,radius\n500,1000\n" + std::string(1000000, ',') + "\n",
-                       "bentcalc-cli: list.csv:3: the row has more than 10000 cells\n"}),
+                       "bentcalc-cli: list.csv:3: the row has more than 10000 cells\n"},
+        TMalformedCase{"header_of_cells_at_their_limit_over_the_rows",
+                       "arc,radius," + Repeat(std::string(65536, 'x') + ",", 20) + "\n500,1000\n",
+                       "bentcalc-cli: list.csv:1: the row's cells are longer than 1048576 bytes "
+                       "together\n"},
+        TMalformedCase{"nul_byte_in_a_cell",
+                       std::string("arc,radius\n500,1000\n5\0"
+                                   "00,1000\n",
+                                   30),
+                       "bentcalc-cli: list.csv:3: a cell holds a NUL byte\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TQuotedCase {
@@ -315,6 +330,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {"", "", "", "error",
                        "column 'glass': '6+1.52' is not a build-up such as 6 or 6+1.52+6 (an odd "
                        "count of thicknesses, each above 0)"}},
+        TSheetRowCase{"long_glass_cell_quoted_at_two_hundred_characters",
+                      "radius,degrees,glass",
+                      "1000,90," + std::string(60000, 'x'),
+                      {"", "", "", "error",
+                       "column 'glass': '" + std::string(200, 'x') +
+                           "…' is not a build-up such as 6 or 6+1.52+6 (an odd count of "
+                           "thicknesses, each above 0)"}},
+        TSheetRowCase{"long_chinese_legs_cell_cut_at_a_character",
+                      "radius,degrees,legs",
+                      "1000,90," + Times("直", 300),
+                      {"", "", "", "error",
+                       "column 'legs': '" + Times("直", 200) +
+                           "…' is not one or two lengths such as 50 or 50,80 (each 0 or more)"}},
         TSheetRowCase{
             "unknown_face_named_as_the_header_names_it",
             "弧长,半径, 基准面 ",

@@ -102,6 +102,36 @@ TEST_F(Program, PdfTemplateWithoutADisplay) {
 #endif
 }
 
+TEST_F(Program, PdfTemplateWithoutItsFontIsRefused) {
+#if !defined(BENTCALC_HAVE_PDF) || defined(_WIN32)
+  GTEST_SKIP() << "no PDF writer, or no fontconfig to hide the font from";
+#else
+  // A fontconfig that knows only DejaVu, which has no Chinese: the labels
+  // would print as boxes.
+  WriteFile("fonts.conf",
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>"
+            "<dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
+                PathOf("cache") + "</cachedir></fontconfig>\n");
+  const char* old = std::getenv("FONTCONFIG_FILE");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("FONTCONFIG_FILE", PathOf("fonts.conf").c_str(), 1);
+  const std::string pdf = PathOf("t.pdf");
+  const int status =
+      Run({"sheet", "--chord", "1000", "--degrees", "90", "--template", pdf, "--format", "csv"});
+  if (saved) {
+    setenv("FONTCONFIG_FILE", saved->c_str(), 1);
+  } else {
+    unsetenv("FONTCONFIG_FILE");
+  }
+  EXPECT_EQ(status, 72);
+  EXPECT_EQ(err_, "bentcalc-cli: '" + pdf +
+                      "': the font WenQuanYi Micro Hei is not installed (Debian: "
+                      "fonts-wqy-microhei); the labels would not print\n");
+  EXPECT_EQ(out_, "");
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(pdf)));
+#endif
+}
+
 TEST_F(Program, ConversionErrorExits4) {
   EXPECT_EQ(Run({"--arc", "1.2.3"}), 4);
   EXPECT_EQ(err_, "'1.2.3' is not a valid floating point value.\n");

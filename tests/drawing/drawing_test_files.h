@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +50,25 @@ class TScratch {
  private:
   std::filesystem::path dir_;
 };
+
+// A comma-decimal locale for the process: de_DE.UTF-8 if the system has it,
+// otherwise compiled into folder with localedef (Debian's locales package).
+// False when neither works.
+inline bool SetGermanLocale(const std::string& folder) {
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) return true;
+  std::filesystem::create_directories(folder);
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  setenv("LOCPATH", folder.c_str(), 1);
+  const bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  unsetenv("LOCPATH");
+  return set;
+}
+
+inline constexpr const char kNoGermanLocale[] =
+    "no de_DE.UTF-8 locale, and localedef could not make one (install Debian's locales "
+    "package): the comma-decimal case is not shown";
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

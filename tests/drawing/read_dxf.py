@@ -1,7 +1,8 @@
 """Reads a DXF template with ezdxf and prints, one per line: "version V",
 "insunits N", "layer NAME" for every layer, then every entity of the model
 space: "ARC layer cx cy r start end", "LINE layer x1 y1 x2 y2",
-"TEXT layer height text" (\\U+XXXX decoded)."""
+"TEXT layer height text" (\\U+XXXX decoded), "POLYLINE layer x y bulge ..."
+for each vertex."""
 import sys
 
 import ezdxf
@@ -20,6 +21,11 @@ for e in doc.modelspace():
     elif kind == "LINE":
         a, b = e.dxf.start, e.dxf.end
         print("LINE", e.dxf.layer, a.x, a.y, b.x, b.y)
+    elif kind == "POLYLINE":
+        numbers = []
+        for v in e.vertices:
+            numbers += [v.dxf.location.x, v.dxf.location.y, v.dxf.bulge]
+        print("POLYLINE", e.dxf.layer, *numbers)
     elif kind == "TEXT":
         print("TEXT", e.dxf.layer, e.dxf.height, decode_dxf_unicode(e.dxf.text))
     else:
