@@ -21,9 +21,9 @@ struct TNormalised {
   std::vector<std::array<TLd, 2>> p;
 };
 
-TNormalised Normalise(std::span<const TPoint> points) {
+TNormalised Normalise(std::span<const TFitPoint> points) {
   TNormalised n;
-  for (const TPoint& q : points) {
+  for (const TFitPoint& q : points) {
     n.mx += q.x;
     n.my += q.y;
   }
@@ -31,7 +31,7 @@ TNormalised Normalise(std::span<const TPoint> points) {
   n.my /= static_cast<TLd>(points.size());
   TLd sum = 0;
   n.p.reserve(points.size());
-  for (const TPoint& q : points) {
+  for (const TFitPoint& q : points) {
     const TLd u = q.x - n.mx, v = q.y - n.my;
     n.p.push_back({u, v});
     sum += u * u + v * v;
@@ -151,10 +151,10 @@ struct TSpan {
   TLd radians = 0;
 };
 
-TSpan SpanOf(std::span<const TPoint> points, TLd cx, TLd cy) {
+TSpan SpanOf(std::span<const TFitPoint> points, TLd cx, TLd cy) {
   std::vector<TLd> angles;
   angles.reserve(points.size());
-  for (const TPoint& q : points) angles.push_back(std::atan2(q.y - cy, q.x - cx));
+  for (const TFitPoint& q : points) angles.push_back(std::atan2(q.y - cy, q.x - cx));
   std::sort(angles.begin(), angles.end());
   const TLd twoPi = 2 * std::numbers::pi_v<TLd>;
   TLd gap = angles.front() + twoPi - angles.back();
@@ -171,13 +171,13 @@ TSpan SpanOf(std::span<const TPoint> points, TLd cx, TLd cy) {
   return span;
 }
 
-TCircleFit Result(std::span<const TPoint> points, TLd cx, TLd cy, TLd r, int iterations) {
+TCircleFit Result(std::span<const TFitPoint> points, TLd cx, TLd cy, TLd r, int iterations) {
   TCircleFit fit;
   fit.circle = {static_cast<double>(cx), static_cast<double>(cy), static_cast<double>(r)};
   fit.iterations = iterations;
   TLd sum = 0, largest = 0;
   fit.residuals.reserve(points.size());
-  for (const TPoint& q : points) {
+  for (const TFitPoint& q : points) {
     const TLd d = std::hypot(q.x - cx, q.y - cy) - r;
     fit.residuals.push_back(static_cast<double>(d));
     sum += d * d;
@@ -194,7 +194,7 @@ TCircleFit Result(std::span<const TPoint> points, TLd cx, TLd cy, TLd r, int ite
 
 }  // namespace
 
-void CheckFitPoints(std::span<const TPoint> points) {
+void CheckFitPoints(std::span<const TFitPoint> points) {
   using K = EFitInput::TKind;
   if (points.size() < 3) {
     throw EFitInput(K::TooFew, Count(points.size()) + ": a circle needs at least 3");
@@ -236,7 +236,7 @@ void CheckFitPoints(std::span<const TPoint> points) {
   }
 }
 
-TCircleFit FitCircle(std::span<const TPoint> points) {
+TCircleFit FitCircle(std::span<const TFitPoint> points) {
   CheckFitPoints(points);
   const TNormalised n = Normalise(points);
   // Kasa: u^2 + v^2 + D u + E v + F = 0 in least squares; the sums of u and v
@@ -262,7 +262,7 @@ TCircleFit FitCircle(std::span<const TPoint> points) {
   return Result(points, n.mx + n.scale * a, n.my + n.scale * b, n.scale * std::fabs(r), iterations);
 }
 
-TCircleFit PlaceCircle(std::span<const TPoint> points, double radius, const TCircle& start) {
+TCircleFit PlaceCircle(std::span<const TFitPoint> points, double radius, const TCircle& start) {
   CheckFitPoints(points);
   const TNormalised n = Normalise(points);
   // Start with the circle touching the middle of the start circle's arc, its

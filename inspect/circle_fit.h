@@ -12,7 +12,7 @@
 
 #include "calc/errors.h"
 
-struct TPoint {
+struct TFitPoint {
   double x = 0;
   double y = 0;
 };
@@ -63,17 +63,17 @@ struct TCircleFit {
 
 // Checks points for a fit: at least 3, at most kMaxFitPoints, every
 // coordinate finite, not collinear. Throws EFitInput.
-void CheckFitPoints(std::span<const TPoint> points);
+void CheckFitPoints(std::span<const TFitPoint> points);
 
 // The circle nearest the points in the geometric least-squares sense: the
 // algebraic (Kasa) fit on the centred, scaled points as the start, refined by
 // Levenberg-Marquardt on the distances. Points exactly on a circle give it to
 // rounding in any frame; three points give their circumcircle. Throws
 // EFitInput (see CheckFitPoints).
-TCircleFit FitCircle(std::span<const TPoint> points);
+TCircleFit FitCircle(std::span<const TFitPoint> points);
 
 // A circle of the given radius (> 0) moved onto the points: its centre
 // minimises the sum of squared distances of the points from it, starting on
 // the side of the points where start (a fitted circle) has its centre. The
 // residuals as FitCircle's: positive outside the circle, the convex side.
-TCircleFit PlaceCircle(std::span<const TPoint> points, double radius, const TCircle& start);
+TCircleFit PlaceCircle(std::span<const TFitPoint> points, double radius, const TCircle& start);

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "calc/c_number.h"
+#include "calc/field_number.h"
 #include "common/text_util.h"
+#include "inspect/inspection_record.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ TCheck Check(TToleranceName name, double measured, double design, double toleran
   return check;
 }
 
-TDeviation DeviationOf(std::span<const TPoint> points, const TDesignFace& design,
+TDeviation DeviationOf(std::span<const TFitPoint> points, const TDesignFace& design,
                        const TCircleFit& fit) {
   const TCircleFit placed = PlaceCircle(points, design.radius, fit.circle);
   TDeviation deviation;
@@ -123,4 +125,42 @@ std::vector<std::optional<double>> ParseHeights(std::string_view text) {
     values.push_back(value);
   }
   return values;
+}
+
+std::string_view CheckCaption(TToleranceName name) {
+  switch (name) {
+    case TToleranceName::Shape:
+      return "吻合度 shape";
+    case TToleranceName::Radius:
+      return "半径 radius";
+    case TToleranceName::Chord:
+      return "弦长 chord";
+    case TToleranceName::Height:
+      return "拱高 height";
+    case TToleranceName::Girth:
+      return "弧长 girth";
+  }
+  return "";
+}
+
+std::string Mm3(double mm) {
+  return FormatFieldNumber(mm, "0.000");
+}
+
+std::string Mm3(const std::optional<double>& mm) {
+  return mm ? Mm3(*mm) : "-";
+}
+
+std::string InspectionQrText(const TInspectionRecord& record) {
+  std::string text = "bentcalc inspection\nid: " + (record.id.empty() ? "-" : record.id) +
+                     "\nverdict: " + (record.result.pass ? "pass" : "fail") + "\nmax deviation: ";
+  text += record.result.deviation ? Mm3(record.result.deviation->max) + " mm" : "-";
+  return text + "\n";
+}
+
+std::string ShortText(std::string_view text) {
+  if (text.size() <= 40) return std::string(text);
+  std::size_t cut = 40;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "…";
 }

@@ -32,7 +32,7 @@ struct TTapeFigures {
 
 struct TInspectionInput {
   TDesignFace design;
-  std::vector<TPoint> points;  // none, or at least 3
+  std::vector<TFitPoint> points;  // none, or at least 3
   TTapeFigures tape;
   TTolerances tolerances;
 };
@@ -75,7 +75,7 @@ TInspection Inspect(const TInspectionInput& input);
 // height); stations not measured are left out, stations names the station
 // each point is from.
 struct TStationPoints {
-  std::vector<TPoint> points;
+  std::vector<TFitPoint> points;
   std::vector<std::size_t> stations;
 };
 TStationPoints StationPoints(std::span<const double> fromMid,
@@ -94,6 +94,10 @@ inline constexpr std::size_t kMaxHeights = 10001;
 // Reads "12.5 30 - 31.2": values separated by blanks or commas, `-` for a
 // station not measured; a value is a plain decimal with an optional sign.
 std::vector<std::optional<double>> ParseHeights(std::string_view text);
+
+// text as a message quotes it: at most its first 40 bytes, cut at a UTF-8
+// character's start, then "…" when there was more.
+std::string ShortText(std::string_view text);
 
 // A plain decimal length, "-1.5", "12", ".5": an optional sign, digits with at
 // most one point, finite; nullopt otherwise.

@@ -18,8 +18,8 @@ constexpr double kPi = std::numbers::pi;
 
 // count points of the circle (cx, cy, r) from angle `from` to `to` (radians,
 // measured from the +x axis).
-std::vector<TPoint> Arc(double cx, double cy, double r, double from, double to, int count) {
-  std::vector<TPoint> points;
+std::vector<TFitPoint> Arc(double cx, double cy, double r, double from, double to, int count) {
+  std::vector<TFitPoint> points;
   for (int i = 0; i < count; ++i) {
     const double t = from + (to - from) * i / (count - 1);
     points.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(AnyFrame, ExactCircle,
 TEST(ThreePoints, GiveTheirCircumcircle) {
   // (0,0), (4,0), (0,3): the circumcircle has its centre at the hypotenuse's
   // midpoint (2, 1.5) and radius 2.5.
-  const std::vector<TPoint> points = {{0, 0}, {4, 0}, {0, 3}};
+  const std::vector<TFitPoint> points = {{0, 0}, {4, 0}, {0, 3}};
   const TCircleFit fit = FitCircle(points);
   EXPECT_NEAR(fit.circle.cx, 2, 1e-14);
   EXPECT_NEAR(fit.circle.cy, 1.5, 1e-14);
@@ -76,7 +76,7 @@ TEST(ThreePoints, GiveTheirCircumcircle) {
 
 TEST(MeasuredSpan, IsTheArcHoldingThePoints) {
   // 60 degrees of a 1000 mm circle, the points given out of order.
-  std::vector<TPoint> points = Arc(0, 0, 1000, kPi / 3, 2 * kPi / 3, 7);
+  std::vector<TFitPoint> points = Arc(0, 0, 1000, kPi / 3, 2 * kPi / 3, 7);
   std::swap(points[0], points[5]);
   const TCircleFit fit = FitCircle(points);
   EXPECT_NEAR(fit.radians, kPi / 3, 1e-12);
@@ -87,7 +87,7 @@ TEST(MeasuredSpan, IsTheArcHoldingThePoints) {
 TEST(Residuals, ArePositiveOutsideInThePointsOrder) {
   // Four points of radius 100 and one pushed 1 mm out: the fit's residual of
   // that point is the largest and positive.
-  std::vector<TPoint> points = Arc(0, 0, 100, 0, kPi / 2, 5);
+  std::vector<TFitPoint> points = Arc(0, 0, 100, 0, kPi / 2, 5);
   points[2] = {101 * std::cos(kPi / 4), 101 * std::sin(kPi / 4)};
   const TCircleFit fit = FitCircle(points);
   ASSERT_EQ(fit.residuals.size(), 5u);
@@ -99,7 +99,7 @@ TEST(Residuals, ArePositiveOutsideInThePointsOrder) {
 }
 
 TEST(PlacedCircle, OfTheFitsRadiusIsTheFit) {
-  const std::vector<TPoint> points = Arc(10, -5, 800, 1.0, 2.0, 12);
+  const std::vector<TFitPoint> points = Arc(10, -5, 800, 1.0, 2.0, 12);
   const TCircleFit fit = FitCircle(points);
   // Started a long way off, on the right side.
   const TCircleFit placed = PlaceCircle(points, 800, {200, 300, 700});
@@ -112,7 +112,7 @@ TEST(PlacedCircle, OfTheFitsRadiusIsTheFit) {
 
 struct TRefusedRow {
   const char* name;
-  std::vector<TPoint> points;
+  std::vector<TFitPoint> points;
   std::string message;
   friend void PrintTo(const TRefusedRow& row, std::ostream* os) { *os << row.name; }
 };
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RefusedPoints, BeyondTheBound) {
-  std::vector<TPoint> points = Arc(0, 0, 1000, 0, 1, kMaxFitPoints + 1);
+  std::vector<TFitPoint> points = Arc(0, 0, 1000, 0, 1, kMaxFitPoints + 1);
   EXPECT_THAT([&] { FitCircle(points); },
               ThrowsMessage<EFitInput>("100001 points: at most 100000"));
   points.pop_back();

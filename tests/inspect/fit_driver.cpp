@@ -11,8 +11,8 @@
 int main() {
   double radius = 0;
   if (!(std::cin >> radius)) return 2;
-  std::vector<TPoint> points;
-  TPoint p;
+  std::vector<TFitPoint> points;
+  TFitPoint p;
   while (std::cin >> p.x >> p.y) points.push_back(p);
   try {
     const TCircleFit fit = FitCircle(points);

@@ -24,8 +24,8 @@ TDesignFace Design1000() {
 
 // Points of a circle of radius r whose arc's top is at height h above the
 // x axis, at the given x.
-std::vector<TPoint> OnCircle(double r, double top, const std::vector<double>& xs) {
-  std::vector<TPoint> points;
+std::vector<TFitPoint> OnCircle(double r, double top, const std::vector<double>& xs) {
+  std::vector<TFitPoint> points;
   for (double x : xs) points.push_back({x, top - r + std::sqrt(r * r - x * x)});
   return points;
 }
@@ -54,7 +54,7 @@ TEST(Deviation, OfTheDesignItselfIsNone) {
 
 TEST(Deviation, OfOnePointPushedOutIsPositiveAndTheLargest) {
   const TDesignFace design = Design1000();
-  std::vector<TPoint> points =
+  std::vector<TFitPoint> points =
       OnCircle(1000, design.height, {-500, -375, -250, -125, 0, 125, 250, 375, 500});
   points[6].y += 4;  // 4 mm out on the convex side
   const TInspection result = Inspect({design, points, {}, Tolerances(3, {}, {}, {}, {})});
@@ -77,11 +77,11 @@ TEST(Deviation, DoesNotDependOnWhereTheDesignSits) {
   // The same pane measured a few mm off and tilted: the design is placed on
   // the points, so only the shape counts.
   const TDesignFace design = Design1000();
-  const std::vector<TPoint> points =
+  const std::vector<TFitPoint> points =
       OnCircle(1010, design.height, {-500, -300, -100, 100, 300, 500});
-  std::vector<TPoint> moved;
+  std::vector<TFitPoint> moved;
   const double c = std::cos(0.02), s = std::sin(0.02);
-  for (const TPoint& p : points) moved.push_back({c * p.x - s * p.y + 3, s * p.x + c * p.y - 7});
+  for (const TFitPoint& p : points) moved.push_back({c * p.x - s * p.y + 3, s * p.x + c * p.y - 7});
   const TInspection a = Inspect({design, points, {}, {}});
   const TInspection b = Inspect({design, moved, {}, {}});
   for (std::size_t i = 0; i < points.size(); ++i) {
