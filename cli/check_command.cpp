@@ -35,7 +35,7 @@ constexpr std::string_view kCheckUsage =
     "[--measured-chord MM] [--measured-height MM] [--measured-girth MM] [--tolerances FILE] "
     "[--shape-tolerance MM] [--radius-tolerance MM] [--chord-tolerance MM] "
     "[--height-tolerance MM] [--girth-tolerance MM] [--format text|csv|json] "
-    "[--report FILE.pdf [--id MARK] [--order TEXT] [--inspector NAME]]\n";
+    "[--id MARK] [--order TEXT] [--inspector NAME] [--report FILE.pdf]\n";
 
 constexpr std::string_view kCheckHelp =
     "  bentcalc-cli check [曲线两项] [测量] [选项] / [two curve options] [measurement] [options]\n"
@@ -76,8 +76,8 @@ constexpr std::string_view kCheckHelp =
     "                    输出格式，默认 text / output format (default text)\n"
     "  --report FILE.pdf A4 检验单（含二维码）/ the A4 inspection sheet with a QR code\n"
     "  --id MARK, --order TEXT, --inspector NAME\n"
-    "                    检验单上的编号、订单、检验员 / the sheet's pane mark, order,\n"
-    "                    inspector\n"
+    "                    编号、订单、检验员，写入报告与检验单 / the pane mark, order\n"
+    "                    and inspector, in the report and on the sheet\n"
     "\n"
     "退出码：0 全部合格；7 超差；64 选项错误或无测量；65 点或公差文件有误（行号），\n"
     "或点不成圆（少于 3 点、共线）；66 文件打不开；69 本版本不能写 PDF；73 检验单\n"
@@ -383,11 +383,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
         if (row.measuredY) row.deviation = record.result.deviation->d[next++];
       }
     }
-    if (parsed.report) {
-      WriteReport(*parsed.report, record);
-    } else if (parsed.id || parsed.order || parsed.inspector) {
-      throw EUsageError{"options '--id', '--order', '--inspector' need --report"};
-    }
+    if (parsed.report) WriteReport(*parsed.report, record);
     switch (format) {
       case TFormat::Text:
         out << CheckText(record);

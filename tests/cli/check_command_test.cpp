@@ -135,8 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "bentcalc-cli: option '--format': 'xml' is not text, csv or json\n"},
         TFailRow{"report_not_pdf", With(kDesign, {"--ordinates", kOnDesign, "--report", "a.png"}),
                  "", 64, "bentcalc-cli: option '--report': 'a.png' is not a .pdf file name\n"},
-        TFailRow{"id_without_report", With(kDesign, {"--ordinates", kOnDesign, "--id", "W1"}), "",
-                 64, "bentcalc-cli: options '--id', '--order', '--inspector' need --report\n"},
         TFailRow{"unknown_option", With(kDesign, {"--legs", "50"}), "", 64,
                  "bentcalc-cli: unknown option '--legs'\n"}),
     [](const auto& info) { return std::string(info.param.name); });
