@@ -148,7 +148,7 @@ void PaintPlot(TSheetPainter& s, double x, double y, double w, double h,
     return std::pair{rho * std::sin(angle), rho * std::cos(angle) - radius * std::cos(half)};
   };
   const double spanW = 2 * radius * std::sin(std::min(half, std::numbers::pi / 2));
-  const double spanH = radius * (1 - std::cos(half)) + (half > std::numbers::pi / 2 ? radius : 0);
+  const double spanH = radius * (1 - std::cos(half));
   const double innerW = w - 16, innerH = h - 26;
   const double scale = std::min(innerW / std::max(spanW, 1e-9), innerH / std::max(spanH, 1e-9));
   const double ox = x + w / 2, oy = y + h - 12;  // where the span's chord midpoint is drawn
@@ -282,41 +282,8 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
   PaintPlot(s, left, y, right - left, 72, r);
   y += 78;
 
-  // The stations, or the points.
-  std::vector<std::vector<std::string>> rows;
-  constexpr std::size_t kMaxRows = 14;
-  std::size_t total = 0;
-  if (r.kind == TMeasurementKind::Heights) {
-    rows.push_back({"点 / station", "距中点 / from mid", "设计 / design y", "实测 / measured y",
-                    "偏差 / deviation"});
-    total = r.stations.size();
-    for (std::size_t i = 0; i < total && i < kMaxRows; ++i) {
-      const TStationRow& st = r.stations[i];
-      rows.push_back({std::to_string(i + 1), Mm3(st.fromMid), Mm3(st.designY), Mm3(st.measuredY),
-                      Mm3(st.deviation)});
-    }
-  } else if (r.result.deviation) {
-    rows.push_back({"点 / point", "x", "y", "偏差 / deviation"});
-    total = r.points.size();
-    for (std::size_t i = 0; i < total && i < kMaxRows; ++i) {
-      rows.push_back({std::to_string(i + 1), Mm3(r.points[i].x), Mm3(r.points[i].y),
-                      Mm3(r.result.deviation->d[i])});
-    }
-  }
-  if (!rows.empty()) {
-    PaintTable(s, left, y, {0, 28, 62, 96, 132}, rows, 4.4, 3.1);
-    y += 4.4 * rows.size() + 1;
-    if (total > kMaxRows) {
-      s.Text(left, y + 3, 3,
-             "另有 " + std::to_string(total - kMaxRows) + " 行见 CSV/JSON / " +
-                 std::to_string(total - kMaxRows) + " more rows in the CSV or JSON",
-             TAlign::Left, false, kGrey);
-      y += 4;
-    }
-    y += 3;
-  }
-
-  // The checks and the verdict.
+  // The checks and the verdict go at the foot of the page; the stations (or
+  // the points) fill what is left above them.
   std::vector<std::vector<std::string>> checks = {{"检验项 / check", "实测 / measured",
                                                    "设计 / design", "偏差 / deviation",
                                                    "公差 / tolerance", "结果 / result"}};
@@ -326,9 +293,44 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
                       shape ? "-" : Mm3(c.design), Mm3(c.value), "±" + Mm3(c.tolerance),
                       c.pass ? "合格 pass" : "不合格 fail"});
   }
-  y = std::max(y, 206.0);
-  PaintTable(s, left, y, {0, 30, 58, 84, 112, 140}, checks, 5, 3.3);
-  const double verdictY = std::max(y + 5.0 * checks.size() + 6, 252.0);
+  constexpr double kRow = 4.4, kCheckRow = 5, kVerdictHeight = 22;
+  const double verdictY = kPageHeight - 14 - kVerdictHeight;
+  const double checksY = verdictY - 5 - kCheckRow * checks.size();
+  const double tableBottom = checksY - 7;  // room for the note on rows left out
+
+  std::vector<std::vector<std::string>> rows;
+  const std::size_t maxRows =
+      tableBottom > y + 2 * kRow ? static_cast<std::size_t>((tableBottom - y) / kRow) - 1 : 0;
+  std::size_t total = 0;
+  if (r.kind == TMeasurementKind::Heights) {
+    rows.push_back({"点 / station", "距中点 / from mid", "设计 / design y", "实测 / measured y",
+                    "偏差 / deviation"});
+    total = r.stations.size();
+    for (std::size_t i = 0; i < total && i < maxRows; ++i) {
+      const TStationRow& st = r.stations[i];
+      rows.push_back({std::to_string(i + 1), Mm3(st.fromMid), Mm3(st.designY), Mm3(st.measuredY),
+                      Mm3(st.deviation)});
+    }
+  } else if (r.result.deviation) {
+    rows.push_back({"点 / point", "x", "y", "偏差 / deviation"});
+    total = r.points.size();
+    for (std::size_t i = 0; i < total && i < maxRows; ++i) {
+      rows.push_back({std::to_string(i + 1), Mm3(r.points[i].x), Mm3(r.points[i].y),
+                      Mm3(r.result.deviation->d[i])});
+    }
+  }
+  if (!rows.empty()) {
+    PaintTable(s, left, y, {0, 28, 62, 96, 132}, rows, kRow, 3.1);
+    y += kRow * rows.size() + 1;
+    if (total > maxRows) {
+      const std::string more = std::to_string(total - maxRows);
+      s.Text(left, y + 3, 3,
+             "另有 " + more + " 行见 CSV/JSON / " + more + " more rows in the CSV or JSON",
+             TAlign::Left, false, kGrey);
+    }
+  }
+
+  PaintTable(s, left, checksY, {0, 30, 58, 84, 112, 140}, checks, kCheckRow, 3.3);
   const QColor colour = r.result.pass ? kPassColour : kFailColour;
   s.Painter().setPen(QPen(colour, 0.8 * s.Dots()));
   s.Painter().setBrush(Qt::NoBrush);

@@ -55,6 +55,15 @@ std::string CirclePoints(double radius, double bump) {
   return csv;
 }
 
+// A build without the PDF writer says so before it paints anything.
+#ifdef BENTCALC_HAVE_INSPECTION_PDF
+const std::pair<int, std::string> kReportStatus{
+    73, "bentcalc-cli: cannot write '/no/such/dir/a.pdf': No such file or directory\n"};
+#else
+const std::pair<int, std::string> kReportStatus{
+    69, "bentcalc-cli: '/no/such/dir/a.pdf': this build writes no PDF (built without Qt Gui)\n"};
+#endif
+
 struct TFailRow {
   const char* name;
   std::vector<std::string> args;
@@ -135,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "bentcalc-cli: option '--format': 'xml' is not text, csv or json\n"},
         TFailRow{"report_not_pdf", With(kDesign, {"--ordinates", kOnDesign, "--report", "a.png"}),
                  "", 64, "bentcalc-cli: option '--report': 'a.png' is not a .pdf file name\n"},
+        TFailRow{"report_cannot_be_written",
+                 With(kDesign, {"--ordinates", kOnDesign, "--report", "/no/such/dir/a.pdf"}), "",
+                 kReportStatus.first, kReportStatus.second},
         TFailRow{"unknown_option", With(kDesign, {"--legs", "50"}), "", 64,
                  "bentcalc-cli: unknown option '--legs'\n"}),
     [](const auto& info) { return std::string(info.param.name); });
