@@ -342,6 +342,9 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     sheetTexts.ordinateFace = parsed.sheet.face;
     const TSheetOptions options = ParseSheetOptions(sheetTexts);
     const TFormat format = ParseFormat(parsed.format);
+    if (parsed.points == "-" && parsed.tolerancesFile == "-") {
+      throw EUsageError{"options '--points' and '--tolerances' cannot both read standard input"};
+    }
     const TTolerances tolerances = ReadTolerances(parsed, in);
     ResetFpu();
     const TPaneResult curve = CalculatePane(parsed.curve);

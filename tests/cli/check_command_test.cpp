@@ -111,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "at one place): no circle fits them\n"},
         TFailRow{"points_and_ordinates", With(kDesign, {"--ordinates", kOnDesign, "--points", "-"}),
                  "", 64, "bentcalc-cli: options '--ordinates' and '--points' exclude each other\n"},
+        TFailRow{"points_and_tolerances_both_stdin",
+                 With(kDesign, {"--points", "-", "--tolerances", "-"}), "", 64,
+                 "bentcalc-cli: options '--points' and '--tolerances' cannot both read standard "
+                 "input\n"},
         TFailRow{"points_too_few", With(kDesign, {"--points", "-"}), "x,y\n0,0\n1,1\n", 65,
                  "bentcalc-cli: <stdin>: 2 points: a circle needs at least 3\n"},
         TFailRow{"points_collinear", With(kDesign, {"--points", "-"}), "0,0\n1,1\n2,2\n3,3\n", 65,
