@@ -93,6 +93,7 @@ expected=$(sort <<LIST
 ./usr/bin/bentcalc
 ./usr/bin/bentcalc-cli
 ./usr/share/applications/$id.desktop
+./usr/share/bentcalc/default_tolerances.txt
 ./usr/share/doc/bentcalc/changelog.gz
 ./usr/share/doc/bentcalc/copyright
 ./usr/share/icons/hicolor/16x16/apps/$id.png
