@@ -36,8 +36,9 @@ class EFitInput : public Exception {
 };
 
 // Points whose largest distance from their own best straight line is at most
-// this fraction of their extent are taken for collinear: a circle through them
-// would be larger than about a million times their span.
+// this fraction of their extent are taken for collinear: the circle through
+// them would have a radius of roughly 125,000 times their span or more
+// (rise = span^2 / 8R).
 inline constexpr double kCollinearFraction = 1e-6;
 
 struct TCircle {
