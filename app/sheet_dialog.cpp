@@ -25,6 +25,7 @@
 #include "app/sheet_preview.h"
 #include "calc/errors.h"
 #include "calc/field_number.h"
+#include "calc/solved_curve.h"
 #include "drawing/page_plan.h"
 #include "drawing/pdf/template_paint.h"
 
@@ -135,13 +136,14 @@ constexpr TFaceChoice kFaces[] = {{TFace::Concave, "concave (inner) face"},
                                   {TFace::Mid, "mid-surface"},
                                   {TFace::Convex, "convex (outer) face"}};
 
-// The window's records are millimetres; the sheet reads them in its options'
-// unit.
-TArcValues InUnits(TArcValues values, TUnits units) {
-  for (double TArcValues::*length : {&TArcValues::hc, &TArcValues::xc, &TArcValues::bj,
-                                     &TArcValues::gg, &TArcValues::blhd, &TArcValues::xll})
-    values.*length = FromMm(values.*length, units);
-  return values;
+// The dialog's name of each sheet input, its caption, indexed by TSheetInput.
+constexpr const char* kInputCaptions[] = {"单位",   "基准面",         "玻璃结构",
+                                          "直边",   "矢高点（间距）", "矢高点（等分）",
+                                          "矢高面", "玻璃高度",       "数量"};
+static_assert(std::size(kInputCaptions) == static_cast<std::size_t>(TSheetInput::Count) + 1);
+
+std::string CaptionOf(TSheetInput input) {
+  return kInputCaptions[static_cast<std::size_t>(input)];
 }
 
 QString TableText(const QString& title, const QTableWidget* table) {
@@ -426,9 +428,9 @@ void TSheetDialog::ChangeUnits(TUnits from, TUnits to) {
     for (double mm : lengths) text += (text.empty() ? "" : separator) + InputLength(mm, to);
     return text;
   };
-  convert(buildUpEdit, [&](const std::string& t) { return join(ParseBuildUp("", t, from), "+"); });
+  convert(buildUpEdit, [&](const std::string& t) { return join(ParseBuildUp(t, from), "+"); });
   convert(legsEdit, [&](const std::string& t) {
-    const std::array<double, 2> legs = ParseLegs("", t, from);
+    const std::array<double, 2> legs = ParseLegs(t, from);
     return t.find(',') == std::string::npos ? InputLength(legs[0], to) : join(legs, ",");
   });
   auto length = [&](const std::string& t) {
@@ -454,7 +456,6 @@ void TSheetDialog::Recompute() {
     return t.toStdString();
   };
   TSheetOptionTexts texts;
-  texts.units = std::string(UnitsName(Units()));
   texts.face = std::string(FaceName(static_cast<TFace>(faceBox->currentData().toInt())));
   texts.glass = text(buildUpEdit);
   texts.legs = text(legsEdit);
@@ -464,23 +465,24 @@ void TSheetDialog::Recompute() {
   texts.paneHeight = text(paneHeightEdit);
   texts.count = text(countEdit);
 
-  const std::pair<const char*, QLineEdit*> fields[] = {
-      {"--glass", buildUpEdit},          {"--legs", legsEdit},
-      {"--stations", stationEdit},       {"--divisions", stationEdit},
-      {"--pane-height", paneHeightEdit}, {"--count", countEdit}};
+  const std::pair<TSheetInput, QLineEdit*> fields[] = {
+      {TSheetInput::Glass, buildUpEdit},         {TSheetInput::Legs, legsEdit},
+      {TSheetInput::Stations, stationEdit},      {TSheetInput::Divisions, stationEdit},
+      {TSheetInput::PaneHeight, paneHeightEdit}, {TSheetInput::Count, countEdit}};
   try {
-    const TSheetOptions options = ParseSheetOptions(texts);
-    sheet_ = ComputePaneSheet(InUnits(records_->read, options.units),
-                              InUnits(records_->solved, options.units), options);
-  } catch (const ESheetOption& e) {
-    for (const auto& [option, field] : fields)
-      if (e.Option() == option) MarkBad(field);
-    SetStatus(Q(e.Message()), true);
+    // The inputs are read in the unit box's unit; the window's records and the
+    // sheet are millimetres.
+    const TSheetOptions options = ParseSheetOptions(texts, Units());
+    sheet_ = ComputePaneSheet(SolvedCurve(*records_), options);
+  } catch (const ESheetInput& e) {
+    for (const auto& [input, field] : fields)
+      if (e.Input() == input) MarkBad(field);
+    SetStatus(Q(CaptionOf(e.Input()) + "：" + e.Reason(Units(), CaptionOf)), true);
     return;
   } catch (const ESheetGeometry& e) {
     // With an angle the sheet takes, the build-up is what gives no pane.
     if (records_->solved.jd > 0 && records_->solved.jd <= 360) MarkBad(buildUpEdit);
-    SetStatus(Q(e.Message()), true);
+    SetStatus(Q(e.MessageIn(Units())), true);
     return;
   }
   ShowSheet();
@@ -492,9 +494,10 @@ void TSheetDialog::Recompute() {
 
 void TSheetDialog::ShowSheet() {
   const TPaneSheet& s = *sheet_;
-  auto length = [&s](double mm) {
-    QString text = Fixed(FromMm(mm, s.units), 3);
-    if (s.units == TUnits::In) text += QStringLiteral(" (") + Q(SixteenthsOfAnInch(mm)) + ')';
+  const TUnits units = Units();
+  auto length = [units](double mm) {
+    QString text = Fixed(FromMm(mm, units), 3);
+    if (units == TUnits::In) text += QStringLiteral(" (") + Q(SixteenthsOfAnInch(mm)) + ')';
     return text;
   };
   auto optional = [](const std::optional<double>& value, int decimals) {
@@ -519,7 +522,7 @@ void TSheetDialog::ShowSheet() {
             optional(p.weightKg, 3)});
   }
 
-  const QString unit = Q(std::string(UnitsName(s.units)));
+  const QString unit = Q(std::string(UnitsName(units)));
   std::vector<std::pair<QString, QString>> totals = {
       {U("圆心角"),
        Fixed(s.degrees, 3) + QStringLiteral("°  ") + Fixed(s.radians, 4) + QStringLiteral(" rad")},
@@ -565,7 +568,7 @@ void TSheetDialog::ShowSheet() {
 }
 
 TTemplateDrawing TSheetDialog::Drawing() const {
-  return BuildTemplateDrawing(*sheet_, {TemplateDate(), ProgramName()});
+  return BuildTemplateDrawing(*sheet_, {TemplateDate(), ProgramName(), Units()});
 }
 
 void TSheetDialog::Export(TTemplateFormat format) {
@@ -583,8 +586,9 @@ void TSheetDialog::Export(TTemplateFormat format) {
                                         U("弯弧样板.") + QString::fromLatin1(kind.suffix));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += '.' + QString::fromLatin1(kind.suffix);
-  const TPaper paper = ParsePaper(paperBox->currentText().toStdString(), sheet_->units);
-  WriteTemplateFile(path.toStdString(), Drawing(), paper, TOrientation::Auto, TemplatePdf);
+  const TPaper paper = ParsePaper(paperBox->currentText().toStdString(), Units());
+  // The button's format, whatever extension the name was given.
+  WriteTemplateFile(path.toStdString(), format, Drawing(), paper, TOrientation::Auto, TemplatePdf);
   SetStatus(U("已写入 / written: ") + path, false);
 }
 

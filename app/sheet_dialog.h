@@ -41,6 +41,8 @@ class TSheetDialog : public QDialog {
   QString TablesText() const;
   // The program named in the template's title block.
   static std::string ProgramName();
+  // The unit box's unit: of the inputs, the tables and the template.
+  TUnits Units() const;
 
   // The inputs; a bad value sets the property "bad" on its field.
   QComboBox* faceBox;
@@ -77,7 +79,6 @@ class TSheetDialog : public QDialog {
   void ChangeUnits(TUnits from, TUnits to);
   void MarkBad(QWidget* field);
   void SetStatus(const QString& text, bool error);
-  TUnits Units() const;
   TTemplateDrawing Drawing() const;
   void Export(TTemplateFormat format);
   void Print();

@@ -1,12 +1,15 @@
 #include "calc/field_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "calc/c_number.h"
 #include "calc/errors.h"
+#include "calc/field_number_detail.h"
 #include "calc/fpu.h"
 #include "common/text_util.h"
 
@@ -16,9 +19,17 @@ namespace {
   throw EConvertError::NotANumber(text);
 }
 
+// A number of the grammar in its parts.
+struct TDecimal {
+  bool negative = false;
+  std::string_view intDigits, fracDigits;
+  int exponent = 0;  // as written, below 500 in size
+};
+
 // Walks the accepted grammar and rewrites the text as a plain C-locale number
 // ("-12.5e30"); returns false for any text outside the grammar.
-bool ToCanonical(std::string_view text, std::string_view separator, std::string& out) {
+bool ToCanonical(std::string_view text, std::string_view separator, std::string& out,
+                 TDecimal& parts) {
   size_t i = 0;
   const size_t n = text.size();
   auto skipSpaces = [&] {
@@ -49,6 +60,7 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   std::string exponent;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
+    const bool negativeExponent = i < n && text[i] == '-';
     if (i < n && (text[i] == '+' || text[i] == '-')) exponent += text[i++];
     // Digits are taken only while the exponent is below 500; one left after
     // that point is no part of the number.
@@ -58,9 +70,13 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
       exponent += text[i++];
     }
     if (exponent.empty() || exponent == "+" || exponent == "-") exponent.clear();
+    parts.exponent = negativeExponent ? -value : value;
   }
   skipSpaces();
   if (i != n) return false;
+  parts.negative = negative;
+  parts.intDigits = intDigits;
+  parts.fracDigits = fracDigits;
 
   out.clear();
   out.reserve(intDigits.size() + fracDigits.size() + exponent.size() + 4);
@@ -81,20 +97,59 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   return true;
 }
 
+// True in the state ResetFpu() sets: x87 precision control at 64 bits and
+// rounding to nearest.
+bool ExtendedToNearest() noexcept {
+  unsigned short control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  return (control & 0x0F00) == 0x0300;
+}
+
+// Clinger's fast path: at most 19 digits are an exact 64-bit integer, and 10^k
+// for k up to 27 is exact in extended precision, so one multiplication or
+// division rounds once, to the nearest extended value, as strtold does.
+// False when the number is outside that path.
+bool FastDecimal(const TDecimal& parts, long double& value) {
+  static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                            1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                            1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                            1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  for (std::string_view run : {parts.intDigits, parts.fracDigits}) {
+    for (char c : run) {
+      if (digits == 0 && c == '0') continue;
+      if (++digits > 19) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+  }
+  const int exponent = parts.exponent - static_cast<int>(parts.fracDigits.size());
+  if (exponent > 27 || exponent < -27 || !ExtendedToNearest()) return false;
+  const long double m = static_cast<long double>(mantissa);
+  value = exponent >= 0 ? m * kPowers[exponent] : m / kPowers[-exponent];
+  if (parts.negative) value = -value;
+  return true;
+}
+
 }  // namespace
 
-double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator) {
-  if (text.empty()) return 0.0;
+long double detail::ExtendedFieldNumber(std::string_view text, std::string_view decimalSeparator) {
   if (decimalSeparator.empty()) decimalSeparator = ".";
-
   std::string canonical;
-  if (!ToCanonical(text, decimalSeparator, canonical)) ThrowNotANumber(text);
+  TDecimal parts;
+  if (!ToCanonical(text, decimalSeparator, canonical, parts)) ThrowNotANumber(text);
 
   // Correctly rounded to extended precision; a value too small for it becomes
   // 0 or a denormal, one too large for it is no acceptable number.
-  const long double value = StrtoldC(canonical.c_str());
+  long double value = 0;
+  if (!FastDecimal(parts, value)) value = StrtoldC(canonical.c_str());
   if (std::isinf(value)) ThrowNotANumber(text);
+  return value;
+}
 
+double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator) {
+  if (text.empty()) return 0.0;
+  const long double value = detail::ExtendedFieldNumber(text, decimalSeparator);
   // The conversion's own flags (inexact, underflow) are none of the caller's;
   // only the store into a double can fault.
   ClearFpFaults();
@@ -103,10 +158,10 @@ double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator
 
 namespace {
 
-// Adds one unit in the last place of a string of decimal digits; returns true
+// Adds one unit in the last place of a run of decimal digits; returns true
 // when the carry ran off the front ("999" -> "000").
-bool IncrementDigits(std::string& digits) {
-  for (size_t i = digits.size(); i-- > 0;) {
+bool IncrementDigits(char* digits, size_t count) {
+  for (size_t i = count; i-- > 0;) {
     if (digits[i] != '9') {
       ++digits[i];
       return false;
@@ -116,28 +171,30 @@ bool IncrementDigits(std::string& digits) {
   return true;
 }
 
+constexpr size_t kSignificant = 18;
+
 // The first 18 significant digits of a positive finite value, the 18th rounded
-// to nearest, and the decimal exponent of the first one.
-void SignificantDigits(double magnitude, std::string& digits, int& exponent) {
-  char buffer[64];
+// to nearest; returns the decimal exponent of the first one.
+int SignificantDigits(double magnitude, char (&digits)[kSignificant]) {
+  char buffer[32];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
-  const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
   // "d.ddddddddddddddddde+XX"
-  const size_t ePos = text.find('e');
-  digits.assign(1, text[0]);
-  digits.append(text.substr(2, ePos - 2));
-  exponent = 0;
-  std::from_chars(text.data() + ePos + (text[ePos + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                  exponent);
+  digits[0] = buffer[0];
+  std::copy(buffer + 2, buffer + 2 + (kSignificant - 1), digits + 1);
+  const char* e = buffer + 1 + kSignificant;
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
+  return exponent;
 }
 
-std::string GeneralForm(bool negative, std::string digits, int exponent,
+std::string GeneralForm(bool negative, const char (&significant)[kSignificant], int exponent,
                         std::string_view separator) {
   constexpr size_t kGeneralDigits = 15;
+  std::string digits(significant, kSignificant);
   const bool roundUp = digits[kGeneralDigits] >= '5';
   digits.resize(kGeneralDigits);
-  if (roundUp && IncrementDigits(digits)) {
+  if (roundUp && IncrementDigits(digits.data(), digits.size())) {
     digits.insert(digits.begin(), '1');
     digits.pop_back();
     ++exponent;
@@ -173,37 +230,38 @@ std::string FormatFieldNumber(double value, std::string_view mask, std::string_v
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 
   const bool negative = std::signbit(value);
-  std::string digits = "0";
-  int exponent = 0;
-  if (value != 0) SignificantDigits(std::fabs(value), digits, exponent);
+  char digits[kSignificant];
+  std::fill(std::begin(digits), std::end(digits), '0');
+  const int exponent = value == 0 ? 0 : SignificantDigits(std::fabs(value), digits);
 
   if (std::fabs(value) >= 1e18) return GeneralForm(negative, digits, exponent, separator);
 
-  // Fixed point: the integer digits, then every decimal the 18 digits reach.
-  std::string integer;
-  std::string fraction;
-  if (exponent >= 0) {
-    integer = digits.substr(0, static_cast<size_t>(exponent) + 1);
-    fraction = digits.substr(integer.size());
-  } else {
-    integer = "0";
-    fraction = std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-  }
-
+  // Fixed point, in a buffer (a cutting list formats millions): a place for
+  // the carry, the integer digits (at most 18 below 10^18) and the mask's
+  // decimals; the digit after them decides the rounding.
+  const int integerLength = exponent >= 0 ? exponent + 1 : 1;
+  // Digit k of the value counted from its first integer digit, 0 past the 18.
+  auto digitAt = [&](int k) {
+    const int index = exponent >= 0 ? k : k + exponent;
+    return index >= 0 && index < static_cast<int>(kSignificant) ? digits[index] : '0';
+  };
+  char all[1 + kSignificant + 4];
+  const int total = integerLength + static_cast<int>(decimals);
+  for (int k = 0; k < total; ++k) all[1 + k] = digitAt(k);
   // Half away from zero at the mask's last decimal.
-  const bool roundUp = fraction.size() > decimals && fraction[decimals] >= '5';
-  fraction.resize(decimals, '0');
-  std::string all = integer + fraction;
-  if (roundUp && IncrementDigits(all)) all.insert(all.begin(), '1');
+  all[0] = '0';
+  if (digitAt(total) >= '5' && IncrementDigits(all + 1, static_cast<size_t>(total))) all[0] = '1';
 
-  const size_t integerLength = all.size() - decimals;
-  size_t firstDigit = 0;
-  while (firstDigit + 1 < integerLength && all[firstDigit] == '0') ++firstDigit;
+  const char* first = all[0] == '1' ? all : all + 1;
+  const char* point = all + 1 + integerLength;
+  while (first + 1 < point && *first == '0') ++first;
+  const bool zero = std::all_of(first, point + decimals, [](char c) { return c == '0'; });
 
-  const bool zero = all.find_first_not_of('0') == std::string::npos;
-  std::string text = negative && !zero ? "-" : "";
-  text.append(all, firstDigit, integerLength - firstDigit);
+  std::string text;
+  text.reserve(static_cast<size_t>(point + decimals - first) + separator.size() + 1);
+  if (negative && !zero) text += '-';
+  text.append(first, point);
   text += separator;
-  text.append(all, integerLength, decimals);
+  text.append(point, decimals);
   return text;
 }

@@ -1,5 +1,7 @@
 #include "cli/csv_writer.h"
 
+#include <algorithm>
+
 #include "common/text_util.h"
 
 namespace {
@@ -39,18 +41,30 @@ bool LooksLikeFormula(std::string_view cell) {
   return !IsPlainNumber(cell);
 }
 
+void AppendCsvCell(std::string& out, std::string_view cell) {
+  const bool formula = LooksLikeFormula(cell);
+  // One pass: most cells are plain numbers and words.
+  const bool quoted = std::any_of(cell.begin(), cell.end(), [](char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+  });
+  if (!quoted) {
+    if (formula) out += '\'';
+    out += cell;
+    return;
+  }
+  out += '"';
+  if (formula) out += '\'';
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 std::string EncodeCsvCell(std::string_view cell) {
   std::string text;
-  if (LooksLikeFormula(cell)) text += '\'';
-  text += cell;
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
+  AppendCsvCell(text, cell);
+  return text;
 }
 
 TCsvWriter::TCsvWriter(std::ostream& out, std::string lineBreak)
@@ -64,7 +78,7 @@ void TCsvWriter::WriteRecord(const std::vector<std::string>& cells) {
   record_.clear();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) record_ += ',';
-    record_ += EncodeCsvCell(cells[i]);
+    AppendCsvCell(record_, cells[i]);
   }
   record_ += lineBreak_;
   out_.write(record_.data(), static_cast<std::streamsize>(record_.size()));

@@ -15,6 +15,8 @@ bool LooksLikeFormula(std::string_view cell);
 // apostrophe so that a spreadsheet shows it as text; a cell holding a comma,
 // a quote, a CR or an LF is enclosed in quotes, its quotes doubled.
 std::string EncodeCsvCell(std::string_view cell);
+// The same, appended to out.
+void AppendCsvCell(std::string& out, std::string_view cell);
 
 // Writes UTF-8 CSV records, each ended by the given line break.
 class TCsvWriter {

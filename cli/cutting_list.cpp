@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/field_number.h"
+#include "calc/solved_curve.h"
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
 #include "cli/pane_calculation.h"
@@ -22,15 +23,15 @@ constexpr std::size_t kMessageQuoted = 200;
 struct TSheetColumnInfo {
   std::string_view name;
   std::string_view caption;
-  std::string_view option;  // the option ParseSheetOptions names in its messages
+  TSheetInput input;  // as ParseSheetOptions names it when its value is bad
   std::optional<std::string> TSheetOptionTexts::*text;
 };
 inline constexpr std::array<TSheetColumnInfo, 5> kSheetColumns = {{
-    {"face", "基准面", "--face", &TSheetOptionTexts::face},
-    {"glass", "玻璃结构", "--glass", &TSheetOptionTexts::glass},
-    {"legs", "直边", "--legs", &TSheetOptionTexts::legs},
-    {"pane_height", "玻璃高度", "--pane-height", &TSheetOptionTexts::paneHeight},
-    {"count", "数量", "--count", &TSheetOptionTexts::count},
+    {"face", "基准面", TSheetInput::Face, &TSheetOptionTexts::face},
+    {"glass", "玻璃结构", TSheetInput::Glass, &TSheetOptionTexts::glass},
+    {"legs", "直边", TSheetInput::Legs, &TSheetOptionTexts::legs},
+    {"pane_height", "玻璃高度", TSheetInput::PaneHeight, &TSheetOptionTexts::paneHeight},
+    {"count", "数量", TSheetInput::Count, &TSheetOptionTexts::count},
 }};
 
 // The columns added when the header has a sheet column: the plies' cut
@@ -147,11 +148,10 @@ std::optional<TSheetOptionTexts> SheetTexts(const TLayout& layout,
 // The message of a bad sheet cell: "column 'glass': '6+1.52' is not ...",
 // the column as the header names it.
 std::string CellMessage(const TLayout& layout, const std::vector<std::string>& header,
-                        const ESheetOption& e) {
+                        const ESheetInput& e) {
   for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
-    if (layout.sheetColumn[c] && e.Option() == kSheetColumns[c].option) {
-      return "column '" + std::string(Trim(header[*layout.sheetColumn[c]])) + "': '" + e.Value() +
-             "' " + e.Why();
+    if (layout.sheetColumn[c] && e.Input() == kSheetColumns[c].input) {
+      return "column '" + std::string(Trim(header[*layout.sheetColumn[c]])) + "': " + e.Message();
     }
   }
   return e.Message();
@@ -188,10 +188,9 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
       if (options->buildUp.empty() && result.records.read.blhd > 0) {
         options->buildUp = {result.records.read.blhd};
       }
-      sheetCells =
-          SheetCells(ComputePaneSheet(result.records.read, result.records.solved, *options));
+      sheetCells = SheetCells(ComputePaneSheet(SolvedCurve(result.records), *options));
     }
-  } catch (const ESheetOption& e) {
+  } catch (const ESheetInput& e) {
     result = TPaneResult{};
     result.texts = given;
     result.status = TPaneStatus::Error;

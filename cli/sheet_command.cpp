@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "calc/fpu.h"
+#include "calc/solved_curve.h"
 #include "cli/exit_status.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
@@ -84,9 +85,39 @@ constexpr std::string_view kSheetHelp =
 
 enum class TFormat { Text, Csv, Json };
 
+// The option of each sheet input, indexed by TSheetInput.
+constexpr std::string_view kSheetInputOptions[] = {
+    "--units",     "--face",          "--glass",       "--legs", "--stations",
+    "--divisions", "--ordinate-face", "--pane-height", "--count"};
+
+static_assert(std::size(kSheetInputOptions) == static_cast<std::size_t>(TSheetInput::Count) + 1);
+
+std::string OptionOf(TSheetInput input) {
+  return std::string(kSheetInputOptions[static_cast<std::size_t>(input)]);
+}
+
+// "option '--glass': '6+1.52' is not ...", lengths in a message in units.
+std::string OptionMessage(const ESheetInput& e, TUnits units) {
+  return "option '" + OptionOf(e.Input()) +
+         "': " + e.Reason(units, [](TSheetInput other) { return "'" + OptionOf(other) + "'"; });
+}
+
+std::string OptionMessage(const ETemplateInput& e) {
+  return std::string("option '") +
+         (e.Input() == TTemplateInput::Paper ? "--paper" : "--orientation") + "': " + e.Message();
+}
+
+// A value of one of the command's own options that it cannot use.
+class EOptionValue : public Exception {
+ public:
+  EOptionValue(std::string_view option, const std::string& value, std::string_view why)
+      : Exception("option '" + std::string(option) + "': '" + value + "' " + std::string(why)) {}
+};
+
 struct TSheetArgs {
   TPaneTexts curve;
   TSheetOptionTexts sheet;
+  std::optional<std::string> units;
   std::optional<std::string> format;
   std::optional<std::string> templateFile;
   std::optional<std::string> paper;
@@ -108,7 +139,7 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"ordinate-face", &s.ordinateFace},
       {"pane-height", &s.paneHeight},
       {"count", &s.count},
-      {"units", &s.units},
+      {"units", &parsed.units},
       {"format", &parsed.format},
       {"template", &parsed.templateFile},
       {"paper", &parsed.paper},
@@ -136,7 +167,7 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
   if (!text || *text == "text") return TFormat::Text;
   if (*text == "csv") return TFormat::Csv;
   if (*text == "json") return TFormat::Json;
-  throw ESheetOption("--format", *text, "is not text, csv or json");
+  throw EOptionValue("--format", *text, "is not text, csv or json");
 }
 
 TPdfRenderer PdfRenderer() {
@@ -149,6 +180,7 @@ TPdfRenderer PdfRenderer() {
 
 struct TTemplateRequest {
   std::string file;
+  TTemplateFormat format = TTemplateFormat::Pdf;
   TPaper paper;
   TOrientation orientation = TOrientation::Auto;
 };
@@ -161,7 +193,7 @@ std::optional<TTemplateRequest> ParseTemplateRequest(const TSheetArgs& args, TUn
   }
   TTemplateRequest request;
   request.file = *args.templateFile;
-  TemplateFormatOf(request.file);
+  request.format = TemplateFormatOf(request.file);
   request.paper = ParsePaper(args.paper.value_or("A4"), units);
   if (args.orientation) request.orientation = ParseOrientation(*args.orientation);
   return request;
@@ -197,41 +229,50 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     out << "用法 / usage:\n" << kSheetHelp;
     return ExitCode(TExitStatus::Ok);
   }
+  // Every length read and written is in --units; the sheet works in mm.
+  TUnits units = TUnits::Mm;
   try {
-    const TSheetOptions options = ParseSheetOptions(parsed.sheet);
+    if (parsed.units) units = ParseUnits(*parsed.units);
+    const TSheetOptions options = ParseSheetOptions(parsed.sheet, units);
     const TFormat format = ParseFormat(parsed.format);
-    const std::optional<TTemplateRequest> request = ParseTemplateRequest(parsed, options.units);
+    const std::optional<TTemplateRequest> request = ParseTemplateRequest(parsed, units);
     ResetFpu();
     const TPaneResult curve = CalculatePane(parsed.curve);
     if (curve.status != TPaneStatus::Solved) {
       if (!curve.message.empty()) err << curve.message << '\n';
       return ExitCode(PaneStatusInfo(curve.status).exit);
     }
-    const TPaneSheet sheet = ComputePaneSheet(curve.records.read, curve.records.solved, options);
+    const TPaneSheet sheet = ComputePaneSheet(SolvedCurve(curve.records, ToMm(1, units)), options);
     if (request) {
       const TTemplateDrawing drawing =
-          BuildTemplateDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION});
-      WriteTemplateFile(request->file, drawing, request->paper, request->orientation,
-                        PdfRenderer());
+          BuildTemplateDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION, units});
+      WriteTemplateFile(request->file, request->format, drawing, request->paper,
+                        request->orientation, PdfRenderer());
     }
     switch (format) {
       case TFormat::Text:
-        out << SheetText(sheet);
+        out << SheetText(sheet, units);
         break;
       case TFormat::Csv:
-        out << SheetCsv(sheet);
+        out << SheetCsv(sheet, units);
         break;
       case TFormat::Json:
-        out << SheetJson(sheet);
+        out << SheetJson(sheet, units);
         break;
     }
     out << std::flush;
     return ExitCode(TExitStatus::Ok);
-  } catch (const ESheetOption& e) {
+  } catch (const ESheetInput& e) {
+    err << "bentcalc-cli: " << OptionMessage(e, units) << '\n';
+    return ExitCode(TExitStatus::UsageError);
+  } catch (const ETemplateInput& e) {
+    err << "bentcalc-cli: " << OptionMessage(e) << '\n';
+    return ExitCode(TExitStatus::UsageError);
+  } catch (const EOptionValue& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
   } catch (const ESheetGeometry& e) {
-    err << "bentcalc-cli: " << e.Message() << '\n';
+    err << "bentcalc-cli: " << e.MessageIn(units) << '\n';
     return ExitCode(TExitStatus::NoPane);
   } catch (const ETemplateSize& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';

@@ -17,8 +17,8 @@ std::string Fixed(double value, int decimals) {
 }
 
 // A length in the sheet's unit with three decimals and, beside it, in 1/16 in.
-std::string Length(const TPaneSheet& sheet, double mm) {
-  return Fixed(FromMm(mm, sheet.units), 3) + " (" + SixteenthsOfAnInch(mm) + ")";
+std::string Length(TUnits units, double mm) {
+  return Fixed(FromMm(mm, units), 3) + " (" + SixteenthsOfAnInch(mm) + ")";
 }
 
 // Columns on a terminal: two for the wide East Asian characters, one for
@@ -75,15 +75,15 @@ std::string Table(const std::vector<TRow>& rows) {
   return text;
 }
 
-std::string BuildUpText(const TPaneSheet& sheet) {
+std::string BuildUpText(const TPaneSheet& sheet, TUnits units) {
   if (sheet.plies.empty()) return "-";
   std::string text;
   for (const TPly& ply : sheet.plies) {
     if (!text.empty()) text += " + ";
-    text += Fixed(FromMm(ply.thickness, sheet.units), 3);
+    text += Fixed(FromMm(ply.thickness, units), 3);
   }
-  return text + " = " + Fixed(FromMm(sheet.thickness, sheet.units), 3) + " " +
-         std::string(UnitsName(sheet.units));
+  return text + " = " + Fixed(FromMm(sheet.thickness, units), 3) + " " +
+         std::string(UnitsName(units));
 }
 
 std::string Optional(const std::optional<double>& value, int decimals) {
@@ -109,14 +109,14 @@ std::string String(std::string_view text) {
 
 }  // namespace
 
-std::string SheetText(const TPaneSheet& sheet) {
+std::string SheetText(const TPaneSheet& sheet, TUnits units) {
   std::string text = "弯玻璃下料单 / pane sheet\n\n";
   std::vector<TRow> head = {
-      {"单位 / units", std::string(UnitsName(sheet.units))},
+      {"单位 / units", std::string(UnitsName(units))},
       {"基准面 / given face", std::string(FaceCaption(sheet.face))},
       {"圆心角 / central angle",
        Fixed(sheet.degrees, 3) + "°  " + Fixed(sheet.radians, 4) + " rad"},
-      {"玻璃结构 / build-up", BuildUpText(sheet)},
+      {"玻璃结构 / build-up", BuildUpText(sheet, units)},
   };
   if (!sheet.angleRefined) {
     head.push_back({"注 / note", "圆心角取扫描所得，未能精化 / the scanned angle, not refined"});
@@ -127,15 +127,15 @@ std::string SheetText(const TPaneSheet& sheet) {
       {"面 / face", "半径 / radius", "弧长 / arc", "弦长 / chord", "拱高 / height"}};
   for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
     const TFaceFigures& f = sheet.Face(face);
-    faces.push_back({std::string(FaceCaption(face)), Length(sheet, f.radius), Length(sheet, f.arc),
-                     Length(sheet, f.chord), Length(sheet, f.height)});
+    faces.push_back({std::string(FaceCaption(face)), Length(units, f.radius), Length(units, f.arc),
+                     Length(units, f.chord), Length(units, f.height)});
   }
   text += Table(faces) + '\n';
 
   text += Table({
-              {"直边 / legs", Length(sheet, sheet.legs[0]) + " + " + Length(sheet, sheet.legs[1])},
-              {"总宽 / width", Length(sheet, sheet.width)},
-              {"总深 / depth", Length(sheet, sheet.depth)},
+              {"直边 / legs", Length(units, sheet.legs[0]) + " + " + Length(units, sheet.legs[1])},
+              {"总宽 / width", Length(units, sheet.width)},
+              {"总深 / depth", Length(units, sheet.depth)},
           }) +
           '\n';
 
@@ -146,8 +146,8 @@ std::string SheetText(const TPaneSheet& sheet) {
       const TPly& ply = sheet.plies[k];
       plies.push_back({std::to_string(k + 1),
                        ply.kind == TPlyKind::Glass ? "玻璃 glass" : "胶片 interlayer",
-                       Length(sheet, ply.thickness), Length(sheet, ply.radius),
-                       Length(sheet, ply.cut), Optional(ply.areaM2, 4), Optional(ply.weightKg, 3)});
+                       Length(units, ply.thickness), Length(units, ply.radius),
+                       Length(units, ply.cut), Optional(ply.areaM2, 4), Optional(ply.weightKg, 3)});
     }
     text += Table(plies) + '\n';
   }
@@ -155,7 +155,7 @@ std::string SheetText(const TPaneSheet& sheet) {
   if (sheet.areaM2) {
     text +=
         Table({
-            {"玻璃高度 / pane height", Length(sheet, *sheet.paneHeight)},
+            {"玻璃高度 / pane height", Length(units, *sheet.paneHeight)},
             {"每片 / one pane", "玻璃面积 / glass area " + Fixed(*sheet.areaM2, 4) +
                                     " m²  重量 / weight " + Fixed(*sheet.weightKg, 3) + " kg"},
             {"数量 / count", std::to_string(sheet.count)},
@@ -177,8 +177,8 @@ std::string SheetText(const TPaneSheet& sheet) {
           {"点 / station", "距端点 / from end", "距中点 / from mid", "矢高 / y"}};
       for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
         const TStation& s = sheet.stations[i];
-        rows.push_back({std::to_string(i + 1), Length(sheet, s.fromEnd), Length(sheet, s.fromMid),
-                        Length(sheet, s.y)});
+        rows.push_back({std::to_string(i + 1), Length(units, s.fromEnd), Length(units, s.fromMid),
+                        Length(units, s.y)});
       }
       text += ordinates + "\n" + Table(rows);
       break;
@@ -188,13 +188,13 @@ std::string SheetText(const TPaneSheet& sheet) {
   return text;
 }
 
-std::string SheetJson(const TPaneSheet& sheet) {
-  auto length = [&](double mm) { return Number(FromMm(mm, sheet.units)); };
+std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
+  auto length = [&](double mm) { return Number(FromMm(mm, units)); };
   auto optionalLength = [&](const std::optional<double>& mm) {
     return mm ? length(*mm) : std::string("null");
   };
   std::string json = "{";
-  json += "\"units\": " + String(UnitsName(sheet.units));
+  json += "\"units\": " + String(UnitsName(units));
   json += ", \"face\": " + String(FaceName(sheet.face));
   json += ", \"degrees\": " + Number(sheet.degrees);
   json += ", \"radians\": " + Number(sheet.radians);
@@ -249,10 +249,10 @@ std::string SheetJson(const TPaneSheet& sheet) {
   return json;
 }
 
-std::string SheetCsv(const TPaneSheet& sheet) {
+std::string SheetCsv(const TPaneSheet& sheet, TUnits units) {
   std::ostringstream out;
   TCsvWriter csv(out, "\n");
-  auto length = [&](double mm) { return Fixed(FromMm(mm, sheet.units), 3); };
+  auto length = [&](double mm) { return Fixed(FromMm(mm, units), 3); };
   csv.WriteRecord({"ply", "kind", "thickness", "radius", "cut", "area_m2", "weight_kg"});
   for (std::size_t k = 0; k < sheet.plies.size(); ++k) {
     const TPly& ply = sheet.plies[k];

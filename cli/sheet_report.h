@@ -4,18 +4,18 @@
 
 #include "sheet/pane_sheet.h"
 
-// The pane sheet written out, lengths in the sheet's units.
+// The pane sheet written out, lengths in units.
 
 // A readable sheet in Chinese with English labels: aligned columns, lengths
 // with three decimals and, beside them, in inches to the nearest 1/16 in.
-std::string SheetText(const TPaneSheet& sheet);
+std::string SheetText(const TPaneSheet& sheet, TUnits units);
 
 // One JSON object, numbers unrounded (shortest round trip), UTF-8; keys units,
 // face, degrees, radians, angle_refined, thickness, faces, legs, width, depth,
 // plies, ordinates, ordinates_note, pane_height, area_m2, weight_kg, count,
 // total_area_m2, total_weight_kg. What the sheet lacks is null.
-std::string SheetJson(const TPaneSheet& sheet);
+std::string SheetJson(const TPaneSheet& sheet, TUnits units);
 
 // The ply list, and after an empty line the ordinate table when there is one,
 // each with a header row; lengths with three decimals, areas with four.
-std::string SheetCsv(const TPaneSheet& sheet);
+std::string SheetCsv(const TPaneSheet& sheet, TUnits units);

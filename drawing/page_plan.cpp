@@ -112,20 +112,22 @@ TPaper ParsePaper(std::string_view text, TUnits units) {
       value = -1;
     }
     if (!(value >= kMinRollWidth - 1e-9 && value <= kPdfPageLimit + 1e-9)) {
-      throw ESheetOption("--paper", std::string(text),
-                         "is no roll width: from " + LengthLabel(kMinRollWidth, units) + " to " +
-                             LengthLabel(kPdfPageLimit, units));
+      throw ETemplateInput(TTemplateInput::Paper, std::string(text),
+                           "is no roll width: from " + LengthLabel(kMinRollWidth, units) + " to " +
+                               LengthLabel(kPdfPageLimit, units));
     }
     return {std::string(text), value, 0, true};
   }
-  throw ESheetOption("--paper", std::string(text), "is not A4, A3, A2, A1, A0 or roll:WIDTH");
+  throw ETemplateInput(TTemplateInput::Paper, std::string(text),
+                       "is not A4, A3, A2, A1, A0 or roll:WIDTH");
 }
 
 TOrientation ParseOrientation(std::string_view text) {
   if (text == "portrait") return TOrientation::Portrait;
   if (text == "landscape") return TOrientation::Landscape;
   if (text == "auto") return TOrientation::Auto;
-  throw ESheetOption("--orientation", std::string(text), "is not portrait, landscape or auto");
+  throw ETemplateInput(TTemplateInput::Orientation, std::string(text),
+                       "is not portrait, landscape or auto");
 }
 
 TPagePlan PlanPages(const TTemplateDrawing& drawing, const TPaper& paper,

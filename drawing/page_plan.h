@@ -30,10 +30,27 @@ inline constexpr std::size_t kMaxPages = 500;
 // The narrowest roll that holds the footer.
 inline constexpr double kMinRollWidth = 200;
 
+// The template's inputs, as its readers name a bad one.
+enum class TTemplateInput { Paper, Orientation };
+
+// A paper or orientation the template cannot use. Message() is
+// "'<value>' <why>", for the front end to put after its name of the input.
+class ETemplateInput : public Exception {
+ public:
+  ETemplateInput(TTemplateInput input, std::string value, const std::string& why)
+      : Exception("'" + value + "' " + why), input_(input), value_(std::move(value)) {}
+  TTemplateInput Input() const noexcept { return input_; }
+  const std::string& Value() const noexcept { return value_; }
+
+ private:
+  TTemplateInput input_;
+  std::string value_;
+};
+
 // "A4", "A3", "A2", "A1", "A0" (either case) or "roll:WIDTH" (WIDTH in units,
-// from 200 mm to 5080 mm). Throws ESheetOption naming --paper and the text.
+// from 200 mm to 5080 mm). Throws ETemplateInput (Paper).
 TPaper ParsePaper(std::string_view text, TUnits units);
-// "portrait", "landscape", "auto". Throws ESheetOption naming --orientation.
+// "portrait", "landscape", "auto". Throws ETemplateInput (Orientation).
 TOrientation ParseOrientation(std::string_view text);
 
 // A drawing too large for the paper: a roll page beyond kPdfPageLimit, or

@@ -209,12 +209,11 @@ constexpr double kMargin = 6;
 
 TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateInfo& info) {
   if (!(sheet.degrees > 0 && sheet.degrees <= 360)) {
-    throw ESheetGeometry("central angle " + Fixed(sheet.degrees, 3) +
-                         "° is not above 0 and at most 360 degrees");
+    throw ESheetGeometry::Angle(sheet.degrees);
   }
   TTemplateDrawing d;
-  d.units = sheet.units;
-  const TUnits u = sheet.units;
+  d.units = info.units;
+  const TUnits u = info.units;
   const TFace of = sheet.ordinateFace;
   const TFaceFigures& face = sheet.Face(of);
   const double half = sheet.degrees / 2;

@@ -84,8 +84,9 @@ inline constexpr const char kTemplateFontFamily[] = "WenQuanYi Micro Hei";
 
 // What the title block says besides the curve.
 struct TTemplateInfo {
-  std::string date;     // as it is to be printed, e.g. "2026-12-16"
-  std::string program;  // name and version, e.g. "bentcalc 1.0.0"
+  std::string date;           // as it is to be printed, e.g. "2026-12-16"
+  std::string program;        // name and version, e.g. "bentcalc 1.0.0"
+  TUnits units = TUnits::Mm;  // of the labels, the check bar and a DXF's coordinates
 };
 
 // Today's local date as the title block prints it, "2026-12-16".
@@ -112,7 +113,7 @@ struct TTemplateDrawing {
   std::vector<TTitleRow> title;
 };
 
-// The template of a sheet, lengths labelled in the sheet's units. Throws
+// The template of a sheet, lengths labelled in info.units. Throws
 // ESheetGeometry when the sheet's angle is above 360 degrees or not above 0.
 TTemplateDrawing BuildTemplateDrawing(const TPaneSheet& sheet, const TTemplateInfo& info);
 

@@ -61,9 +61,10 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   }
 }
 
-void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
-                       const TPaper& paper, TOrientation orientation, const TPdfRenderer& pdf) {
-  switch (TemplateFormatOf(path)) {
+void WriteTemplateFile(const std::string& path, TTemplateFormat format,
+                       const TTemplateDrawing& drawing, const TPaper& paper,
+                       TOrientation orientation, const TPdfRenderer& pdf) {
+  switch (format) {
     case TTemplateFormat::Svg:
       WriteFileAtomically(path, TemplateSvg(drawing));
       return;

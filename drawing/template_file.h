@@ -1,6 +1,6 @@
 #pragma once
 
-// A template written to a file, its format chosen by the file's extension.
+// A template written to a file in one of its formats.
 
 #include <functional>
 #include <string>
@@ -33,12 +33,14 @@ TTemplateFormat TemplateFormatOf(std::string_view path);
 // The PDF of a drawing on a page plan (the Qt Gui library's TemplatePdf).
 using TPdfRenderer = std::function<std::string(const TTemplateDrawing&, const TPagePlan&)>;
 
-// Writes the template to path in the format its extension names; the paper
+// Writes the template to path in the format the caller chose (the command
+// line by the extension, TemplateFormatOf; a dialog by its button); the paper
 // and orientation matter only for a PDF, which pdf renders (an empty pdf:
-// ETemplateFile NoPdf). Throws TemplateFormatOf's, PlanPages' and
-// WriteFileAtomically's exceptions; the file is then untouched.
-void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
-                       const TPaper& paper, TOrientation orientation, const TPdfRenderer& pdf);
+// ETemplateFile NoPdf). Throws PlanPages' and WriteFileAtomically's
+// exceptions; the file is then untouched.
+void WriteTemplateFile(const std::string& path, TTemplateFormat format,
+                       const TTemplateDrawing& drawing, const TPaper& paper,
+                       TOrientation orientation, const TPdfRenderer& pdf);
 
 // Writes bytes to path through a temporary file in the same folder, renamed
 // over path once complete, so that path holds either its old content or all

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
-#include "calc/angle_scan_detail.h"
-#include "calc/angle_sequence.h"
 #include "calc/arc_math.h"
 #include "calc/field_number.h"
 #include "sheet/pane_sheet_detail.h"
@@ -19,27 +18,25 @@ constexpr double kGlassDensity = 2.5;
 constexpr double kInterlayerDensity = 1.07;
 constexpr int kMaxDivisions = 10000;
 constexpr int kMaxCount = 1000000000;
-// More than any band of accepted angles next to a root holds.
-constexpr long kMaxRefineSteps = 10000000;
 
 std::string Fixed3(double value) {
   return FormatFieldNumber(value, "0.000");
 }
 
 // A number as ParseFieldNumber reads it; an empty text is no number here.
-double ParseNumber(std::string_view option, std::string_view text) {
+double ParseNumber(TSheetInput input, std::string_view text) {
   if (!text.empty()) {
     try {
       return ParseFieldNumber(text);
     } catch (const Exception&) {
     }
   }
-  throw ESheetOption(std::string(option), std::string(text), "is not a number");
+  throw ESheetInput(input, std::string(text), "is not a number");
 }
 
-double ParsePositiveLength(std::string_view option, std::string_view text, TUnits units) {
-  const double value = ParseNumber(option, text);
-  if (!(value > 0)) throw ESheetOption(std::string(option), std::string(text), "is not above 0");
+double ParsePositiveLength(TSheetInput input, std::string_view text, TUnits units) {
+  const double value = ParseNumber(input, text);
+  if (!(value > 0)) throw ESheetInput(input, std::string(text), "is not above 0");
   return ToMm(value, units);
 }
 
@@ -65,9 +62,11 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-bool IsExactPair(const TArcValues& given, double TArcValues::*first, double TArcValues::*second) {
-  return CountGiven(given) == 2 && given.*first != 0 && given.*second != 0;
-}
+// The inputs' names in the sheet's own messages, indexed by TSheetInput.
+constexpr std::string_view kInputNames[] = {"units",         "face",        "glass",
+                                            "legs",          "stations",    "divisions",
+                                            "ordinate face", "pane height", "count"};
+static_assert(std::size(kInputNames) == static_cast<std::size_t>(TSheetInput::Count) + 1);
 
 // Indexed by TFace.
 struct TFaceNames {
@@ -128,20 +127,78 @@ std::string_view UnitsName(TUnits units) {
   return units == TUnits::In ? "in" : "mm";
 }
 
-ESheetOption::ESheetOption(std::string option, std::string value, const std::string& why)
-    : Exception("option '" + option + "': '" + value + "' " + why),
-      option_(std::move(option)),
+ESheetInput::ESheetInput(TSheetInput input, std::string value, std::string why)
+    : Exception("'" + value + "' " + why),
+      input_(input),
       value_(std::move(value)),
-      why_(why) {}
+      why_(std::move(why)) {}
 
-TFace ParseFace(std::string_view option, std::string_view text) {
+ESheetInput::ESheetInput(TSheetInput input, std::string value, std::string why, double limitMm)
+    : Exception("'" + value + "' " + why + " (" + Fixed3(limitMm) + " mm)"),
+      input_(input),
+      value_(std::move(value)),
+      why_(std::move(why)),
+      limitMm_(limitMm) {}
+
+ESheetInput::ESheetInput(TSheetInput input, std::string value, TSheetInput conflict)
+    : Exception("'" + value + "' cannot go with " +
+                std::string(kInputNames[static_cast<std::size_t>(conflict)])),
+      input_(input),
+      value_(std::move(value)),
+      conflict_(conflict) {}
+
+std::string ESheetInput::Reason(TUnits units,
+                                const std::function<std::string(TSheetInput)>& nameOf) const {
+  std::string why = conflict_ ? "cannot go with " + nameOf(*conflict_) : why_;
+  if (limitMm_) {
+    why += " (" + Fixed3(FromMm(*limitMm_, units)) + " " + std::string(UnitsName(units)) + ")";
+  }
+  return "'" + value_ + "' " + why;
+}
+
+ESheetGeometry::ESheetGeometry(std::optional<TFace> face, std::array<double, 3> figures)
+    : Exception(Describe(face, figures, TUnits::Mm)), face_(face), figures_(figures) {}
+
+ESheetGeometry ESheetGeometry::Angle(double degrees) {
+  return ESheetGeometry(std::nullopt, {degrees, 0, 0});
+}
+
+ESheetGeometry ESheetGeometry::TooThick(TFace face, double radiusMm, double thicknessMm,
+                                        double concaveMm) {
+  return ESheetGeometry(face, {radiusMm, thicknessMm, concaveMm});
+}
+
+std::string ESheetGeometry::MessageIn(TUnits units) const {
+  return Describe(face_, figures_, units);
+}
+
+std::string ESheetGeometry::Describe(std::optional<TFace> face,
+                                     const std::array<double, 3>& figures, TUnits units) {
+  if (!face) {
+    return "central angle " + Fixed3(figures[0]) +
+           "° gives no pane: it must be above 0° and at most 360°";
+  }
+  const std::string unit(UnitsName(units));
+  auto length = [&](double mm) { return Fixed3(FromMm(mm, units)) + " " + unit; };
+  return "build-up too thick for the curve: R = " + length(figures[0]) + " (" +
+         std::string(FaceName(*face)) + " face), T = " + length(figures[1]) + ", concave radius " +
+         length(figures[2]);
+}
+
+TUnits ParseUnits(std::string_view text) {
+  if (text == "mm") return TUnits::Mm;
+  if (text == "in") return TUnits::In;
+  throw ESheetInput(TSheetInput::Units, std::string(text), "is not mm or in");
+}
+
+TFace ParseFace(TSheetInput input, std::string_view text) {
   for (TFace face : {TFace::Convex, TFace::Concave, TFace::Mid}) {
     if (text == FaceName(face)) return face;
   }
-  throw ESheetOption(std::string(option), std::string(text), "is not convex, concave or mid");
+  throw ESheetInput(input, std::string(text), "is not convex, concave or mid");
 }
 
-std::vector<double> ParseBuildUp(std::string_view option, std::string_view text, TUnits units) {
+std::vector<double> ParseBuildUp(std::string_view text, TUnits units) {
   const std::vector<std::string_view> pieces = Split(text, '+');
   std::vector<double> plies;
   for (std::string_view piece : pieces) {
@@ -155,14 +212,14 @@ std::vector<double> ParseBuildUp(std::string_view option, std::string_view text,
     plies.push_back(ToMm(value, units));
   }
   if (plies.size() != pieces.size() || plies.size() % 2 == 0) {
-    throw ESheetOption(std::string(option), std::string(text),
-                       "is not a build-up such as 6 or 6+1.52+6 (an odd count of thicknesses, "
-                       "each above 0)");
+    throw ESheetInput(TSheetInput::Glass, std::string(text),
+                      "is not a build-up such as 6 or 6+1.52+6 (an odd count of thicknesses, "
+                      "each above 0)");
   }
   return plies;
 }
 
-std::array<double, 2> ParseLegs(std::string_view option, std::string_view text, TUnits units) {
+std::array<double, 2> ParseLegs(std::string_view text, TUnits units) {
   const std::vector<std::string_view> pieces = Split(text, ',');
   std::array<double, 2> legs{0, 0};
   bool good = pieces.size() <= 2;
@@ -176,128 +233,49 @@ std::array<double, 2> ParseLegs(std::string_view option, std::string_view text, 
     legs[i] = ToMm(legs[i], units);
   }
   if (!good) {
-    throw ESheetOption(std::string(option), std::string(text),
-                       "is not one or two lengths such as 50 or 50,80 (each 0 or more)");
+    throw ESheetInput(TSheetInput::Legs, std::string(text),
+                      "is not one or two lengths such as 50 or 50,80 (each 0 or more)");
   }
   if (pieces.size() == 1) legs[1] = legs[0];
   return legs;
 }
 
-TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts) {
+TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units) {
   TSheetOptions options;
-  if (texts.units) {
-    if (*texts.units == "mm") {
-      options.units = TUnits::Mm;
-    } else if (*texts.units == "in") {
-      options.units = TUnits::In;
-    } else {
-      throw ESheetOption("--units", *texts.units, "is not mm or in");
-    }
-  }
-  const TUnits units = options.units;
-  if (texts.face) options.face = ParseFace("--face", *texts.face);
-  if (texts.glass) options.buildUp = ParseBuildUp("--glass", *texts.glass, units);
-  if (texts.legs) options.legs = ParseLegs("--legs", *texts.legs, units);
+  if (texts.face) options.face = ParseFace(TSheetInput::Face, *texts.face);
+  if (texts.glass) options.buildUp = ParseBuildUp(*texts.glass, units);
+  if (texts.legs) options.legs = ParseLegs(*texts.legs, units);
   if (texts.stations) {
-    options.stationStep = ParsePositiveLength("--stations", *texts.stations, units);
+    options.stationStep = ParsePositiveLength(TSheetInput::Stations, *texts.stations, units);
     options.stationStepText = *texts.stations;
   }
   if (texts.divisions) {
     options.divisions = ParseWhole(*texts.divisions, 1, kMaxDivisions);
     if (!options.divisions) {
-      throw ESheetOption("--divisions", *texts.divisions, "is not a whole number from 1 to 10000");
+      throw ESheetInput(TSheetInput::Divisions, *texts.divisions,
+                        "is not a whole number from 1 to 10000");
     }
     if (options.stationStep) {
-      throw ESheetOption("--divisions", *texts.divisions, "cannot go with '--stations'");
+      throw ESheetInput(TSheetInput::Divisions, *texts.divisions, TSheetInput::Stations);
     }
   }
-  if (texts.ordinateFace) options.ordinateFace = ParseFace("--ordinate-face", *texts.ordinateFace);
+  if (texts.ordinateFace) {
+    options.ordinateFace = ParseFace(TSheetInput::OrdinateFace, *texts.ordinateFace);
+  }
   if (texts.paneHeight) {
-    options.paneHeight = ParsePositiveLength("--pane-height", *texts.paneHeight, units);
+    options.paneHeight = ParsePositiveLength(TSheetInput::PaneHeight, *texts.paneHeight, units);
   }
   if (texts.count) {
     const std::optional<int> count = ParseWhole(*texts.count, 1, kMaxCount);
-    if (!count) throw ESheetOption("--count", *texts.count, "is not a whole number of 1 or more");
+    if (!count) {
+      throw ESheetInput(TSheetInput::Count, *texts.count, "is not a whole number of 1 or more");
+    }
     options.count = *count;
   }
   return options;
 }
 
 namespace detail {
-
-TRefinedAngle RefineAngle(TScanKind kind, double hc, double x, double scanned) {
-  // The pair's quantity at angle a minus x; 1 - cos(a/2) as 2 sin^2(a/4),
-  // which keeps its digits for shallow arcs.
-  auto f = [&](TExt a) {
-    if (kind == TScanKind::Chord) return (2 * static_cast<TExt>(hc) * Sin(a / 2)) / a - x;
-    const TExt s = Sin(a / 4);
-    return (2 * static_cast<TExt>(hc) * s * s) / a - x;
-  };
-  auto inBand = [&](TExt a) {
-    const double hd = static_cast<double>(a);
-    const TExt r = kind == TScanKind::Chord ? ChordResidual(hc, x, hd) : HeightResidual(hc, x, hd);
-    return ScanConstants(kind).tolerance > std::fabs(r);
-  };
-  const TExt step = ScanConstants(kind).step;
-  const TExt mid = scanned;
-  const TExt fMid = f(mid);
-  if (fMid == 0) return {mid, true};
-
-  // The nearest change of sign, one step at a time outwards both ways, each
-  // way up to the first angle outside the band.
-  TExt lo = 0, hi = 0;
-  bool found = false;
-  bool forward = true, backward = true;
-  TExt fAhead = fMid, fBehind = fMid;
-  for (long j = 1; !found && (forward || backward) && j <= kMaxRefineSteps; ++j) {
-    if (forward) {
-      const TExt a = mid + j * step;
-      const TExt fA = f(a);
-      if ((fA < 0) != (fAhead < 0) || fA == 0) {
-        lo = a - step;
-        hi = a;
-        found = true;
-        break;
-      }
-      fAhead = fA;
-      forward = inBand(a);
-    }
-    if (backward) {
-      const TExt a = mid - j * step;
-      if (!(a > 0)) {
-        backward = false;
-        continue;
-      }
-      const TExt fA = f(a);
-      if ((fA < 0) != (fBehind < 0) || fA == 0) {
-        lo = a;
-        hi = a + step;
-        found = true;
-        break;
-      }
-      fBehind = fA;
-      backward = inBand(a);
-    }
-  }
-  if (!found) return {mid, false};
-
-  TExt fLo = f(lo), fHi = f(hi);
-  for (;;) {
-    if (fLo == 0) return {lo, true};
-    if (fHi == 0) return {hi, true};
-    const TExt m = lo + (hi - lo) / 2;
-    if (m <= lo || m >= hi) break;
-    const TExt fM = f(m);
-    if ((fM < 0) == (fLo < 0)) {
-      lo = m;
-      fLo = fM;
-    } else {
-      hi = m;
-      fHi = fM;
-    }
-  }
-  return {std::fabs(fLo) <= std::fabs(fHi) ? lo : hi, true};
-}
 
 TLegShape LegShape(TExt radius, TExt radians, double leg1, double leg2) {
   // The arc's apex at (0, R) above the centre; its ends at angles -+a/2 from
@@ -358,124 +336,152 @@ std::vector<TStation> Stations(TExt radius, TExt radians, std::optional<double> 
 
 }  // namespace detail
 
-TPaneSheet ComputePaneSheet(const TArcValues& given, const TArcValues& solved,
-                            const TSheetOptions& options) {
-  TPaneSheet sheet;
-  sheet.units = options.units;
-  sheet.face = options.face;
+namespace {
 
-  // The curve of the given face, in the texts' unit.
-  TExt radians = solved.hd;
-  TExt degrees = solved.jd;
-  TExt radius = solved.bj;
-  std::optional<TScanKind> searched;
-  double x = 0;
-  if (IsExactPair(given, &TArcValues::hc, &TArcValues::xc)) {
-    searched = TScanKind::Chord;
-    x = given.xc;
-  } else if (IsExactPair(given, &TArcValues::hc, &TArcValues::gg)) {
-    searched = TScanKind::Height;
-    x = given.gg;
-  }
-  if (searched) {
-    const detail::TRefinedAngle refined = detail::RefineAngle(*searched, given.hc, x, solved.hd);
-    sheet.angleRefined = refined.refined;
-    if (refined.refined) {
-      radians = refined.radians;
-      degrees = (radians * 180) / kPi;
-      radius = given.hc / radians;
-    }
-  }
-  radius = ToMm(1, options.units) * radius;
-  sheet.radians = static_cast<double>(radians);
-  sheet.degrees = static_cast<double>(degrees);
-  if (!(degrees > 0 && degrees <= 360)) {
-    throw ESheetGeometry("central angle " + Fixed3(sheet.degrees) +
-                         "° gives no pane: it must be above 0° and at most 360°");
-  }
+// The simple arch a profile holds: its arc and the lines before and after it.
+struct TArch {
+  TExt radius = 0;
+  TExt radians = 0;
+  std::array<double, 2> legs{0, 0};
+};
 
-  TExt thickness = 0;
-  for (double t : options.buildUp) thickness += t;
-  sheet.thickness = static_cast<double>(thickness);
+TArch ArchOf(const TProfile& profile) {
+  const std::vector<TSegment>& s = profile.segments;
+  std::size_t arc = 0;
+  while (arc < s.size() && s[arc].kind == TSegmentKind::Line) ++arc;
+  if (arc >= s.size() || arc > 1 || s.size() - arc > 2 ||
+      (arc + 1 < s.size() && s[arc + 1].kind != TSegmentKind::Line)) {
+    throw std::invalid_argument("the pane sheet takes a single arc with straight legs");
+  }
+  TArch a{s[arc].radius, s[arc].radians, {0, 0}};
+  if (arc == 1) a.legs[0] = static_cast<double>(s[0].length);
+  if (arc + 1 < s.size()) a.legs[1] = static_cast<double>(s[arc + 1].length);
+  return a;
+}
+
+// The radii of the three faces, indexed by TFace, from the given face's
+// radius and the build-up's thickness. Throws ESheetGeometry when the concave
+// radius is not above 0.
+std::array<TExt, 3> FaceRadii(TExt radius, TFace face, TExt thickness) {
   TExt concave = radius;
-  if (options.face == TFace::Convex) concave = radius - thickness;
-  if (options.face == TFace::Mid) concave = radius - thickness / 2;
+  if (face == TFace::Convex) concave = radius - thickness;
+  if (face == TFace::Mid) concave = radius - thickness / 2;
   if (!(concave > 0)) {
-    const std::string unit(UnitsName(options.units));
-    auto length = [&](TExt mm) {
-      return Fixed3(FromMm(static_cast<double>(mm), options.units)) + " " + unit;
-    };
-    throw ESheetGeometry("build-up too thick for the curve: R = " + length(radius) + " (" +
-                         std::string(FaceName(options.face)) + " face), T = " + length(thickness) +
-                         ", concave radius " + length(concave));
+    throw ESheetGeometry::TooThick(face, static_cast<double>(radius),
+                                   static_cast<double>(thickness), static_cast<double>(concave));
   }
+  std::array<TExt, 3> radii = {concave, concave + thickness / 2, concave + thickness};
+  radii[static_cast<std::size_t>(face)] = radius;
+  return radii;
+}
 
-  std::array<TExt, 3> faceRadius = {concave, concave + thickness / 2, concave + thickness};
-  faceRadius[static_cast<std::size_t>(options.face)] = radius;
-  const TExt sinHalf = Sin(radians / 2);
-  const TExt sinQuarter = Sin(radians / 4);
-  for (std::size_t i = 0; i < faceRadius.size(); ++i) {
-    const TExt r = faceRadius[i];
-    sheet.faces[i] = {static_cast<double>(r), static_cast<double>(r * radians),
-                      static_cast<double>(2 * r * sinHalf),
-                      static_cast<double>(2 * r * sinQuarter * sinQuarter)};
-  }
-  const TExt givenRadius = faceRadius[static_cast<std::size_t>(options.face)];
-
-  sheet.legs = options.legs;
-  const detail::TLegShape shape =
-      detail::LegShape(givenRadius, radians, options.legs[0], options.legs[1]);
-  sheet.width = shape.width;
-  sheet.depth = shape.depth;
-
-  const TExt legs = static_cast<TExt>(options.legs[0]) + options.legs[1];
+// Every ply at its mid-surface radius from the concave face, cut flat with
+// both legs.
+std::vector<TPly> Plies(TExt concave, TExt radians, const std::vector<double>& buildUp,
+                        const std::array<double, 2>& legs) {
+  const TExt bothLegs = static_cast<TExt>(legs[0]) + legs[1];
+  std::vector<TPly> plies;
   TExt before = 0;
-  for (std::size_t k = 0; k < options.buildUp.size(); ++k) {
-    const double t = options.buildUp[k];
+  for (std::size_t k = 0; k < buildUp.size(); ++k) {
+    const double t = buildUp[k];
     TPly ply;
     ply.kind = k % 2 == 0 ? TPlyKind::Glass : TPlyKind::Interlayer;
     ply.thickness = t;
     const TExt r = concave + before + t / 2.0L;
     ply.radius = static_cast<double>(r);
-    ply.cut = static_cast<double>(r * radians + legs);
+    ply.cut = static_cast<double>(r * radians + bothLegs);
     before += t;
-    sheet.plies.push_back(ply);
+    plies.push_back(ply);
   }
+  return plies;
+}
 
+// With a pane height, the plies' areas and weights and the pane's totals.
+void Weigh(TPaneSheet& sheet, const TSheetOptions& options) {
   sheet.paneHeight = options.paneHeight;
   sheet.count = options.count;
-  if (options.paneHeight && !sheet.plies.empty()) {
-    double area = 0, weight = 0;
-    for (TPly& ply : sheet.plies) {
-      const bool glass = ply.kind == TPlyKind::Glass;
-      ply.areaM2 = ply.cut * *options.paneHeight / 1e6;
-      ply.weightKg = *ply.areaM2 * ply.thickness * (glass ? kGlassDensity : kInterlayerDensity);
-      if (glass) area += *ply.areaM2;
-      weight += *ply.weightKg;
-    }
-    sheet.areaM2 = area;
-    sheet.weightKg = weight;
-    sheet.totalAreaM2 = area * options.count;
-    sheet.totalWeightKg = weight * options.count;
+  if (!options.paneHeight || sheet.plies.empty()) return;
+  double area = 0, weight = 0;
+  for (TPly& ply : sheet.plies) {
+    const bool glass = ply.kind == TPlyKind::Glass;
+    ply.areaM2 = ply.cut * *options.paneHeight / 1e6;
+    ply.weightKg = *ply.areaM2 * ply.thickness * (glass ? kGlassDensity : kInterlayerDensity);
+    if (glass) area += *ply.areaM2;
+    weight += *ply.weightKg;
   }
+  sheet.areaM2 = area;
+  sheet.weightKg = weight;
+  sheet.totalAreaM2 = area * options.count;
+  sheet.totalWeightKg = weight * options.count;
+}
 
+// The ordinate table of the ordinate face over the arc's own chord, or why
+// there is none. Throws ESheetInput (Stations) for a step longer than the chord.
+void Ordinates(TPaneSheet& sheet, const std::array<TExt, 3>& radii, TExt radians,
+               const TSheetOptions& options) {
   sheet.ordinateFace = options.ordinateFace.value_or(options.face);
   if (!options.stationStep && !options.divisions) {
     sheet.ordinatesNote = TOrdinatesNote::NotAsked;
-  } else if (radians > kPi * (1 + 1e-12L)) {
-    sheet.ordinatesNote = TOrdinatesNote::OverHalfCircle;
-  } else {
-    const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
-    if (options.stationStep && *options.stationStep > face.chord) {
-      throw ESheetOption("--stations", options.stationStepText,
-                         "is more than the chord of the " +
-                             std::string(FaceName(sheet.ordinateFace)) + " face (" +
-                             Fixed3(FromMm(face.chord, options.units)) + " " +
-                             std::string(UnitsName(options.units)) + ")");
-    }
-    sheet.ordinatesNote = TOrdinatesNote::None;
-    sheet.stations = detail::Stations(faceRadius[static_cast<std::size_t>(sheet.ordinateFace)],
-                                      radians, options.stationStep, options.divisions);
+    return;
   }
+  if (radians > kPi * (1 + 1e-12L)) {
+    sheet.ordinatesNote = TOrdinatesNote::OverHalfCircle;
+    return;
+  }
+  const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
+  if (options.stationStep && *options.stationStep > face.chord) {
+    throw ESheetInput(
+        TSheetInput::Stations, options.stationStepText,
+        "is more than the chord of the " + std::string(FaceName(sheet.ordinateFace)) + " face",
+        face.chord);
+  }
+  sheet.ordinatesNote = TOrdinatesNote::None;
+  sheet.stations = detail::Stations(radii[static_cast<std::size_t>(sheet.ordinateFace)], radians,
+                                    options.stationStep, options.divisions);
+}
+
+}  // namespace
+
+TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& legs) {
+  return {ArchProfile(curve.radius, curve.radians, legs), curve.degrees, curve.angleRefined};
+}
+
+TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options) {
+  const TArch arch = ArchOf(curve.profile);
+  const TExt radians = arch.radians;
+  TPaneSheet sheet;
+  sheet.face = options.face;
+  sheet.angleRefined = curve.angleRefined;
+  sheet.radians = static_cast<double>(radians);
+  sheet.degrees = static_cast<double>(curve.degrees);
+  if (!(curve.degrees > 0 && curve.degrees <= 360)) throw ESheetGeometry::Angle(sheet.degrees);
+
+  TExt thickness = 0;
+  for (double t : options.buildUp) thickness += t;
+  sheet.thickness = static_cast<double>(thickness);
+  const std::array<TExt, 3> radii = FaceRadii(arch.radius, options.face, thickness);
+  const TExt sinHalf = Sin(radians / 2);
+  const TExt sinQuarter = Sin(radians / 4);
+  for (std::size_t i = 0; i < radii.size(); ++i) {
+    const TExt r = radii[i];
+    sheet.faces[i] = {static_cast<double>(r), static_cast<double>(r * radians),
+                      static_cast<double>(2 * r * sinHalf),
+                      static_cast<double>(2 * r * sinQuarter * sinQuarter)};
+  }
+
+  sheet.legs = arch.legs;
+  const detail::TLegShape shape =
+      detail::LegShape(arch.radius, radians, arch.legs[0], arch.legs[1]);
+  sheet.width = shape.width;
+  sheet.depth = shape.depth;
+
+  sheet.plies =
+      Plies(radii[static_cast<std::size_t>(TFace::Concave)], radians, options.buildUp, arch.legs);
+  Weigh(sheet, options);
+  Ordinates(sheet, radii, radians, options);
   return sheet;
+}
+
+TPaneSheet ComputePaneSheet(const TSolvedCurve& curve, const TSheetOptions& options) {
+  return ComputePaneSheet(ArchCurve(curve, options.legs), options);
 }

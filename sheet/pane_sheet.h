@@ -4,18 +4,19 @@
 // bent pane, every ply of its build-up cut flat, straight tangent legs, the
 // ordinates of a face above its chord, and the pane's area and weight.
 //
-// Lengths are millimetres throughout; TUnits matters only where texts are read
-// (ParseSheetOptions, and the solved record handed to ComputePaneSheet) and
-// where results are written (FromMm).
+// Lengths are millimetres throughout; TUnits matters only where the front ends
+// read texts (ParseSheetOptions) and write results (FromMm).
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "calc/arc_values.h"
 #include "calc/errors.h"
+#include "calc/solved_curve.h"
+#include "profile/profile.h"
 
 enum class TFace { Concave, Mid, Convex };
 enum class TUnits { Mm, In };
@@ -41,39 +42,72 @@ std::string_view UnitsName(TUnits units);
 std::string_view FaceChinese(TFace face);
 std::string_view FaceCaption(TFace face);
 
-// An option value the sheet cannot use; Message() is one line naming the
-// option and the value, e.g. "option '--glass': '6+1.52' is not ...".
-class ESheetOption : public Exception {
+// The sheet's inputs, as its readers and ComputePaneSheet name a bad one; each
+// front end words them in its own terms (an option, a column, a field).
+enum class TSheetInput {
+  Units,
+  Face,
+  Glass,
+  Legs,
+  Stations,
+  Divisions,
+  OrdinateFace,
+  PaneHeight,
+  Count
+};
+
+// An input value the sheet cannot use: which input, the value as given and
+// why. Message() is "'<value>' <why>", e.g. "'6+1.52' is not a build-up ...",
+// for the front end to put after its name of the input.
+class ESheetInput : public Exception {
  public:
-  ESheetOption(std::string option, std::string value, const std::string& why);
-  const std::string& Option() const noexcept { return option_; }
+  ESheetInput(TSheetInput input, std::string value, std::string why);
+  // A value that exceeds a length: why is followed by the length, " (1395.093 mm)".
+  ESheetInput(TSheetInput input, std::string value, std::string why, double limitMm);
+  // A value that cannot go with another input's.
+  ESheetInput(TSheetInput input, std::string value, TSheetInput conflict);
+
+  TSheetInput Input() const noexcept { return input_; }
   const std::string& Value() const noexcept { return value_; }
-  // What is wrong with the value, e.g. "is not a number".
-  const std::string& Why() const noexcept { return why_; }
+  // "'<value>' <why>" with a limit in units and the other input of a conflict
+  // as nameOf words it: "'4' cannot go with '--stations'".
+  std::string Reason(TUnits units, const std::function<std::string(TSheetInput)>& nameOf) const;
 
  private:
-  std::string option_;
+  TSheetInput input_;
   std::string value_;
   std::string why_;
+  std::optional<double> limitMm_;
+  std::optional<TSheetInput> conflict_;
 };
 
 // A curve that gives no pane: the build-up is at least as thick as the curve
 // allows (concave radius <= 0), or the central angle is not above 0 and at
-// most 360 degrees. Message() is one line giving the figures.
+// most 360 degrees. Message() is one line giving the figures in mm,
+// MessageIn() in a unit.
 class ESheetGeometry : public Exception {
  public:
-  using Exception::Exception;
+  static ESheetGeometry Angle(double degrees);
+  static ESheetGeometry TooThick(TFace face, double radiusMm, double thicknessMm, double concaveMm);
+  std::string MessageIn(TUnits units) const;
+
+ private:
+  ESheetGeometry(std::optional<TFace> face, std::array<double, 3> figures);
+  static std::string Describe(std::optional<TFace> face, const std::array<double, 3>& figures,
+                              TUnits units);
+  std::optional<TFace> face_;      // none: the angle
+  std::array<double, 3> figures_;  // degrees; or R, T, concave radius in mm
 };
 
 // What the sheet is asked for, lengths in mm.
 struct TSheetOptions {
-  TUnits units = TUnits::Mm;
   // The face the curve's measures belong to.
   TFace face = TFace::Convex;
   // Ply thicknesses from the concave side: glass, interlayer, glass, ...
   // (an odd count); empty for a sheet of the faces alone.
   std::vector<double> buildUp;
-  // The straight legs at the arc's two ends (0 for none).
+  // The straight legs at the simple arch's two ends (0 for none), which
+  // ArchCurve puts into the face's profile.
   std::array<double, 2> legs{0, 0};
   // Ordinate stations: every stationStep along the chord from its midpoint,
   // or the chord in `divisions` equal parts; neither for no table.
@@ -87,9 +121,8 @@ struct TSheetOptions {
   int count = 1;
 };
 
-// The option texts as typed, each unset when the option was not given.
+// The option texts as typed, each unset when it was not given.
 struct TSheetOptionTexts {
-  std::optional<std::string> units{};         // --units mm|in
   std::optional<std::string> face{};          // --face convex|concave|mid
   std::optional<std::string> glass{};         // --glass 6 or 6+1.52+6
   std::optional<std::string> legs{};          // --legs A or A,B
@@ -100,20 +133,24 @@ struct TSheetOptionTexts {
   std::optional<std::string> count{};         // --count N
 };
 
+// "mm" or "in"; throws ESheetInput (Units) for any other text.
+TUnits ParseUnits(std::string_view text);
+
 // Reads the option texts (numbers as ParseFieldNumber reads them, the point as
-// separator; lengths in the unit --units names) into options in mm. Throws
-// ESheetOption for the first bad value, in the order of TSheetOptionTexts:
-// an unknown word, no number, a thickness, step or pane height <= 0, a leg
-// < 0, divisions not a whole number from 1 to 10000, a count not a whole
-// number >= 1, --stations together with --divisions. The step's upper bound,
-// the chord, is checked by ComputePaneSheet.
-TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts);
+// separator; lengths in units) into options in mm. Throws ESheetInput for the
+// first bad value, in the order of TSheetOptionTexts: an unknown word, no
+// number, a thickness, step or pane height <= 0, a leg < 0, divisions not a
+// whole number from 1 to 10000, a count not a whole number >= 1, stations
+// together with divisions. The step's upper bound, the chord, is checked by
+// ComputePaneSheet.
+TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units = TUnits::Mm);
 
 // The single readers behind ParseSheetOptions, for other places that take the
-// same texts (a cutting list's cells); option names the value in messages.
-std::vector<double> ParseBuildUp(std::string_view option, std::string_view text, TUnits units);
-std::array<double, 2> ParseLegs(std::string_view option, std::string_view text, TUnits units);
-TFace ParseFace(std::string_view option, std::string_view text);
+// same texts (a cutting list's cells, the dialog's fields); they throw
+// ESheetInput naming Glass, Legs, or input (Face or OrdinateFace).
+std::vector<double> ParseBuildUp(std::string_view text, TUnits units);
+std::array<double, 2> ParseLegs(std::string_view text, TUnits units);
+TFace ParseFace(TSheetInput input, std::string_view text);
 
 struct TFaceFigures {
   double radius = 0;
@@ -146,7 +183,6 @@ enum class TOrdinatesNote {
 };
 
 struct TPaneSheet {
-  TUnits units = TUnits::Mm;  // the unit the lengths are to be written in
   TFace face = TFace::Convex;
   double radians = 0;
   double degrees = 0;
@@ -176,13 +212,25 @@ struct TPaneSheet {
   const TFaceFigures& Face(TFace f) const { return faces[static_cast<std::size_t>(f)]; }
 };
 
-// The sheet of a solved curve. given is the record as read from the six
-// quantity texts (in options.units), solved the same record after SolveArc
-// solved it. The curve is solved's radius and angle, except that for arc with
-// chord and arc with height the scanned angle is refined to the nearest root
-// of the given pair among the angles next to it that the scan would also have
-// accepted (residual below its tolerance), so that the figures reproduce the
-// pair. Throws ESheetGeometry as described there,
-// and ESheetOption when the station step exceeds the ordinate face's chord.
-TPaneSheet ComputePaneSheet(const TArcValues& given, const TArcValues& solved,
-                            const TSheetOptions& options);
+// The face a sheet is made for, in mm: its profile walked from the left end
+// and how its angle was found. The simple arch (ArchCurve) is the only chain
+// the sheet takes yet: an optional line, one arc, an optional line.
+struct TSheetCurve {
+  TProfile profile;
+  long double degrees = 0;  // the arc's central angle, as the calculation gave it
+  bool angleRefined = true;
+};
+
+// The simple arch of a solved curve: the arc with straight legs (0 for none).
+TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& legs);
+
+// The sheet of a face's profile. The given face (options.face) is the
+// profile's; the other faces lie at the build-up's offsets from it. Throws
+// ESheetGeometry as described there, ESheetInput (Stations) when the station
+// step exceeds the ordinate face's chord, and std::invalid_argument for a
+// profile other than the simple arch. options.legs are not read: the profile
+// holds the legs.
+TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options);
+
+// The sheet of the simple arch of a solved curve with options.legs.
+TPaneSheet ComputePaneSheet(const TSolvedCurve& curve, const TSheetOptions& options);

@@ -5,24 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "calc/angle_scan.h"
 #include "sheet/pane_sheet.h"
 
 namespace detail {
-
-struct TRefinedAngle {
-  long double radians = 0;
-  bool refined = false;
-};
-
-// The angle at which the arc hc has the chord (or arch height) x, nearest to
-// the scanned angle: a change of sign of the pair's own equation
-// 2 hc sin(a/2) / a = x (or hc (1 - cos(a/2)) / a = x) sought a scan step at
-// a time outwards from it, each way up to the first angle where the scan's
-// residual is no longer below its tolerance (the band the scan would have
-// accepted), then bisected in extended precision down to adjacent values.
-// Without a change of sign there, the scanned angle unrefined.
-TRefinedAngle RefineAngle(TScanKind kind, double hc, double x, double scanned);
 
 struct TLegShape {
   double width = 0;

@@ -10,6 +10,7 @@
 
 #include "notice/notice_client.h"
 #include "tests/notice/scripted_http_server.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ struct TTextCase {
   const char* name;
   std::string body;
   std::u16string shown;  // the label's rich text inside its pre-wrap span; empty: no text at all
-  friend void PrintTo(const TTextCase& row, std::ostream* os) { *os << row.name; }
 };
 
 QString Wrapped(const std::u16string& inner) {
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TTextCase{"LfBreaksTheLine", "one\ntwo", u"one<br>two"},
                     TTextCase{"CrBreaksTheLine", "one\rtwo", u"one<br>two"},
                     TTextCase{"BlanksKept", "a   b", u"a   b"}),
-    [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.name); });
+    TRowName());
 
 std::string Repeated(std::string_view piece, std::size_t bytes) {
   std::string body;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{"MebibyteOfMarkup", Repeated("<b>", kMiB),
                   Repeated(u"&lt;b&gt;", kChars / 3) + u"&lt;"},
         TTextCase{"NulBeforeALongTail", "ab\0"s + std::string(kMiB, 'x'), u"ab"}),
-    [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.name); });
+    TRowName());
 
 // What a rich-text label makes of the text: the characters it shows (a line
 // break as "\n") and, in brackets, the underlined ones.
@@ -132,7 +132,6 @@ struct TRenderCase {
   const char* name;
   std::string body;
   std::u16string shown;
-  friend void PrintTo(const TRenderCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeTextRenderTest : public testing::TestWithParam<TRenderCase> {};
@@ -151,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TRenderCase{"MebibyteOfLineFeeds", std::string(kMiB, '\n'), u"\n\n\n"},
                     TRenderCase{"MebibyteOfAmpersandA", Repeated("&a", kMiB),
                                 u"[" + std::u16string(kChars / 2, u'a') + u"]"}),
-    [](const testing::TestParamInfo<TRenderCase>& info) { return std::string(info.param.name); });
+    TRowName());
 
 // The hostile notices as a server sends them: each fetch gives the whole body
 // within the fetch's bounds, and the label gets the bounded text.
@@ -159,7 +158,6 @@ struct TServedCase {
   const char* name;
   std::string response;
   std::u16string shown;
-  friend void PrintTo(const TServedCase& row, std::ostream* os) { *os << row.name; }
 };
 
 std::string Served(const std::string& body, bool chunked = false) {
@@ -198,6 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
         TServedCase{"AmpersandA", Served(Repeated("&a", kMiB)), Repeated(u"<u>a</u>", kChars / 2)},
         TServedCase{"Words", Served(Repeated("word ", kMiB).substr(0, kMiB)),
                     Repeated(u"word ", kChars / 5) + u"w"}),
-    [](const testing::TestParamInfo<TServedCase>& info) { return std::string(info.param.name); });
+    TRowName());
 
 }  // namespace

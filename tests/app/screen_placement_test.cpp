@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "tests/app/form_fixture.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ struct TPlacementRow {
   const char* name;
   QRect available;  // logical pixels
   QPoint expected;
-  friend void PrintTo(const TPlacementRow& row, std::ostream* os) { *os << row.name; }
 };
 
 // The available area of a screen of `width` x `height` device pixels at
@@ -41,33 +41,20 @@ TEST_P(PlacementTest, TheFrameEndsUpInsideByTheLeastMove) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, PlacementTest,
     ::testing::Values(
-        TPlacementRow{"1366x768 at 100 % fits", Available(1366, 768, 100), {367, 202}},
-        TPlacementRow{"1366x768 at 150 % up by the bottom's overhang",
-                      Available(1366, 768, 150),
-                      {367, 472 - 332}},
+        TPlacementRow{"Small100Fits", Available(1366, 768, 100), {367, 202}},
         TPlacementRow{
-            "1366x768 at 200 % left and up", Available(1366, 768, 200), {683 - 516, 344 - 332}},
-        TPlacementRow{"1280x1024 at 100 % fits", Available(1280, 1024, 100), {367, 202}},
-        TPlacementRow{"1280x1024 at 150 % left only", Available(1280, 1024, 150), {853 - 516, 202}},
+            "Small150UpByTheBottomsOverhang", Available(1366, 768, 150), {367, 472 - 332}},
+        TPlacementRow{"Small200LeftAndUp", Available(1366, 768, 200), {683 - 516, 344 - 332}},
+        TPlacementRow{"Square100Fits", Available(1280, 1024, 100), {367, 202}},
+        TPlacementRow{"Square150LeftOnly", Available(1280, 1024, 150), {853 - 516, 202}},
+        TPlacementRow{"Square200LeftAndUp", Available(1280, 1024, 200), {640 - 516, 472 - 332}},
+        TPlacementRow{"Tiny200SmallerThanTheFrameTopLeft", Available(800, 600, 200), {0, 0}},
         TPlacementRow{
-            "1280x1024 at 200 % left and up", Available(1280, 1024, 200), {640 - 516, 472 - 332}},
-        TPlacementRow{"800x600 at 200 % is smaller than the frame: top left",
-                      Available(800, 600, 200),
-                      {0, 0}},
-        TPlacementRow{"taskbar at the left: kept right of it",
-                      QRect(40, 0, 643, 384),
-                      {40 + 643 - 516, 384 - 332}},
-        TPlacementRow{"only the bottom border would be off: the frame counts",
-                      QRect(0, 0, 1366, 530),
-                      {367, 530 - 332}},
+            "TaskbarAtTheLeftKeptRightOfIt", QRect(40, 0, 643, 384), {40 + 643 - 516, 384 - 332}},
         TPlacementRow{
-            "a second screen right of the first: onto it", QRect(1366, 0, 1280, 984), {1366, 202}}),
-    [](const ::testing::TestParamInfo<TPlacementRow>& info) {
-      std::string name;
-      for (const char* c = info.param.name; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      return name;
-    });
+            "OnlyTheBottomBorderOffTheFrameCounts", QRect(0, 0, 1366, 530), {367, 530 - 332}},
+        TPlacementRow{"SecondScreenRightOfTheFirstOntoIt", QRect(1366, 0, 1280, 984), {1366, 202}}),
+    TRowName());
 
 // The window itself: one that would open partly off the screen is moved
 // inside when it is shown, its frame and not only its client area.

@@ -18,6 +18,7 @@
 #include "app/sheet_dialog_platform.h"
 #include "app/sheet_preview.h"
 #include "calc/field_number.h"
+#include "calc/solved_curve.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
 #include "drawing/page_plan.h"
@@ -87,7 +88,7 @@ TPaneSheet LibrarySheet(const TCurve& curve, const TSheetOptionTexts& texts) {
   At(given, TField::Chord) = curve.chord;
   const TPaneResult result = CalculatePane(given);
   EXPECT_EQ(result.status, TPaneStatus::Solved);
-  return ComputePaneSheet(result.records.read, result.records.solved, ParseSheetOptions(texts));
+  return ComputePaneSheet(SolvedCurve(result.records), ParseSheetOptions(texts));
 }
 
 class SheetDialogTest : public FormTest {
@@ -336,12 +337,54 @@ TEST_F(SheetDialogTest, InchesShowSixteenthsAndConvertTheInputs) {
   dialog->unitsBox->setCurrentIndex(1);
   EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("0.23622"));
   ASSERT_TRUE(dialog->Sheet());
-  EXPECT_EQ(dialog->Sheet()->units, TUnits::In);
+  EXPECT_EQ(dialog->Units(), TUnits::In);
   const double arc = mm.Face(TFace::Convex).arc;
   EXPECT_EQ(Cell(dialog->facesTable, 2, 2), Fixed3(arc / 25.4) + QStringLiteral(" (") +
                                                 QString::fromStdString(SixteenthsOfAnInch(arc)) +
                                                 ')');
   EXPECT_EQ(dialog->statusLabel->text(), QString());
+}
+
+// The unit box changes what the tables say, not the sheet: in inches every
+// figure is the millimetre sheet's divided by 25.4.
+TEST_F(SheetDialogTest, InchesAreTheMillimetreFiguresOver25Point4) {
+  TSheetDialog* dialog = OpenedDialog();
+  // Lengths that are whole sixteenths of an inch, so that the inputs the unit
+  // box rewrites in inches read back as the same millimetres.
+  dialog->buildUpEdit->setText("6.35+1.5875+6.35");
+  dialog->legsEdit->setText("50.8,25.4");
+  dialog->stationEdit->setText("101.6");
+  ASSERT_TRUE(dialog->Sheet());
+  const TPaneSheet mm = *dialog->Sheet();
+  dialog->unitsBox->setCurrentIndex(1);
+  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("0.25+0.0625+0.25"));
+  ASSERT_TRUE(dialog->Sheet());
+  const TPaneSheet& in = *dialog->Sheet();
+  EXPECT_EQ(dialog->statusLabel->text(), QString());
+  auto inches = [](double mm) {
+    return Fixed3(mm / 25.4) + QStringLiteral(" (") +
+           QString::fromStdString(SixteenthsOfAnInch(mm)) + ')';
+  };
+  for (int r = 0; r < 3; ++r) {
+    const TFaceFigures& f = mm.faces[static_cast<std::size_t>(r)];
+    EXPECT_EQ(in.faces[static_cast<std::size_t>(r)].radius, f.radius);
+    EXPECT_EQ(Cell(dialog->facesTable, r, 1), inches(f.radius));
+    EXPECT_EQ(Cell(dialog->facesTable, r, 2), inches(f.arc));
+    EXPECT_EQ(Cell(dialog->facesTable, r, 3), inches(f.chord));
+    EXPECT_EQ(Cell(dialog->facesTable, r, 4), inches(f.height));
+  }
+  ASSERT_EQ(in.plies.size(), mm.plies.size());
+  for (std::size_t i = 0; i < mm.plies.size(); ++i) {
+    EXPECT_EQ(in.plies[i].cut, mm.plies[i].cut) << i;
+    EXPECT_EQ(Cell(dialog->pliesTable, static_cast<int>(i), 4), inches(mm.plies[i].cut)) << i;
+  }
+  EXPECT_EQ(in.width, mm.width);
+  EXPECT_EQ(in.depth, mm.depth);
+  // The step typed in mm, converted to inches, gives the same stations.
+  ASSERT_EQ(in.stations.size(), mm.stations.size());
+  for (std::size_t i = 0; i < mm.stations.size(); ++i) {
+    EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 3), inches(mm.stations[i].y)) << i;
+  }
 }
 
 // ---- Bad input ----
@@ -351,6 +394,7 @@ struct TBadRow {
   std::function<QLineEdit*(TSheetDialog&)> field;
   const char* text;
   TSheetOptionTexts texts;  // the library's reading of the same value
+  const char* caption;      // the field as the status line names it; none for no pane
 };
 void PrintTo(const TBadRow& row, std::ostream* os) {
   *os << row.name;
@@ -376,7 +420,10 @@ TEST_P(BadInput, MarksTheFieldAndKeepsTheLastSheet) {
   } catch (const Exception& e) {
     message = e.Message();
   }
+  // The dialog names its own field, never a command-line option.
+  if (row.caption != nullptr) message = std::string(row.caption) + "：" + message;
   EXPECT_EQ(dialog->statusLabel->text().toStdString(), message);
+  EXPECT_FALSE(dialog->statusLabel->text().contains(QStringLiteral("--")));
   EXPECT_EQ(dialog->Sheet()->plies.at(0).cut, cut);
   EXPECT_EQ(dialog->TablesText(), tables);
 
@@ -385,28 +432,43 @@ TEST_P(BadInput, MarksTheFieldAndKeepsTheLastSheet) {
   EXPECT_EQ(dialog->statusLabel->text(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SheetDialog, BadInput,
-    testing::Values(
-        TBadRow{"BuildUpEvenCount",
-                [](TSheetDialog& d) { return d.buildUpEdit; },
-                "6+1.52",
-                {.glass = "6+1.52"}},
-        TBadRow{"BuildUpNoNumber",
-                [](TSheetDialog& d) { return d.buildUpEdit; },
-                "6+x+6",
-                {.glass = "6+x+6"}},
-        TBadRow{"BuildUpTooThick",
-                [](TSheetDialog& d) { return d.buildUpEdit; },
-                "2000",
-                {.glass = "2000"}},
-        TBadRow{"NegativeLeg", [](TSheetDialog& d) { return d.legsEdit; }, "-5", {.legs = "-5"}},
-        TBadRow{"StepLongerThanTheChord",
-                [](TSheetDialog& d) { return d.stationEdit; },
-                "5000",
-                {.glass = "6", .stations = "5000"}},
-        TBadRow{"CountZero", [](TSheetDialog& d) { return d.countEdit; }, "0", {.count = "0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SheetDialog, BadInput,
+                         testing::Values(TBadRow{"BuildUpEvenCount",
+                                                 [](TSheetDialog& d) { return d.buildUpEdit; },
+                                                 "6+1.52",
+                                                 {.glass = "6+1.52"},
+                                                 "玻璃结构"},
+                                         TBadRow{"BuildUpNoNumber",
+                                                 [](TSheetDialog& d) { return d.buildUpEdit; },
+                                                 "6+x+6",
+                                                 {.glass = "6+x+6"},
+                                                 "玻璃结构"},
+                                         TBadRow{"BuildUpTooThick",
+                                                 [](TSheetDialog& d) { return d.buildUpEdit; },
+                                                 "2000",
+                                                 {.glass = "2000"},
+                                                 nullptr},
+                                         TBadRow{"NegativeLeg",
+                                                 [](TSheetDialog& d) { return d.legsEdit; },
+                                                 "-5",
+                                                 {.legs = "-5"},
+                                                 "直边"},
+                                         TBadRow{"PaneHeightZero",
+                                                 [](TSheetDialog& d) { return d.paneHeightEdit; },
+                                                 "0",
+                                                 {.paneHeight = "0"},
+                                                 "玻璃高度"},
+                                         TBadRow{"StepLongerThanTheChord",
+                                                 [](TSheetDialog& d) { return d.stationEdit; },
+                                                 "5000",
+                                                 {.glass = "6", .stations = "5000"},
+                                                 "矢高点（间距）"},
+                                         TBadRow{"CountZero",
+                                                 [](TSheetDialog& d) { return d.countEdit; },
+                                                 "0",
+                                                 {.count = "0"},
+                                                 "数量"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Export, print, copy ----
 
@@ -448,6 +510,26 @@ INSTANTIATE_TEST_SUITE_P(SheetDialog, Export,
                                          TExportRow{"Svg", &TSheetDialog::svgButton, "t.svg"},
                                          TExportRow{"Dxf", &TSheetDialog::dxfButton, "t.dxf"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetDialogTest, DivisionsAreNamedAsTheDialogNamesThem) {
+  TSheetDialog* dialog = OpenedDialog();
+  dialog->stationModeBox->setCurrentIndex(1);
+  dialog->stationEdit->setText("20000");
+  EXPECT_TRUE(dialog->stationEdit->property("bad").toBool());
+  EXPECT_EQ(dialog->statusLabel->text(),
+            QStringLiteral("矢高点（等分）：'20000' is not a whole number from 1 to 10000"));
+}
+
+TEST_F(SheetDialogTest, ExportWritesTheButtonsFormatWhateverTheName) {
+  TSheetDialog* dialog = OpenedDialog();
+  sheetPlatform_->saveAs = scratch_.filePath("a.svg");
+  dialog->pdfButton->click();
+  EXPECT_TRUE(ReadFile(Path("a.svg")).starts_with("%PDF-"))
+      << ReadFile(Path("a.svg")).substr(0, 40);
+  sheetPlatform_->saveAs = scratch_.filePath("b.pdf");
+  dialog->dxfButton->click();
+  EXPECT_TRUE(ReadFile(Path("b.pdf")).starts_with("999\n"));
+}
 
 TEST_F(SheetDialogTest, ExportAsksInChineseAndAddsTheExtension) {
   TSheetDialog* dialog = OpenedDialog();

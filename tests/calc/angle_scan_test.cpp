@@ -8,6 +8,7 @@
 
 #include "calc/angle_scan_detail.h"
 #include "calc/arc_math.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ struct TSequenceRow {
   TScanKind kind;
   long double step;
   std::int64_t count;
-  friend void PrintTo(const TSequenceRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class ScanAngles : public testing::TestWithParam<TSequenceRow> {};
@@ -72,7 +72,6 @@ struct TRuleRow {
   std::vector<long double> residuals;
   std::int64_t stopIndex;
   std::int64_t evaluated;
-  friend void PrintTo(const TRuleRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class StopRules : public testing::TestWithParam<TRuleRow> {};

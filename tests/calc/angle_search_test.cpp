@@ -16,6 +16,7 @@
 #include "calc/fpu.h"
 #include "calc/messages.h"
 #include "calc/solve_arc.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ struct TSolvedRow {
   const char* name;
   TPair given;
   std::array<const char*, 7> written;  // arc, chord, radius, height, degrees, radians, cutting
-  friend void PrintTo(const TSolvedRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SearchSolves : public testing::TestWithParam<TSolvedRow> {
@@ -131,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct TNoAngleRow {
   const char* name;
   TPair given;
-  friend void PrintTo(const TNoAngleRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SearchFindsNoAngle : public testing::TestWithParam<TNoAngleRow> {
@@ -202,7 +201,6 @@ struct TBadRow {
   TPair given;
   TEnd end;
   const char* fault = "";  // the fault's message when end is Fault
-  friend void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SearchBadInput : public testing::TestWithParam<TBadRow> {

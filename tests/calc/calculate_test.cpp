@@ -2,6 +2,7 @@
 // question, the fetch and the writing.
 #include "calc/calculate.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "calc/errors.h"
 #include "calc/messages.h"
 #include "tests/calc/recording_host.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -46,7 +48,6 @@ struct TBadFieldsRow {
   std::map<TField, std::string> typed;
   std::string reported;
   size_t fieldsRead;
-  friend void PrintTo(const TBadFieldsRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadFields : public testing::TestWithParam<TBadFieldsRow> {};
@@ -58,12 +59,9 @@ TEST_P(BadFields, FirstInReadingOrderIsReported) {
   TRecordingHost host;
   host.fields = row.typed;
 
-  try {
-    Calculate(host);
-    FAIL() << "no conversion error";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'" + row.reported + "' is not a valid floating point value");
-  }
+  EXPECT_THAT([&] { Calculate(host); },
+              testing::ThrowsMessage<EConvertError>(
+                  testing::StrEq("'" + row.reported + "' is not a valid floating point value")));
   EXPECT_EQ(host.reads.size(), row.fieldsRead);
   EXPECT_TRUE(host.events.empty());
   EXPECT_EQ(host.fields, row.typed);
@@ -89,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{F::Arc, "1"}, {F::Chord, "2"}, {F::Radius, "3"}, {F::Radians, "-"}},
                       "-",
                       6}),
-    [](const testing::TestParamInfo<TBadFieldsRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(Calculate, OverflowWhenReadWritesNothingAndFetchesNothing) {
   TRecordingHost host;

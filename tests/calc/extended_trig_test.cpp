@@ -14,6 +14,7 @@
 
 #include "calc/fpu.h"
 #include "calc/trig.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ struct TRange {
   long double high;
   bool logarithmic;  // uniform in the exponent rather than in the value
 };
-
-void PrintTo(const TRange& r, std::ostream* os) {
-  *os << r.name;
-}
 
 long double Draw(const TRange& r, std::uint64_t& state) {
   if (!r.logarithmic) return r.low + (r.high - r.low) * Unit(state);
@@ -82,12 +79,13 @@ TEST_P(ExtendedTrigRounding, IsTheExactValueRoundedToNearest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, ExtendedTrigRounding,
-    testing::Values(TRange{"HalfAngles", 0, 3.15L, false}, TRange{"QuarterCircle", 0, 0.79L, false},
-                    TRange{"Negative", -3.15L, 0, false}, TRange{"Tiny", 0x1p-40L, 0.5L, true},
-                    TRange{"UpTo2To62", 0.5L, 0x1p62L, true}),
-    [](const testing::TestParamInfo<TRange>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ranges, ExtendedTrigRounding,
+                         testing::Values(TRange{"HalfAngles", 0, 3.15L, false},
+                                         TRange{"QuarterCircle", 0, 0.79L, false},
+                                         TRange{"Negative", -3.15L, 0, false},
+                                         TRange{"Tiny", 0x1p-40L, 0.5L, true},
+                                         TRange{"UpTo2To62", 0.5L, 0x1p62L, true}),
+                         TRowName());
 
 TEST(ExtendedTrig, EdgeArguments) {
   ResetFpu();

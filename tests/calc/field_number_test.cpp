@@ -1,14 +1,21 @@
 #include "calc/field_number.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "calc/c_number.h"
 #include "calc/errors.h"
+#include "calc/field_number_detail.h"
+#include "calc/fpu.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -23,7 +30,6 @@ struct TParseCase {
   std::string text;
   const char* separator;
   double expected;
-  friend void PrintTo(const TParseCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class ParseAccepted : public testing::TestWithParam<TParseCase> {};
@@ -62,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"ThousandsOfDigits", std::string(5000, '3') + "e-4999", ".", 3.3333333333333335},
         TParseCase{"CommaSeparator", "1,5", ",", 1.5},
         TParseCase{"MultiByteSeparator", "1\u066B25", "\u066B", 1.25}),
-    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+    TRowName());
 
 TEST(FieldNumber, MinusZeroIsZero) {
   const double value = ParseFieldNumber("-0");
@@ -73,12 +79,10 @@ class ParseRejected : public testing::TestWithParam<TParseCase> {};
 
 TEST_P(ParseRejected, NamesTheWholeText) {
   const TParseCase& c = GetParam();
-  try {
-    ParseFieldNumber(c.text, c.separator);
-    FAIL() << "accepted '" << c.text << "'";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), NotANumber(c.text));
-  }
+  EXPECT_THAT([&] { ParseFieldNumber(c.text, c.separator); },
+              // Message(), not what(): the text may hold a NUL.
+              testing::Throws<EConvertError>(
+                  testing::Property(&EConvertError::Message, NotANumber(c.text))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,27 +113,23 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"EmbeddedNul", std::string("1\0", 2), ".", 0},
         TParseCase{"PointUnderCommaSeparator", "1.5", ",", 0},
         TParseCase{"CommaUnderPointSeparator", "1,5", ".", 0}),
-    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+    TRowName());
 
 class ParseOverflow : public testing::TestWithParam<TParseCase> {};
 
 TEST_P(ParseOverflow, OverflowsWhenStored) {
   const TParseCase& c = GetParam();
-  try {
-    ParseFieldNumber(c.text, c.separator);
-    FAIL() << "no overflow for '" << c.text << "'";
-  } catch (const EOverflow& e) {
-    EXPECT_EQ(e.Message(), "Floating point overflow");
-  }
+  EXPECT_THAT([&] { ParseFieldNumber(c.text, c.separator); },
+              testing::ThrowsMessage<EOverflow>(testing::StrEq("Floating point overflow")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FieldNumber, ParseOverflow,
-    testing::Values(TParseCase{"OneAndFourHundredZeros", "1" + std::string(400, '0'), ".", 0},
-                    TParseCase{"Exponent600", "1e600", ".", 0},
-                    TParseCase{"Exponent500", "1e500", ".", 0},
-                    TParseCase{"NegativeJustBeyondDouble", "-1e309", ".", 0}),
-    [](const testing::TestParamInfo<TParseCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FieldNumber, ParseOverflow,
+                         testing::Values(TParseCase{"OneAndFourHundredZeros",
+                                                    "1" + std::string(400, '0'), ".", 0},
+                                         TParseCase{"Exponent600", "1e600", ".", 0},
+                                         TParseCase{"Exponent500", "1e500", ".", 0},
+                                         TParseCase{"NegativeJustBeyondDouble", "-1e309", ".", 0}),
+                         TRowName());
 
 // Whatever the text, the conversion ends in a finite number or one of its two
 // errors with the exact message; never anything else.
@@ -159,7 +159,6 @@ struct TFormatCase {
   const char* mask;
   const char* separator;
   const char* expected;
-  friend void PrintTo(const TFormatCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class Format : public testing::TestWithParam<TFormatCase> {};
@@ -205,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "1.79769313486232E308"},
                     TFormatCase{"CommaSeparator", 1.5, "0.000", ",", "1,500"},
                     TFormatCase{"CommaSeparatorGeneral", -1.5e20, "0.0000", ",", "-1,5E20"}),
-    [](const testing::TestParamInfo<TFormatCase>& info) { return info.param.name; });
+    TRowName());
 
 // A written text reads back within half a unit of its last place.
 TEST(FieldNumber, WrittenTextsReadBackToTheValue) {
@@ -240,3 +239,77 @@ TEST(FieldNumber, OtherMaskIsAProgrammingError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule worked out the plain way, from glibc's exact "%.17e" digits and
+// decimal strings: 18 significant digits, then half away from zero at the
+// mask's last decimal, never a negative zero. Fixed point only (|v| < 1e18).
+std::string ReferenceFixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.17e", std::fabs(value));
+  const std::string text(buffer);
+  const std::size_t e = text.find('e');
+  const std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  const int exponent = value == 0 ? 0 : std::stoi(text.substr(e + 1));
+  // Every digit as a decimal expansion with the point after the integer part.
+  std::string integer = "0", fraction;
+  if (exponent >= 0) {
+    integer = digits.substr(0, static_cast<std::size_t>(exponent) + 1);
+    fraction = digits.substr(integer.size());
+  } else {
+    fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  fraction.resize(static_cast<std::size_t>(decimals) + 1, '0');
+  std::string all = integer + fraction.substr(0, static_cast<std::size_t>(decimals));
+  if (fraction.back() >= '5') {
+    std::size_t i = all.size();
+    while (i > 0 && all[i - 1] == '9') all[--i] = '0';
+    if (i == 0) {
+      all.insert(all.begin(), '1');
+    } else {
+      ++all[i - 1];
+    }
+  }
+  const std::size_t point = all.size() - static_cast<std::size_t>(decimals);
+  std::size_t first = 0;
+  while (first + 1 < point && all[first] == '0') ++first;
+  const bool zero = all.find_first_not_of('0') == std::string::npos;
+  return (std::signbit(value) && !zero ? "-" : "") + all.substr(first, point - first) + "." +
+         all.substr(point);
+}
+
+}  // namespace
+
+// Random values of every magnitude, and exact ties at the last decimal.
+TEST(FieldNumber, FixedPointAgreesWithThePlainRule) {
+  std::mt19937_64 random(20261217);
+  std::uniform_real_distribution<double> exponent(-12, 18);
+  std::uniform_int_distribution<int> ties(0, 1 << 20);
+  for (int i = 0; i < 200000; ++i) {
+    double value = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+    if (i % 4 == 0) value = ties(random) / 2048.0;  // halves of the last decimals, exactly
+    if (std::fabs(value) >= 1e18) continue;
+    for (const auto& [mask, decimals] : {std::pair{"0.000", 3}, std::pair{"0.0000", 4}}) {
+      ASSERT_EQ(FormatFieldNumber(value, mask), ReferenceFixed(value, decimals))
+          << std::hexfloat << value << " with " << mask;
+    }
+  }
+}
+
+// Short decimals are read without strtold; they must read to the same value.
+TEST(FieldNumber, ShortDecimalsReadAsStrtoldReadsThem) {
+  ResetFpu();
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 21);
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    ASSERT_EQ(detail::ExtendedFieldNumber(text), StrtoldC(text.c_str())) << text;
+  }
+}

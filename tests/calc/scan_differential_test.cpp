@@ -26,6 +26,7 @@
 #include "calc/angle_scan_detail.h"
 #include "calc/arc_math.h"
 #include "calc/fpu.h"
+#include "tests/support/named_rows.h"
 
 #ifndef BENTCALC_DIFF_DEFAULT_PAIRS
 #define BENTCALC_DIFF_DEFAULT_PAIRS 10000
@@ -263,7 +264,6 @@ struct TNamedPair {
   TScanKind kind;
   double hc;
   double x;
-  friend void PrintTo(const TNamedPair& row, std::ostream* os) { *os << row.name; }
 };
 
 class NamedPairs : public testing::TestWithParam<TNamedPair> {};

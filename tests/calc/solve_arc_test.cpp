@@ -2,6 +2,7 @@
 // written field text out.
 #include "calc/solve_arc.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "calc/errors.h"
 #include "calc/messages.h"
 #include "tests/calc/recording_host.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -30,7 +32,6 @@ struct TSolveRow {
   // hcedit, xcedit, bjedit, ggedit, jdedit, hdedit, xlledit
   std::array<const char*, 7> written;
   const char* separator = ".";
-  friend void PrintTo(const TSolveRow& row, std::ostream* os) { *os << row.name; }
 };
 
 std::vector<std::string> Writes(const std::array<const char*, 7>& written) {
@@ -44,10 +45,6 @@ std::vector<std::string> Writes(const std::array<const char*, 7>& written) {
 std::string Typed(const TTyped& typed, TField field) {
   const auto it = typed.find(field);
   return it == typed.end() ? std::string() : it->second;
-}
-
-std::string RowName(const testing::TestParamInfo<TSolveRow>& info) {
-  return info.param.name;
 }
 
 class SolvedRow : public testing::TestWithParam<TSolveRow> {};
@@ -165,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{F::Arc, "500"}, {F::Radius, "1000,0"}, {F::Thickness, "10"}},
                   {"500,000", "494,808", "1000,000", "31,088", "28,648", "0,5000", "497,500"},
                   ","}),
-    RowName);
+    TRowName());
 
 class NotSolvableRow : public testing::TestWithParam<TSolveRow> {};
 
@@ -199,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSolveRow{"OneGivenWithThicknessAndCut",
                   {{F::Arc, "500"}, {F::Thickness, "10"}, {F::Cut, "7"}},
                   {"500.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "7.000"}}),
-    RowName);
+    TRowName());
 
 TEST(SolveArc, NotSolvableLeavesTheRecordAlone) {
   TRecordingHost dialogs;
@@ -227,7 +224,6 @@ struct TExactRow {
   TTyped typed;
   double TArcValues::*result;
   double expected;
-  friend void PrintTo(const TExactRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class ExactRow : public testing::TestWithParam<TExactRow> {};
@@ -268,13 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                               {{F::Chord, "999.9"}, {F::Height, "55.5"}},
                               &TArcValues::bj,
                               0x1.1cf1a88b7c438p+11}),
-    [](const testing::TestParamInfo<TExactRow>& info) { return info.param.name; });
+    TRowName());
 
 struct TFaultRow {
   const char* name;
   TTyped typed;
   const char* message;
-  friend void PrintTo(const TFaultRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class FaultRow : public testing::TestWithParam<TFaultRow> {};
@@ -286,12 +281,8 @@ TEST_P(FaultRow, EndsWithTheFaultAndWritesNothing) {
   TRecordingHost host;
   host.fields = row.typed;
 
-  try {
-    Calculate(host);
-    FAIL() << "no fault";
-  } catch (const EMathError& e) {
-    EXPECT_EQ(e.Message(), row.message);
-  }
+  EXPECT_THAT([&] { Calculate(host); },
+              testing::ThrowsMessage<EMathError>(testing::StrEq(row.message)));
   EXPECT_EQ(host.events, std::vector<std::string>{"fetch"});
   EXPECT_EQ(host.fields, row.typed);
 }
@@ -315,9 +306,7 @@ INSTANTIATE_TEST_SUITE_P(SolveArc, FaultRow,
                                          TFaultRow{"HugeArcTinyDegrees",
                                                    {{F::Arc, "1e300"}, {F::Degrees, "1e-10"}},
                                                    "Floating point overflow"}),
-                         [](const testing::TestParamInfo<TFaultRow>& info) {
-                           return info.param.name;
-                         });
+                         TRowName());
 
 TEST(SolveArc, FaultLeavesTheFpuCleanForTheNextCalculation) {
   TRecordingHost bad;

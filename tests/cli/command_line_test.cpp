@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/messages.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ struct TCalcCase {
   Fields fields;
   int status;
   std::string err;  // the message line, without its line break; empty for none
-  friend void PrintTo(const TCalcCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OneCalculation : public testing::TestWithParam<TCalcCase> {};
@@ -203,7 +203,6 @@ struct TUsageCase {
   const char* name;
   std::vector<std::string> args;
   const char* complaint;
-  friend void PrintTo(const TUsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UsageErrors : public testing::TestWithParam<TUsageCase> {};

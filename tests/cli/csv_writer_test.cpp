@@ -5,13 +5,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 struct TEncodeCase {
   const char* name;
   std::string cell;
   std::string encoded;
-  friend void PrintTo(const TEncodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EncodeCsvCellTest : public testing::TestWithParam<TEncodeCase> {};

@@ -123,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"TooManyDivisions", With(kLaminated, {"--divisions", "20000"}), 64,
                  "bentcalc-cli: option '--divisions': '20000' is not a whole number from 1 to "
                  "10000\n"},
+        TFailRow{"StepLongerThanTheChordInInches",
+                 {"--units", "in", "--chord", "39.37", "--degrees", "90", "--stations", "40"},
+                 64,
+                 "bentcalc-cli: option '--stations': '40' is more than the chord of the convex "
+                 "face (39.370 in)\n"},
+        TFailRow{"StationsWithDivisions",
+                 With(kLaminated, {"--stations", "100", "--divisions", "4"}), 64,
+                 "bentcalc-cli: option '--divisions': '4' cannot go with '--stations'\n"},
+        TFailRow{"UnknownUnits", With(kLaminated, {"--units", "cm"}), 64,
+                 "bentcalc-cli: option '--units': 'cm' is not mm or in\n"},
         TFailRow{"BadFormat", With(kLaminated, {"--format", "xml"}), 64,
                  "bentcalc-cli: option '--format': 'xml' is not text, csv or json\n"},
         TFailRow{"BadValueBeforeTheCurveIsSolved",

@@ -225,7 +225,9 @@ TEST_P(Paper, ReadOrRefusedNamingTheValue) {
     try {
       ParsePaper(row.text, row.units);
       ADD_FAILURE() << "no exception";
-    } catch (const ESheetOption& e) {
+    } catch (const ETemplateInput& e) {
+      EXPECT_EQ(e.Input(), TTemplateInput::Paper);
+      EXPECT_EQ(e.Value(), row.text);
       EXPECT_EQ(e.Message(), row.error);
     }
     return;
@@ -252,16 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
                   .units = TUnits::In,
                   .width = 914.4,
                   .roll = true},
-        TPaperRow{"B5", "B5", TUnits::Mm, "option '--paper': 'B5" + kNoSheet},
-        TPaperRow{"Empty", "", TUnits::Mm, "option '--paper': '" + kNoSheet},
-        TPaperRow{"RollWithoutWidth", "roll:", TUnits::Mm, "option '--paper': 'roll:" + kNoRoll},
-        TPaperRow{"RollNoNumber", "roll:wide", TUnits::Mm,
-                  "option '--paper': 'roll:wide" + kNoRoll},
-        TPaperRow{"RollTooNarrow", "roll:150", TUnits::Mm, "option '--paper': 'roll:150" + kNoRoll},
-        TPaperRow{"RollBeyondThePdfLimit", "roll:6000", TUnits::Mm,
-                  "option '--paper': 'roll:6000" + kNoRoll},
-        TPaperRow{"RollNegative", "roll:-914", TUnits::Mm,
-                  "option '--paper': 'roll:-914" + kNoRoll}),
+        TPaperRow{"B5", "B5", TUnits::Mm, "'B5" + kNoSheet},
+        TPaperRow{"Empty", "", TUnits::Mm, "'" + kNoSheet},
+        TPaperRow{"RollWithoutWidth", "roll:", TUnits::Mm, "'roll:" + kNoRoll},
+        TPaperRow{"RollNoNumber", "roll:wide", TUnits::Mm, "'roll:wide" + kNoRoll},
+        TPaperRow{"RollTooNarrow", "roll:150", TUnits::Mm, "'roll:150" + kNoRoll},
+        TPaperRow{"RollBeyondThePdfLimit", "roll:6000", TUnits::Mm, "'roll:6000" + kNoRoll},
+        TPaperRow{"RollNegative", "roll:-914", TUnits::Mm, "'roll:-914" + kNoRoll},
+        TPaperRow{"RollTooNarrowInInches", "roll:5", TUnits::In,
+                  "'roll:5' is no roll width: from 7.874 in to 200.000 in"}),
     [](const testing::TestParamInfo<TPaperRow>& info) { return info.param.name; });
 
 TEST(TemplateOrientation, WordsOrAMessage) {
@@ -271,8 +272,9 @@ TEST(TemplateOrientation, WordsOrAMessage) {
   try {
     ParseOrientation("sideways");
     ADD_FAILURE() << "no exception";
-  } catch (const ESheetOption& e) {
-    EXPECT_EQ(e.Message(), "option '--orientation': 'sideways' is not portrait, landscape or auto");
+  } catch (const ETemplateInput& e) {
+    EXPECT_EQ(e.Input(), TTemplateInput::Orientation);
+    EXPECT_EQ(e.Message(), "'sideways' is not portrait, landscape or auto");
   }
 }
 

@@ -51,7 +51,7 @@ TEST_P(TemplateFileFails, WithOneLineNamingTheFileAndNothingWritten) {
   std::string message = row.message;
   message.replace(message.find("<file>"), 6, path);
   try {
-    WriteTemplateFile(path, Small(), kA4, TOrientation::Auto, row.pdf);
+    WriteTemplateFile(path, TemplateFormatOf(path), Small(), kA4, TOrientation::Auto, row.pdf);
     ADD_FAILURE() << "no exception";
   } catch (const ETemplateFile& e) {
     EXPECT_EQ(e.Kind(), row.kind);
@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TemplateFile, FormatByExtensionInEitherCase) {
   TScratch scratch;
   for (const char* name : {"a.svg", "b.SVG", "c.dxf", "d.Dxf", "e.pdf", "f.PDF"}) {
-    WriteTemplateFile(scratch.Path(name), Small(), kA4, TOrientation::Auto, FakePdf);
+    WriteTemplateFile(scratch.Path(name), TemplateFormatOf(scratch.Path(name)), Small(), kA4,
+                      TOrientation::Auto, FakePdf);
   }
   EXPECT_EQ(scratch.Names(),
             (std::vector<std::string>{"a.svg", "b.SVG", "c.dxf", "d.Dxf", "e.pdf", "f.PDF"}));
@@ -90,7 +91,7 @@ TEST(TemplateFile, ReplacesAnOldFileWhole) {
   TScratch scratch;
   const std::string path = scratch.Path("t.svg");
   std::ofstream(path) << std::string(100000, 'x');
-  WriteTemplateFile(path, Small(), kA4, TOrientation::Auto, FakePdf);
+  WriteTemplateFile(path, TemplateFormatOf(path), Small(), kA4, TOrientation::Auto, FakePdf);
   const std::string text = ReadFile(path);
   EXPECT_TRUE(text.starts_with("<?xml"));
   EXPECT_TRUE(text.ends_with("</svg>\n"));
@@ -126,7 +127,7 @@ TEST(TemplateFile, NoPermission) {
   chmod(scratch.Path("locked").c_str(), 0500);
   const std::string path = scratch.Path("locked/t.svg");
   try {
-    WriteTemplateFile(path, Small(), kA4, TOrientation::Auto, FakePdf);
+    WriteTemplateFile(path, TemplateFormatOf(path), Small(), kA4, TOrientation::Auto, FakePdf);
     ADD_FAILURE() << "no exception";
   } catch (const ETemplateFile& e) {
     EXPECT_EQ(e.Message(), "cannot write '" + path + "': Permission denied");

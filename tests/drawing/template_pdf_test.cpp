@@ -104,7 +104,7 @@ TTemplateDrawing DrawingOf(const TCurve& curve, std::vector<double> buildUp, int
 std::string WritePdf(const TScratch& scratch, const TTemplateDrawing& d, const TPaper& paper,
                      TOrientation orientation) {
   const std::string file = scratch.Path("t.pdf");
-  WriteTemplateFile(file, d, paper, orientation, TemplatePdf);
+  WriteTemplateFile(file, TemplateFormatOf(file), d, paper, orientation, TemplatePdf);
   return file;
 }
 
@@ -244,7 +244,8 @@ TEST(TemplatePdf, FontEmbeddedAndPagesAtPaperSize) {
   EXPECT_NE(info.find("Page size:       1191 x 842 pts (A3)"), std::string::npos) << info;
 
   const std::string roll = scratch.Path("roll.pdf");
-  WriteTemplateFile(roll, d, ParsePaper("roll:610", TUnits::Mm), TOrientation::Auto, TemplatePdf);
+  WriteTemplateFile(roll, TemplateFormatOf(roll), d, ParsePaper("roll:610", TUnits::Mm),
+                    TOrientation::Auto, TemplatePdf);
   const std::string rollInfo = Output("pdfinfo '" + roll + "'");
   // 610 mm across the roll is 1729 points.
   EXPECT_NE(rollInfo.find(" x 1729 pts"), std::string::npos) << rollInfo;

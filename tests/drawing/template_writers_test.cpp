@@ -25,10 +25,10 @@ constexpr double kT = 13.52;
 
 TTemplateDrawing Laminated(TUnits units) {
   TSheetOptions options;
-  options.units = units;
   options.buildUp = {6, 1.52, 6};
   options.divisions = 8;
-  return BuildTemplateDrawing(SheetOf({.bj = FromMm(kR, units), .jd = 90}, options), kInfo);
+  return BuildTemplateDrawing(SheetOf({.bj = FromMm(kR, units), .jd = 90}, options, ToMm(1, units)),
+                              {kInfo.date, kInfo.program, units});
 }
 
 std::string Read(const char* script, const std::string& file) {
@@ -56,7 +56,8 @@ TEST(TemplateSvg, SizeInMillimetresAndExactArcCommands) {
   TScratch scratch;
   const std::string file = scratch.Path("t.svg");
   const TTemplateDrawing d = Laminated(TUnits::Mm);
-  WriteTemplateFile(file, d, ParsePaper("A4", TUnits::Mm), TOrientation::Auto, {});
+  WriteTemplateFile(file, TemplateFormatOf(file), d, ParsePaper("A4", TUnits::Mm),
+                    TOrientation::Auto, {});
   const auto records = Records(Read("read_svg.py", file));
   ASSERT_FALSE(records.empty());
   ASSERT_EQ(records[0].size(), 4u);
@@ -154,8 +155,8 @@ TEST_P(TemplateDxf, ReadByEzdxfWithLayersArcsAndOrdinates) {
   const TDxfRow& row = GetParam();
   TScratch scratch;
   const std::string file = scratch.Path("t.DXF");
-  WriteTemplateFile(file, Laminated(row.units), ParsePaper("A4", TUnits::Mm), TOrientation::Auto,
-                    {});
+  WriteTemplateFile(file, TemplateFormatOf(file), Laminated(row.units),
+                    ParsePaper("A4", TUnits::Mm), TOrientation::Auto, {});
   const auto records = Records(Read("read_dxf.py", file));
   std::set<std::string> layers;
   std::string version, insunits;

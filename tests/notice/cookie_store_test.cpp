@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_rows.h"
+
 namespace notice {
 namespace {
 
@@ -20,7 +22,6 @@ struct TStoreCase {
   std::string host;  // of the URL; its path is /remote/brvq.html
   std::vector<std::string> setCookies;
   std::string line;  // the Cookie line afterwards, at kNow
-  friend void PrintTo(const TStoreCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class CookieStoreTest : public testing::TestWithParam<TStoreCase> {};
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "www.quarmo.com",
                    {"a=" + std::string(4080, 'v') + "; Path=/; HttpOnly"},
                    ""}),
-    [](const testing::TestParamInfo<TStoreCase>& info) { return std::string(info.param.name); });
+    TRowName());
 
 TEST(CookieStoreLimitTest, KeepsTheNewestFiftyInCreationOrder) {
   TCookieStore store("www.quarmo.com", "/remote/brvq.html");

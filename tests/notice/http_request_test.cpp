@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/named_rows.h"
+
 namespace notice {
 namespace {
 
@@ -12,7 +14,6 @@ struct TUrlCase {
   const char* name;
   std::string url;
   std::optional<std::string> head;  // the request head without Cookie; nullopt: refused
-  friend void PrintTo(const TUrlCase& row, std::ostream* os) { *os << row.name; }
 };
 
 std::string Head(std::string_view requestLine, std::string_view host) {
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TUrlCase{"PortNotANumber", "http://example.com:8o/a", std::nullopt},
                     TUrlCase{"BlankInUrl", "http://example.com/a b", std::nullopt},
                     TUrlCase{"LineBreakInUrl", "http://example.com/a\r\nX: y", std::nullopt}),
-    [](const testing::TestParamInfo<TUrlCase>& info) { return std::string(info.param.name); });
+    TRowName());
 
 TEST(RequestHeadCookieTest, CookieLineBeforeTheEmptyLine) {
   const THttpTarget target{"example.com", 80, "/a"};

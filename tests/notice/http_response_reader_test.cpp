@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/named_rows.h"
+
 namespace notice {
 namespace {
 
@@ -27,7 +29,6 @@ struct TReaderCase {
   TAfterBytes after;
   std::optional<std::string> body;  // std::nullopt: the fetch fails
   TConnection connection;
-  friend void PrintTo(const TReaderCase& row, std::ostream* os) { *os << row.name; }
 };
 
 std::string Ok(std::string_view headers, std::string_view body) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/notice/scripted_http_server.h"
+#include "tests/support/named_rows.h"
 
 namespace notice {
 namespace {
@@ -88,7 +89,6 @@ struct TBodyCase {
   const char* name;
   std::string response;
   std::optional<std::string> body;
-  friend void PrintTo(const TBodyCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeClientBodyTest : public testing::TestWithParam<TBodyCase> {};
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         TBodyCase{"NulInHead", "HTTP/1.1 200 OK\r\nX: \0\r\nContent-Length: 0\r\n\r\n"s,
                   std::nullopt}),
-    [](const testing::TestParamInfo<TBodyCase>& info) { return std::string(info.param.name); });
+    TRowName());
 
 TEST(NoticeClientCapTest, BodyOfOneMebibyteAtMost) {
   const std::string atCap(1024 * 1024, 'b');
@@ -148,7 +148,6 @@ TEST(NoticeClientCapTest, BodyOfOneMebibyteAtMost) {
 struct TRedirectCase {
   const char* name;
   std::string status;
-  friend void PrintTo(const TRedirectCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeClientRedirectTest : public testing::TestWithParam<TRedirectCase> {};
@@ -167,9 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Redirects, NoticeClientRedirectTest,
                          testing::Values(TRedirectCase{"MovedPermanently", "301 Moved"},
                                          TRedirectCase{"Found", "302 Found"},
                                          TRedirectCase{"OkWithLocation", "200 OK"}),
-                         [](const testing::TestParamInfo<TRedirectCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         TRowName());
 
 TEST(NoticeClientTest, UnresolvableNameFails) {
   TNoticeClient client("http://notice.invalid/remote/brvq.html", FastLimits());
@@ -220,7 +217,6 @@ struct TReuseCase {
   const char* name;
   std::string headers;
   int connections;  // for two fetches
-  friend void PrintTo(const TReuseCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoticeClientReuseTest : public testing::TestWithParam<TReuseCase> {};
@@ -240,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TReuseCase{"ProxyConnectionClose", "Proxy-Connection: Close\r\n", 2},
                     TReuseCase{"ConnectionKeepAlive", "Connection: keep-alive\r\n", 1},
                     TReuseCase{"NoConnectionHeader", "", 1}),
-    [](const testing::TestParamInfo<TReuseCase>& info) { return std::string(info.param.name); });
+    TRowName());
 
 TEST(NoticeClientTest, FailedExchangeDropsTheConnection) {
   TScriptedServer server(

@@ -189,56 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TWindowCutRow{"HeightRadians", {.gg = 100, .hd = 1.5, .blhd = 19}}),
     [](const testing::TestParamInfo<TWindowCutRow>& info) { return info.param.name; });
 
-// --- the searched pairs -------------------------------------------------------
-
-struct TSearchedRow {
-  const char* name;
-  TArcValues given;
-  friend void PrintTo(const TSearchedRow& row, std::ostream* os) { *os << row.name; }
-};
-
-class SearchedPair : public testing::TestWithParam<TSearchedRow> {};
-
-TEST_P(SearchedPair, FiguresReproduceTheGivenPair) {
-  const TArcValues& given = GetParam().given;
-  const TPaneSheet sheet = SheetOf(given, Options(TFace::Convex, {}));
-  ASSERT_TRUE(sheet.angleRefined);
-  const TFaceFigures& face = sheet.Face(TFace::Convex);
-  EXPECT_NEAR(face.arc / given.hc, 1, 1e-9);
-  const double x = given.xc != 0 ? face.chord : face.height;
-  EXPECT_NEAR(x / (given.xc != 0 ? given.xc : given.gg), 1, 1e-9);
-  // A refinement, not another root: near the window's angle. Shallow arcs and
-  // near-tangencies are accepted many steps before their root (2 % of the
-  // angle for VeryShallowChord).
-  EXPECT_NEAR(sheet.radians / Solved(given).hd, 1, 0.05);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sheet, SearchedPair,
-    testing::Values(TSearchedRow{"Chord900", ArcChord(1000, 900)},
-                    TSearchedRow{"Chord800", ArcChord(1000, 800)},
-                    TSearchedRow{"Chord700", ArcChord(1000, 700)},
-                    TSearchedRow{"ShallowChord", ArcChord(1000, 975)},
-                    TSearchedRow{"ShallowerChord", ArcChord(1000, 990)},
-                    // The scan's radius is 20851.144 here, the pair's 20412.108.
-                    TSearchedRow{"VeryShallowChord", ArcChord(1000, 999.9)},
-                    TSearchedRow{"Height200", ArcHeight(1000, 200)},
-                    TSearchedRow{"Height150", ArcHeight(1000, 150)},
-                    TSearchedRow{"ShallowHeight", ArcHeight(1000, 100.01)},
-                    TSearchedRow{"NearTheGreatestHeight", ArcHeight(1000, 362.3)},
-                    TSearchedRow{"Inches", ArcChord(39.37, 35.5)}),
-    [](const testing::TestParamInfo<TSearchedRow>& info) { return info.param.name; });
-
-TEST(Sheet, AngleWithoutARootNearbyIsKeptAsScanned) {
-  // Just above the greatest height an arc of 1000 can have (362.30568): the
-  // scan accepts the near-tangency, but the pair has no root.
-  const TArcValues given = ArcHeight(1000, 362.3058);
-  const TPaneSheet sheet = SheetOf(given, Options(TFace::Convex, {}));
-  EXPECT_FALSE(sheet.angleRefined);
-  EXPECT_EQ(sheet.radians, Solved(given).hd);
-  EXPECT_EQ(sheet.Face(TFace::Convex).radius, Solved(given).bj);
-}
-
 // --- legs ---------------------------------------------------------------------
 
 struct TLegRow {
@@ -389,13 +339,12 @@ TEST(Weight, WithoutAPaneHeightThereIsNone) {
 TEST(Units, InchesAreReadAndKeptInMillimetres) {
   // 10 in radius, 90 degrees, a 0.25 in single ply, legs of 1 in.
   TSheetOptionTexts texts;
-  texts.units = "in";
   texts.glass = "0.25";
   texts.legs = "1";
-  const TSheetOptions options = ParseSheetOptions(texts);
+  const TSheetOptions options = ParseSheetOptions(texts, ParseUnits("in"));
   EXPECT_EQ(options.buildUp, std::vector<double>{6.35});
   EXPECT_EQ(options.legs[0], 25.4);
-  const TPaneSheet sheet = SheetOf(RadiusDegrees(10, 90), options);
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(10, 90), options, kMmPerInch);
   EXPECT_NEAR(sheet.Face(TFace::Convex).radius, 254, 1e-12);
   EXPECT_NEAR(sheet.plies[0].cut, (254 - 3.175) * std::numbers::pi / 2 + 50.8, 1e-9);
   EXPECT_NEAR(FromMm(sheet.plies[0].cut, TUnits::In), (10 - 0.125) * std::numbers::pi / 2 + 2,
@@ -409,6 +358,7 @@ struct TGeometryRow {
   TArcValues given;
   TSheetOptions options;
   const char* message;
+  TUnits units = TUnits::Mm;  // of given and of the message
   friend void PrintTo(const TGeometryRow& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -417,15 +367,17 @@ class NoPane : public testing::TestWithParam<TGeometryRow> {};
 TEST_P(NoPane, ThrowsWithTheFigures) {
   const TGeometryRow& row = GetParam();
   try {
-    SheetOf(row.given, row.options);
+    SheetOf(row.given, row.options, ToMm(1, row.units));
     FAIL() << "no exception";
   } catch (const ESheetGeometry& e) {
-    EXPECT_EQ(e.Message(), row.message);
+    EXPECT_EQ(e.MessageIn(row.units), row.message);
+    if (row.units == TUnits::Mm) {
+      EXPECT_EQ(e.Message(), row.message);
+    }
   }
 }
 
 TSheetOptions InInches(TSheetOptions options) {
-  options.units = TUnits::In;
   for (double& t : options.buildUp) t *= kMmPerInch;
   return options;
 }
@@ -448,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "T = 0.000 mm, concave radius -1000.000 mm"},
         TGeometryRow{"Inches", RadiusDegrees(0.5, 90), InInches(Options(TFace::Convex, {0.75})),
                      "build-up too thick for the curve: R = 0.500 in (convex face), "
-                     "T = 0.750 in, concave radius -0.250 in"},
+                     "T = 0.750 in, concave radius -0.250 in",
+                     TUnits::In},
         TGeometryRow{"MoreThanAFullTurn", RadiusDegrees(500, 400), Options(TFace::Convex, {6}),
                      "central angle 400.000° gives no pane: it must be above 0° and at most "
                      "360°"},
@@ -466,12 +419,13 @@ TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
   try {
     SheetOf(RadiusDegrees(1000, 90), options);  // concave chord 1395.093
     FAIL() << "no exception";
-  } catch (const ESheetOption& e) {
-    EXPECT_EQ(e.Message(),
-              "option '--stations': '1400' is more than the chord of the concave face "
-              "(1395.093 mm)");
-    EXPECT_EQ(e.Option(), "--stations");
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Message(), "'1400' is more than the chord of the concave face (1395.093 mm)");
+    EXPECT_EQ(e.Input(), TSheetInput::Stations);
     EXPECT_EQ(e.Value(), "1400");
+    // The chord in the unit the front end writes in.
+    EXPECT_EQ(e.Reason(TUnits::In, {}),
+              "'1400' is more than the chord of the concave face (54.925 in)");
   }
 }
 
@@ -480,18 +434,37 @@ TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
 struct TBadOptionRow {
   const char* name;
   TSheetOptionTexts texts;
+  TSheetInput input;
   std::string message;
   friend void PrintTo(const TBadOptionRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadOption : public testing::TestWithParam<TBadOptionRow> {};
 
-TEST_P(BadOption, ThrowsOneLineNamingOptionAndValue) {
+// How a front end might name the inputs, for the one reason that names another.
+std::string Named(TSheetInput input) {
+  return input == TSheetInput::Stations ? "<stations>" : "<other>";
+}
+
+TEST_P(BadOption, ThrowsNamingTheInputAndTheValue) {
   try {
     ParseSheetOptions(GetParam().texts);
     FAIL() << "no exception";
-  } catch (const ESheetOption& e) {
-    EXPECT_EQ(e.Message(), GetParam().message);
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Input(), GetParam().input);
+    EXPECT_EQ(e.Reason(TUnits::Mm, Named), GetParam().message);
+  }
+}
+
+TEST(Options, UnitsAreMillimetresOrInches) {
+  EXPECT_EQ(ParseUnits("mm"), TUnits::Mm);
+  EXPECT_EQ(ParseUnits("in"), TUnits::In);
+  try {
+    ParseUnits("cm");
+    FAIL() << "no exception";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Input(), TSheetInput::Units);
+    EXPECT_EQ(e.Message(), "'cm' is not mm or in");
   }
 }
 
@@ -500,62 +473,76 @@ constexpr const char* kNotBuildUp =
 constexpr const char* kNotLegs = "' is not one or two lengths such as 50 or 50,80 (each 0 or more)";
 
 std::string GlassMessage(const char* text) {
-  return std::string("option '--glass': '") + text + kNotBuildUp;
+  return std::string("'") + text + kNotBuildUp;
 }
 std::string LegsMessage(const char* text) {
-  return std::string("option '--legs': '") + text + kNotLegs;
+  return std::string("'") + text + kNotLegs;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sheet, BadOption,
     testing::Values(
-        TBadOptionRow{"Units", {.units = "cm"}, "option '--units': 'cm' is not mm or in"},
         TBadOptionRow{
-            "Face", {.face = "outer"}, "option '--face': 'outer' is not convex, concave or mid"},
+            "Face", {.face = "outer"}, TSheetInput::Face, "'outer' is not convex, concave or mid"},
         TBadOptionRow{"OrdinateFace",
                       {.ordinateFace = "Convex"},
-                      "option '--ordinate-face': 'Convex' is not convex, concave or mid"},
-        TBadOptionRow{"GlassEvenCount", {.glass = "6+1.52"}, GlassMessage("6+1.52")},
-        TBadOptionRow{"GlassZero", {.glass = "6+0+6"}, GlassMessage("6+0+6")},
-        TBadOptionRow{"GlassNegative", {.glass = "-6"}, GlassMessage("-6")},
-        TBadOptionRow{"GlassNoNumber", {.glass = "6+pvb+6"}, GlassMessage("6+pvb+6")},
-        TBadOptionRow{"GlassEmptyPly", {.glass = "6++6"}, GlassMessage("6++6")},
-        TBadOptionRow{"GlassEmpty", {.glass = ""}, GlassMessage("")},
-        TBadOptionRow{"GlassComma", {.glass = "6,38"}, GlassMessage("6,38")},
-        TBadOptionRow{"LegsNegative", {.legs = "-5"}, LegsMessage("-5")},
-        TBadOptionRow{"LegsThree", {.legs = "5,5,5"}, LegsMessage("5,5,5")},
-        TBadOptionRow{"LegsEmptySecond", {.legs = "5,"}, LegsMessage("5,")},
-        TBadOptionRow{"LegsNoNumber", {.legs = "x"}, LegsMessage("x")},
-        TBadOptionRow{"StationsZero", {.stations = "0"}, "option '--stations': '0' is not above 0"},
+                      TSheetInput::OrdinateFace,
+                      "'Convex' is not convex, concave or mid"},
         TBadOptionRow{
-            "StationsNegative", {.stations = "-100"}, "option '--stations': '-100' is not above 0"},
+            "GlassEvenCount", {.glass = "6+1.52"}, TSheetInput::Glass, GlassMessage("6+1.52")},
+        TBadOptionRow{"GlassZero", {.glass = "6+0+6"}, TSheetInput::Glass, GlassMessage("6+0+6")},
+        TBadOptionRow{"GlassNegative", {.glass = "-6"}, TSheetInput::Glass, GlassMessage("-6")},
         TBadOptionRow{
-            "StationsNoNumber", {.stations = "1,5"}, "option '--stations': '1,5' is not a number"},
+            "GlassNoNumber", {.glass = "6+pvb+6"}, TSheetInput::Glass, GlassMessage("6+pvb+6")},
+        TBadOptionRow{"GlassEmptyPly", {.glass = "6++6"}, TSheetInput::Glass, GlassMessage("6++6")},
+        TBadOptionRow{"GlassEmpty", {.glass = ""}, TSheetInput::Glass, GlassMessage("")},
+        TBadOptionRow{"GlassComma", {.glass = "6,38"}, TSheetInput::Glass, GlassMessage("6,38")},
+        TBadOptionRow{"LegsNegative", {.legs = "-5"}, TSheetInput::Legs, LegsMessage("-5")},
+        TBadOptionRow{"LegsThree", {.legs = "5,5,5"}, TSheetInput::Legs, LegsMessage("5,5,5")},
+        TBadOptionRow{"LegsEmptySecond", {.legs = "5,"}, TSheetInput::Legs, LegsMessage("5,")},
+        TBadOptionRow{"LegsNoNumber", {.legs = "x"}, TSheetInput::Legs, LegsMessage("x")},
+        TBadOptionRow{
+            "StationsZero", {.stations = "0"}, TSheetInput::Stations, "'0' is not above 0"},
+        TBadOptionRow{"StationsNegative",
+                      {.stations = "-100"},
+                      TSheetInput::Stations,
+                      "'-100' is not above 0"},
+        TBadOptionRow{"StationsNoNumber",
+                      {.stations = "1,5"},
+                      TSheetInput::Stations,
+                      "'1,5' is not a number"},
         TBadOptionRow{"DivisionsZero",
                       {.divisions = "0"},
-                      "option '--divisions': '0' is not a whole number from 1 to 10000"},
+                      TSheetInput::Divisions,
+                      "'0' is not a whole number from 1 to 10000"},
         TBadOptionRow{"DivisionsTooMany",
                       {.divisions = "10001"},
-                      "option '--divisions': '10001' is not a whole number from 1 to 10000"},
+                      TSheetInput::Divisions,
+                      "'10001' is not a whole number from 1 to 10000"},
         TBadOptionRow{"DivisionsFraction",
                       {.divisions = "2.5"},
-                      "option '--divisions': '2.5' is not a whole number from 1 to 10000"},
+                      TSheetInput::Divisions,
+                      "'2.5' is not a whole number from 1 to 10000"},
         TBadOptionRow{"StationsAndDivisions",
                       {.stations = "100", .divisions = "4"},
-                      "option '--divisions': '4' cannot go with '--stations'"},
+                      TSheetInput::Divisions,
+                      "'4' cannot go with <stations>"},
         TBadOptionRow{
-            "PaneHeightZero", {.paneHeight = "0"}, "option '--pane-height': '0' is not above 0"},
+            "PaneHeightZero", {.paneHeight = "0"}, TSheetInput::PaneHeight, "'0' is not above 0"},
         TBadOptionRow{
-            "PaneHeightEmpty", {.paneHeight = ""}, "option '--pane-height': '' is not a number"},
+            "PaneHeightEmpty", {.paneHeight = ""}, TSheetInput::PaneHeight, "'' is not a number"},
         TBadOptionRow{"CountZero",
                       {.count = "0"},
-                      "option '--count': '0' is not a whole number of 1 or more"},
+                      TSheetInput::Count,
+                      "'0' is not a whole number of 1 or more"},
         TBadOptionRow{"CountNegative",
                       {.count = "-2"},
-                      "option '--count': '-2' is not a whole number of 1 or more"},
+                      TSheetInput::Count,
+                      "'-2' is not a whole number of 1 or more"},
         TBadOptionRow{"CountPlus",
                       {.count = "+2"},
-                      "option '--count': '+2' is not a whole number of 1 or more"}),
+                      TSheetInput::Count,
+                      "'+2' is not a whole number of 1 or more"}),
     [](const testing::TestParamInfo<TBadOptionRow>& info) { return info.param.name; });
 
 TEST(Options, GoodTextsInMillimetres) {
@@ -568,7 +555,6 @@ TEST(Options, GoodTextsInMillimetres) {
   texts.paneHeight = "1200";
   texts.count = "12";
   const TSheetOptions options = ParseSheetOptions(texts);
-  EXPECT_EQ(options.units, TUnits::Mm);
   EXPECT_EQ(options.face, TFace::Mid);
   EXPECT_EQ(options.buildUp, (std::vector<double>{6, 1.52, 6}));
   EXPECT_EQ(options.legs, (std::array<double, 2>{50, 0}));

@@ -9,6 +9,7 @@
 
 #include "calc/fpu.h"
 #include "calc/solve_arc.h"
+#include "calc/solved_curve.h"
 #include "sheet/pane_sheet.h"
 
 // The solver's boxes answered without a word (the pairs given never raise one
@@ -29,6 +30,8 @@ inline TArcValues Solved(const TArcValues& given) {
   return solved;
 }
 
-inline TPaneSheet SheetOf(const TArcValues& given, const TSheetOptions& options) {
-  return ComputePaneSheet(given, Solved(given), options);
+// The sheet of given's curve, given in a unit of mmPerUnit mm.
+inline TPaneSheet SheetOf(const TArcValues& given, const TSheetOptions& options,
+                          double mmPerUnit = 1) {
+  return ComputePaneSheet(SolvedCurve({given, Solved(given)}, mmPerUnit), options);
 }
