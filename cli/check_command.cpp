@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "calc/fpu.h"
+#include "calc/solved_curve.h"
 #include "cli/check_report.h"
 #include "cli/csv_reader.h"
 #include "cli/exit_status.h"
@@ -161,6 +162,28 @@ struct EInputFile {
   TExitStatus status;
   std::string what;
 };
+
+// The check's option of each sheet input it takes; the stations belong to the
+// measured face, so that face's option answers for both.
+std::string OptionOf(TSheetInput input) {
+  switch (input) {
+    case TSheetInput::Glass:
+      return "--glass";
+    case TSheetInput::Stations:
+      return "--stations";
+    case TSheetInput::Divisions:
+      return "--divisions";
+    default:
+      return "--face";
+  }
+}
+
+// "option '--glass': '6+1.52' is not ...", as `sheet` words it.
+std::string SheetInputMessage(const ESheetInput& e) {
+  return "option '" + OptionOf(e.Input()) + "': " + e.Reason(TUnits::Mm, [](TSheetInput other) {
+    return "'" + OptionOf(other) + "'";
+  });
+}
 
 enum class TFormat { Text, Csv, Json };
 
@@ -352,7 +375,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       if (!curve.message.empty()) err << curve.message << '\n';
       return ExitCode(PaneStatusInfo(curve.status).exit);
     }
-    const TPaneSheet sheet = ComputePaneSheet(curve.records.read, curve.records.solved, options);
+    const TPaneSheet sheet = ComputePaneSheet(SolvedCurve(curve.records), options);
     TInspectionRecord record;
     record.id = parsed.id.value_or("");
     record.order = parsed.order.value_or("");
@@ -406,8 +429,8 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   } catch (const EInputFile& e) {
     err << "bentcalc-cli: " << e.what << '\n';
     return ExitCode(e.status);
-  } catch (const ESheetOption& e) {
-    err << "bentcalc-cli: " << e.Message() << '\n';
+  } catch (const ESheetInput& e) {
+    err << "bentcalc-cli: " << SheetInputMessage(e) << '\n';
     return ExitCode(TExitStatus::UsageError);
   } catch (const ESheetGeometry& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
