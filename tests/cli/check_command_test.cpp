@@ -151,6 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"report_cannot_be_written",
                  With(kDesign, {"--ordinates", kOnDesign, "--report", "/no/such/dir/a.pdf"}), "",
                  kReportStatus.first, kReportStatus.second},
+        TFailRow{"bad_glass", With(kDesign, {"--measured-chord", "1000", "--glass", "6+1.52"}), "",
+                 64,
+                 "bentcalc-cli: option '--glass': '6+1.52' is not a build-up such as 6 or 6+1.52+6 "
+                 "(an odd count of thicknesses, each above 0)\n"},
+        TFailRow{"step_beyond_the_chord",
+                 {"--chord", "1000", "--degrees", "60", "--stations", "2000", "--ordinates", "1"},
+                 "",
+                 64,
+                 "bentcalc-cli: option '--stations': '2000' is more than the chord of the convex "
+                 "face (1000.000 mm)\n"},
         TFailRow{"unknown_option", With(kDesign, {"--legs", "50"}), "", 64,
                  "bentcalc-cli: unknown option '--legs'\n"}),
     [](const auto& info) { return std::string(info.param.name); });
