@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "calc/fpu.h"
+#include "cli/check_command.h"
 #include "cli/cutting_list.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
@@ -27,6 +28,7 @@ constexpr std::string_view kHelp =
     "               [--degrees 文本] [--radians 文本] [--cut 文本] [--thickness 文本]\n"
     "  bentcalc-cli --csv 文件\n"
     "  bentcalc-cli sheet [选项]（见下 / see below）\n"
+    "  bentcalc-cli check [选项]（见下 / see below）\n"
     "\n"
     "弯钢计算：输入任意两项，计算其他项，与窗口中的“计算”相同。\n"
     "Bent-glass calculator: give any two of the six geometric quantities and get the\n"
@@ -80,6 +82,7 @@ constexpr std::string_view kHelp =
     "     curve, or the angle is not above 0 and at most 360 degrees\n"
     "  6  sheet --template：图太大 / the drawing is too large for the paper (a roll page\n"
     "     beyond 5080 mm, or more than 500 pages)\n"
+    "  7  check：超差 / check: the pane is out of tolerance\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed\n"
     "  66 无法打开文件 / the file cannot be opened\n"
@@ -162,6 +165,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   if (!args.empty() && args.front() == "sheet") {
     return RunSheetCommand({args.begin() + 1, args.end()}, out, err);
   }
+  if (!args.empty() && args.front() == "check") {
+    return RunCheckCommand({args.begin() + 1, args.end()}, in, out, err);
+  }
   TOptions options;
   try {
     options = ParseOptions(args);
@@ -170,7 +176,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return ExitCode(TExitStatus::UsageError);
   }
   if (options.help) {
-    out << kHelp << "\n下料单 / pane sheet:\n" << SheetHelp();
+    out << kHelp << "\n下料单 / pane sheet:\n"
+        << SheetHelp() << "\n检验 / inspection:\n"
+        << CheckHelp();
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {

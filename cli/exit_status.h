@@ -11,8 +11,9 @@ enum class TExitStatus {
   Error = 4,             // a text that is no number, or a floating-point fault
   NoPane = 5,            // sheet: build-up thicker than the curve, angle not in (0°, 360°]
   TemplateTooLarge = 6,  // sheet --template: the drawing is too large for the paper
+  OutOfTolerance = 7,    // check: the pane was measured and a check fails
   UsageError = 64,
-  MalformedInput = 65,  // the CSV file is not a cutting list
+  MalformedInput = 65,  // the CSV file is not a cutting list; check: a bad points or tolerance file
   CannotOpen = 66,      // the file cannot be opened
   NoPdfWriter = 69,     // sheet --template: a .pdf from a build without the PDF writer
   NoFont = 72,          // sheet --template: the PDF's font is missing or lacks a character

@@ -3,7 +3,7 @@
 library's private helpers (a *_detail.h header of another folder).
 
 Layers, lowest first: common; calc and notice; profile; sheet; inspect;
-drawing; drawing/pdf; cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
+drawing; drawing/pdf; inspect/pdf; cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
 that library's details.
     tools/check_includes.py [source root]
 """
@@ -21,9 +21,11 @@ ALLOWED = {
     "inspect": {"common", "calc", "profile", "sheet"},
     "drawing": {"common", "calc", "profile", "sheet"},
     "drawing/pdf": {"common", "calc", "profile", "sheet", "drawing"},
-    "cli": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf"},
+    "inspect/pdf": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf"},
+    "cli": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf",
+            "inspect/pdf"},
     "app": {"common", "calc", "notice", "profile", "sheet", "inspect", "drawing", "drawing/pdf",
-            "cli"},
+            "inspect/pdf", "cli"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -33,8 +35,8 @@ def library_of(path):
     parts = pathlib.PurePosixPath(path).parts
     if len(parts) < 2:
         return None
-    if parts[0] == "drawing" and parts[1] == "pdf":
-        return "drawing/pdf"
+    if parts[0] in ("drawing", "inspect") and parts[1] == "pdf":
+        return parts[0] + "/pdf"
     return parts[0] if parts[0] in ALLOWED else None
 
 

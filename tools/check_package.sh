@@ -43,6 +43,7 @@ dpkg-deb -x "$deb" "$root"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *"fonts-wqy-microhei | fonts-noto-cjk"* ]] || fail "Depends lacks the Chinese font: $depends"
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks Qt from the linked libraries: $depends"
+[[ $depends == *libqrencode4* ]] || fail "Depends lacks libqrencode (the inspection sheet's QR code): $depends"
 [ "$(dpkg-deb -f "$deb" Recommends)" = "xdg-utils, qt6-translations-l10n" ] ||
   fail "Recommends is not xdg-utils, qt6-translations-l10n"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is not $version"
@@ -64,6 +65,9 @@ for size in 16 24 32 48 64 128 256; do
     fail "$icon: $(file -b "$icon")"
 done
 file -b "$root/usr/share/icons/hicolor/scalable/apps/$id.svg" | grep -q SVG || fail "the scalable icon is no SVG"
+# The default inspection tolerances, installed as the program has them built in.
+grep -qx 'shape = 3' "$root/usr/share/bentcalc/default_tolerances.txt" ||
+  fail "share/bentcalc/default_tolerances.txt is missing or has no shape tolerance"
 
 # The unpacked programs, with no display at all.
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
@@ -89,6 +93,7 @@ expected=$(sort <<LIST
 ./usr/bin/bentcalc
 ./usr/bin/bentcalc-cli
 ./usr/share/applications/$id.desktop
+./usr/share/bentcalc/default_tolerances.txt
 ./usr/share/doc/bentcalc/changelog.gz
 ./usr/share/doc/bentcalc/copyright
 ./usr/share/icons/hicolor/16x16/apps/$id.png

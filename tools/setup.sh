@@ -23,6 +23,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core locales
   xvfb xauth imagemagick xdotool
   poppler-utils python3-ezdxf
+  libqrencode-dev zbar-tools
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
 )
@@ -63,8 +64,8 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 tools/check_package.sh build
 
-sanitized=(common_test calc_test calc_search_test sheet_test cli_sheet_test drawing_test
-           notice_socket_test notice_reader_test notice_cookie_test notice_client_test
+sanitized=(common_test calc_test calc_search_test sheet_test inspect_test cli_sheet_test cli_check_test
+           drawing_test notice_socket_test notice_reader_test notice_cookie_test notice_client_test
            app_notice_label_test app_sheet_dialog_test)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBENTCALC_SANITIZE=ON -DBENTCALC_WERROR=ON
 cmake --build build-asan -j"$jobs" --target "${sanitized[@]}"

@@ -1,0 +1,240 @@
+#include "cli/check_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "cli/csv_writer.h"
+#include "cli/text_table.h"
+
+namespace {
+
+using TRow = std::vector<std::string>;
+
+std::string CsvLine(const TRow& cells) {
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i) line += ',';
+    line += EncodeCsvCell(cells[i]);
+  }
+  return line + "\n";
+}
+
+double Degrees(double radians) {
+  return radians * 180 / std::numbers::pi;
+}
+
+std::string Angle(double radians) {
+  return Mm3(Degrees(radians)) + "°";
+}
+
+std::string Verdict(bool pass) {
+  return pass ? "合格 PASS" : "不合格 FAIL";
+}
+
+std::string Result(bool pass) {
+  return pass ? "合格 pass" : "不合格 fail";
+}
+
+std::string_view KindName(TMeasurementKind kind) {
+  switch (kind) {
+    case TMeasurementKind::Heights:
+      return "heights";
+    case TMeasurementKind::Points:
+      return "points";
+    case TMeasurementKind::Tape:
+      break;
+  }
+  return "tape";
+}
+
+// --- JSON -------------------------------------------------------------------
+
+std::string Number(double value) {
+  if (!std::isfinite(value)) return "null";
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string Number(const std::optional<double>& value) {
+  return value ? Number(*value) : "null";
+}
+
+// A JSON string of UTF-8 text: quotes, backslashes and control characters
+// escaped.
+std::string String(std::string_view text) {
+  std::string json = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+      json += buffer;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+std::string Point(double x, double y) {
+  return "{\"x\": " + Number(x) + ", \"y\": " + Number(y) + "}";
+}
+
+}  // namespace
+
+std::string CheckText(const TInspectionRecord& r) {
+  const TDesignFace& d = r.design;
+  std::string text = "弯玻璃检验 / pane inspection\n\n";
+  std::vector<TRow> head;
+  if (!r.id.empty()) head.push_back({"编号 / pane", r.id});
+  if (!r.order.empty()) head.push_back({"订单 / order", r.order});
+  if (!r.inspector.empty()) head.push_back({"检验员 / inspector", r.inspector});
+  head.push_back({"检验面 / measured face", r.faceCaption});
+  if (!r.buildUp.empty()) head.push_back({"玻璃结构 / build-up", r.buildUp});
+  text += Table(head) + "\n";
+
+  std::vector<TRow> circles = {
+      {"", "半径 / radius", "圆心角 / angle", "弦长 / chord", "拱高 / height", "弧长 / girth"},
+      {"设计 / design", Mm3(d.radius), Angle(d.radians), Mm3(d.chord), Mm3(d.height), Mm3(d.arc)}};
+  if (const auto& fit = r.result.fit) {
+    circles.push_back({"拟合圆 / best fit", Mm3(fit->circle.radius), Angle(fit->radians),
+                       Mm3(fit->chord), Mm3(fit->height), Mm3(fit->circle.radius * fit->radians)});
+  }
+  const TTapeFigures& t = r.tape;
+  if (t.chord || t.height || t.girth) {
+    circles.push_back({"卷尺 / tape", "-", "-", Mm3(t.chord), Mm3(t.height), Mm3(t.girth)});
+  }
+  text += Table(circles);
+  if (const auto& fit = r.result.fit) {
+    text += "\n" + Table({{"拟合圆偏离 / off the best fit", "RMS " + Mm3(fit->rms),
+                           "最大 / largest " + Mm3(fit->maxResidual)}});
+  }
+
+  if (const auto& dev = r.result.deviation) {
+    text +=
+        "\n偏差 / deviation: 设计圆放在测点上，正值在凸侧 / the design circle placed on the "
+        "points, positive on its convex side\n";
+    std::vector<TRow> rows;
+    if (r.kind == TMeasurementKind::Heights) {
+      rows.push_back({"点 / station", "距中点 / from mid", "设计 / design y", "实测 / measured y",
+                      "偏差 / deviation"});
+      for (std::size_t i = 0; i < r.stations.size(); ++i) {
+        const TStationRow& s = r.stations[i];
+        rows.push_back({std::to_string(i + 1), Mm3(s.fromMid), Mm3(s.designY), Mm3(s.measuredY),
+                        Mm3(s.deviation)});
+      }
+    } else {
+      rows.push_back({"点 / point", "x", "y", "偏差 / deviation"});
+      for (std::size_t i = 0; i < r.points.size(); ++i) {
+        rows.push_back(
+            {std::to_string(i + 1), Mm3(r.points[i].x), Mm3(r.points[i].y), Mm3(dev->d[i])});
+      }
+    }
+    text += Table(rows);
+  }
+
+  text += "\n";
+  std::vector<TRow> checks = {{"检验项 / check", "实测 / measured", "设计 / design",
+                               "偏差 / deviation", "公差 / tolerance", "结果 / result"}};
+  for (const TCheck& c : r.result.checks) {
+    const bool shape = c.name == TToleranceName::Shape;
+    checks.push_back({std::string(CheckCaption(c.name)), shape ? "-" : Mm3(c.measured),
+                      shape ? "-" : Mm3(c.design), Mm3(c.value), "±" + Mm3(c.tolerance),
+                      Result(c.pass)});
+  }
+  text += Table(checks);
+  text += "\n结论 / verdict  " + Verdict(r.result.pass) + "\n";
+  return text;
+}
+
+std::string CheckJson(const TInspectionRecord& r) {
+  const TDesignFace& d = r.design;
+  std::string json = "{";
+  json += "\"id\": " + String(r.id) + ", \"order\": " + String(r.order) +
+          ", \"inspector\": " + String(r.inspector);
+  json += ", \"design\": {\"face\": " + String(r.faceName) + ", \"radius\": " + Number(d.radius) +
+          ", \"radians\": " + Number(d.radians) + ", \"degrees\": " + Number(Degrees(d.radians)) +
+          ", \"chord\": " + Number(d.chord) + ", \"height\": " + Number(d.height) +
+          ", \"arc\": " + Number(d.arc) + "}";
+  json += ", \"measurement\": " + String(KindName(r.kind));
+  json += ", \"tape\": {\"chord\": " + Number(r.tape.chord) +
+          ", \"height\": " + Number(r.tape.height) + ", \"girth\": " + Number(r.tape.girth) + "}";
+  json += ", \"fit\": ";
+  if (const auto& fit = r.result.fit) {
+    json += "{\"radius\": " + Number(fit->circle.radius) +
+            ", \"centre\": " + Point(fit->circle.cx, fit->circle.cy) +
+            ", \"radians\": " + Number(fit->radians) +
+            ", \"degrees\": " + Number(Degrees(fit->radians)) +
+            ", \"chord\": " + Number(fit->chord) + ", \"height\": " + Number(fit->height) +
+            ", \"rms\": " + Number(fit->rms) + ", \"max_residual\": " + Number(fit->maxResidual) +
+            ", \"iterations\": " + std::to_string(fit->iterations) + "}";
+  } else {
+    json += "null";
+  }
+  json += ", \"deviation\": ";
+  if (const auto& dev = r.result.deviation) {
+    json += "{\"max\": " + Number(dev->max) + ", \"max_index\": " + std::to_string(dev->maxIndex) +
+            ", \"placed_centre\": " + Point(dev->placed.cx, dev->placed.cy) + ", \"points\": [";
+    // With heights, the points are the measured stations in their order.
+    std::vector<std::size_t> stations;
+    for (std::size_t s = 0; s < r.stations.size(); ++s) {
+      if (r.stations[s].measuredY) stations.push_back(s);
+    }
+    for (std::size_t i = 0; i < r.points.size(); ++i) {
+      json += std::string(i ? ", " : "") + "{\"x\": " + Number(r.points[i].x) +
+              ", \"y\": " + Number(r.points[i].y) + ", \"d\": " + Number(dev->d[i]);
+      if (r.kind == TMeasurementKind::Heights && i < stations.size()) {
+        json += ", \"station\": " + std::to_string(stations[i] + 1) +
+                ", \"design_y\": " + Number(r.stations[stations[i]].designY);
+      }
+      json += "}";
+    }
+    json += "]}";
+  } else {
+    json += "null";
+  }
+  json += ", \"checks\": [";
+  for (std::size_t i = 0; i < r.result.checks.size(); ++i) {
+    const TCheck& c = r.result.checks[i];
+    json += std::string(i ? ", " : "") + "{\"name\": " + String(ToleranceNameText(c.name)) +
+            ", \"value\": " + Number(c.value) + ", \"measured\": " + Number(c.measured) +
+            ", \"design\": " + Number(c.design) + ", \"tolerance\": " + Number(c.tolerance) +
+            ", \"pass\": " + (c.pass ? "true" : "false") + "}";
+  }
+  json += "], \"verdict\": " + String(r.result.pass ? "pass" : "fail") + "}\n";
+  return json;
+}
+
+std::string CheckCsv(const TInspectionRecord& r) {
+  std::string csv = CsvLine({"check", "measured", "design", "deviation", "tolerance", "pass"});
+  for (const TCheck& c : r.result.checks) {
+    csv += CsvLine({std::string(ToleranceNameText(c.name)), Mm3(c.measured), Mm3(c.design),
+                    Mm3(c.value), Mm3(c.tolerance), c.pass ? "pass" : "fail"});
+  }
+  csv += CsvLine({"verdict", "", "", "", "", r.result.pass ? "pass" : "fail"});
+  if (const auto& dev = r.result.deviation) {
+    csv += "\n";
+    if (r.kind == TMeasurementKind::Heights) {
+      csv += CsvLine({"station", "from_mid", "design_y", "measured_y", "deviation"});
+      for (std::size_t s = 0; s < r.stations.size(); ++s) {
+        const TStationRow& row = r.stations[s];
+        csv += CsvLine({std::to_string(s + 1), Mm3(row.fromMid), Mm3(row.designY),
+                        row.measuredY ? Mm3(*row.measuredY) : "",
+                        row.deviation ? Mm3(*row.deviation) : ""});
+      }
+    } else {
+      csv += CsvLine({"point", "x", "y", "deviation"});
+      for (std::size_t i = 0; i < r.points.size(); ++i) {
+        csv += CsvLine(
+            {std::to_string(i + 1), Mm3(r.points[i].x), Mm3(r.points[i].y), Mm3(dev->d[i])});
+      }
+    }
+  }
+  return csv;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// One pane's inspection as the reports write it: who and what, the design,
+// the measurement, the result. Lengths in mm.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inspect/inspection.h"
+
+enum class TMeasurementKind {
+  Heights,  // heights above the design face's chord at its stations
+  Points,   // points of the face in any plane frame
+  Tape      // single figures only
+};
+
+// A station of the design's ordinate table and what was measured there.
+struct TStationRow {
+  double fromMid = 0;               // from the chord's midpoint, negative to the left
+  double designY = 0;               // the design face above its chord
+  std::optional<double> measuredY;  // unset: not measured
+  std::optional<double> deviation;  // the point's normal distance, when measured
+};
+
+struct TInspectionRecord {
+  std::string id;           // the pane's mark
+  std::string order;        // the order it belongs to
+  std::string inspector;    // who measured it
+  std::string date;         // as printed, "2026-12-17"
+  std::string program;      // name and version
+  std::string faceCaption;  // the measured face, "凸面 convex"
+  std::string faceName;     // "convex"
+  std::string buildUp;      // as printed, "6.000 + 1.520 + 6.000 = 13.520 mm", or ""
+  TDesignFace design;
+  TMeasurementKind kind = TMeasurementKind::Tape;
+  std::vector<TStationRow> stations;  // with heights
+  std::vector<TFitPoint> points;      // the measured points, in their order
+  TTapeFigures tape;
+  TTolerances tolerances;
+  TInspection result;
+};
+
+// "shape" ... as the reports name a check, Chinese then English:
+// "吻合度 shape", "半径 radius", "弦长 chord", "拱高 height", "弧长 girth".
+std::string_view CheckCaption(TToleranceName name);
+
+// What the inspection sheet's QR code carries, one item a line: the pane mark,
+// the verdict and the largest deviation of the shape (or "-" without points):
+// "bentcalc inspection\nid: W1\nverdict: pass\nmax deviation: 1.234 mm\n".
+std::string InspectionQrText(const TInspectionRecord& record);
+
+// A length as the reports print it: three decimals, the point as separator,
+// "-" for none.
+std::string Mm3(double mm);
+std::string Mm3(const std::optional<double>& mm);

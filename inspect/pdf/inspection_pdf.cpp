@@ -1,0 +1,371 @@
+#include "inspect/pdf/inspection_pdf.h"
+
+#include <qrencode.h>
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "drawing/pdf/template_paint.h"
+#include "drawing/template_drawing.h"
+
+namespace {
+
+constexpr double kPageWidth = 210, kPageHeight = 297, kMargin = 15;
+constexpr double kFontPixels = 200;  // the font's size before it is scaled to its height
+const QColor kPassColour(0, 110, 40), kFailColour(190, 0, 0), kGrey(120, 120, 120);
+
+enum class TAlign { Left, Centre, Right };
+
+// Paints in millimetres from the page's top left corner.
+class TSheetPainter {
+ public:
+  TSheetPainter(QPainter& painter, double dotsPerMm) : p_(painter), k_(dotsPerMm) {
+    font_ = QFont(kTemplateFontFamily);
+    font_.setPixelSize(static_cast<int>(kFontPixels));
+    font_.setHintingPreference(QFont::PreferNoHinting);
+  }
+
+  QPointF At(double x, double y) const { return {x * k_, y * k_}; }
+
+  // Text with its baseline at y, height the size of its em in mm.
+  void Text(double x, double y, double height, const std::string& text, TAlign align = TAlign::Left,
+            bool bold = false, const QColor& colour = Qt::black) {
+    QFont font = font_;
+    font.setBold(bold);
+    const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const double advance = QFontMetricsF(font).horizontalAdvance(q);
+    const double shift = align == TAlign::Left ? 0 : align == TAlign::Centre ? 0.5 : 1;
+    p_.save();
+    p_.setFont(font);
+    p_.setPen(colour);
+    p_.translate(At(x, y));
+    const double scale = height * k_ / kFontPixels;
+    p_.scale(scale, scale);
+    p_.drawText(QPointF(-shift * advance, 0), q);
+    p_.restore();
+  }
+
+  void Line(double x0, double y0, double x1, double y1, double widthMm,
+            const QColor& colour = Qt::black) {
+    p_.setPen(QPen(colour, widthMm * k_, Qt::SolidLine, Qt::FlatCap));
+    p_.drawLine(At(x0, y0), At(x1, y1));
+  }
+
+  void Box(double x, double y, double w, double h, double widthMm) {
+    p_.setPen(QPen(Qt::black, widthMm * k_));
+    p_.setBrush(Qt::NoBrush);
+    p_.drawRect(QRectF(At(x, y), At(x + w, y + h)));
+  }
+
+  void Fill(double x, double y, double w, double h, const QColor& colour) {
+    p_.fillRect(QRectF(At(x, y), At(x + w, y + h)), colour);
+  }
+
+  QPainter& Painter() { return p_; }
+  double Dots() const { return k_; }
+
+ private:
+  QPainter& p_;
+  double k_;
+  QFont font_;
+};
+
+std::string Verdict(bool pass) {
+  return pass ? "合格 PASS" : "不合格 FAIL";
+}
+
+std::string OrDash(const std::string& text) {
+  return text.empty() ? "-" : text;
+}
+
+// A table: its column's left edges, a header row, rows of cells.
+void PaintTable(TSheetPainter& s, double x, double y, const std::vector<double>& columns,
+                const std::vector<std::vector<std::string>>& rows, double rowHeight,
+                double textHeight) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const double baseline = y + (r + 1) * rowHeight - 1.2;
+    for (std::size_t c = 0; c < rows[r].size() && c < columns.size(); ++c) {
+      s.Text(x + columns[c], baseline, textHeight, rows[r][c], TAlign::Left, r == 0,
+             r == 0 ? kGrey : Qt::black);
+    }
+    if (r == 0) s.Line(x, y + rowHeight, x + columns.back() + 30, y + rowHeight, 0.2);
+  }
+}
+
+void PaintQr(TSheetPainter& s, double x, double y, double size, const std::string& text) {
+  const std::vector<std::vector<bool>> modules = QrModules(text);
+  if (modules.empty()) return;
+  // Four modules of quiet zone round the code.
+  const double n = static_cast<double>(modules.size()) + 8;
+  const double m = size / n;
+  s.Fill(x, y, size, size, Qt::white);
+  for (std::size_t r = 0; r < modules.size(); ++r) {
+    for (std::size_t c = 0; c < modules[r].size(); ++c) {
+      if (modules[r][c]) s.Fill(x + (c + 4) * m, y + (r + 4) * m, m, m, Qt::black);
+    }
+  }
+}
+
+// The plot: the placed design circle's arc over the measured span and the
+// points at their deviations magnified, in the box (x, y, w, h).
+void PaintPlot(TSheetPainter& s, double x, double y, double w, double h,
+               const TInspectionRecord& r) {
+  s.Box(x, y, w, h, 0.2);
+  s.Text(x + 2, y + 5, 3.2, "设计面与实测点 / design face and measured points", TAlign::Left, true);
+  const auto& dev = r.result.deviation;
+  // The circle the plot is drawn about and the points' directions from it.
+  const double cx = dev ? dev->placed.cx : 0, cy = dev ? dev->placed.cy : -r.design.radius;
+  const double radius = r.design.radius;
+  double middle = std::numbers::pi / 2, half = r.design.radians / 2;
+  std::vector<double> angles;
+  if (dev && !r.points.empty()) {
+    double sx = 0, sy = 0;
+    for (const TFitPoint& p : r.points) {
+      const double a = std::atan2(p.y - cy, p.x - cx);
+      sx += std::cos(a);
+      sy += std::sin(a);
+      angles.push_back(a);
+    }
+    middle = std::atan2(sy, sx);
+    half = 0;
+    for (double& a : angles) {
+      a = std::remainder(a - middle, 2 * std::numbers::pi);
+      half = std::max(half, std::fabs(a));
+    }
+    // With heights the whole design face is drawn, else the measured span.
+    if (r.kind == TMeasurementKind::Heights) half = std::max(half, r.design.radians / 2);
+  }
+  // Local frame: u along the chord of the span, v up from it.
+  auto local = [&](double angle, double rho) {
+    return std::pair{rho * std::sin(angle), rho * std::cos(angle) - radius * std::cos(half)};
+  };
+  const double spanW = 2 * radius * std::sin(std::min(half, std::numbers::pi / 2));
+  const double spanH = radius * (1 - std::cos(half));
+  const double innerW = w - 16, innerH = h - 26;
+  const double scale = std::min(innerW / std::max(spanW, 1e-9), innerH / std::max(spanH, 1e-9));
+  const double ox = x + w / 2, oy = y + h - 12;  // where the span's chord midpoint is drawn
+  auto paper = [&](std::pair<double, double> uv) {
+    return s.At(ox + uv.first * scale, oy - uv.second * scale);
+  };
+  const int magnification =
+      dev ? DeviationMagnification(std::fabs(dev->max), scale, std::min(10.0, innerH / 3)) : 1;
+  QPainter& p = s.Painter();
+  p.setBrush(Qt::NoBrush);
+  QPainterPath arc;
+  const int steps = 200;
+  for (int i = 0; i <= steps; ++i) {
+    const double a = -half + 2 * half * i / steps;
+    const QPointF q = paper(local(a, radius));
+    if (i == 0) {
+      arc.moveTo(q);
+    } else {
+      arc.lineTo(q);
+    }
+  }
+  p.setPen(QPen(Qt::black, 0.5 * s.Dots()));
+  p.drawPath(arc);
+  // The chord of the drawn span, thin.
+  p.setPen(QPen(kGrey, 0.15 * s.Dots(), Qt::DashLine));
+  p.drawLine(paper(local(-half, radius)), paper(local(half, radius)));
+  if (dev) {
+    QPainterPath measured;
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+      const double d = dev->d[i];
+      const QPointF on = paper(local(angles[i], radius));
+      const QPointF at = paper(local(angles[i], radius + magnification * d));
+      const QColor colour = std::fabs(d) == std::fabs(dev->max) ? kFailColour : QColor(0, 70, 160);
+      p.setPen(QPen(colour, 0.25 * s.Dots()));
+      p.drawLine(on, at);
+      p.setBrush(colour);
+      p.drawEllipse(at, 0.7 * s.Dots(), 0.7 * s.Dots());
+      p.setBrush(Qt::NoBrush);
+      if (i == 0) {
+        measured.moveTo(at);
+      } else {
+        measured.lineTo(at);
+      }
+    }
+    if (r.kind == TMeasurementKind::Heights) {
+      p.setPen(QPen(QColor(0, 70, 160), 0.15 * s.Dots()));
+      p.drawPath(measured);
+    }
+  }
+  s.Text(x + 2, y + h - 3, 3,
+         "偏差放大 / deviations magnified ×" + std::to_string(magnification) +
+             "；粗线为设计面 / thick: design face；点为实测 / dots: measured",
+         TAlign::Left, false, kGrey);
+}
+
+}  // namespace
+
+std::vector<std::vector<bool>> QrModules(const std::string& text) {
+  std::unique_ptr<QRcode, void (*)(QRcode*)> code(
+      QRcode_encodeData(static_cast<int>(text.size()),
+                        reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M),
+      QRcode_free);
+  std::vector<std::vector<bool>> modules;
+  if (!code) return modules;
+  const int n = code->width;
+  modules.assign(static_cast<std::size_t>(n), std::vector<bool>(static_cast<std::size_t>(n)));
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) {
+      modules[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = code->data[r * n + c] & 1;
+    }
+  }
+  return modules;
+}
+
+int DeviationMagnification(double maxDeviation, double scale, double limitMm) {
+  int best = 1;
+  if (!(maxDeviation > 0) || !(scale > 0)) return best;
+  for (int decade = 1; decade <= 10000; decade *= 10) {
+    for (int step : {1, 2, 5}) {
+      const int k = decade * step;
+      if (k <= 10000 && maxDeviation * scale * k <= limitMm) best = k;
+    }
+  }
+  return best;
+}
+
+void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspectionRecord& r) {
+  TSheetPainter s(painter, dotsPerMm);
+  const double left = kMargin, right = kPageWidth - kMargin;
+  s.Text(left, 24, 7, "弯玻璃检验单", TAlign::Left, true);
+  s.Text(left, 31, 4, "Bent glass inspection sheet", TAlign::Left, false, kGrey);
+  PaintQr(s, right - 36, 10, 36, InspectionQrText(r));
+
+  const std::vector<std::vector<std::string>> info = {
+      {"编号 / pane mark", OrDash(r.id)},          {"订单 / order", OrDash(r.order)},
+      {"检验员 / inspector", OrDash(r.inspector)}, {"日期 / date", OrDash(r.date)},
+      {"检验面 / measured face", r.faceCaption},   {"玻璃结构 / build-up", OrDash(r.buildUp)},
+  };
+  for (std::size_t i = 0; i < info.size(); ++i) {
+    const double y = 40 + 5.5 * i;
+    s.Text(left, y, 3.4, info[i][0], TAlign::Left, false, kGrey);
+    s.Text(left + 45, y, 3.8, info[i][1], TAlign::Left, i == 0);
+  }
+
+  // The circles.
+  const TDesignFace& d = r.design;
+  const double degrees = 180 / std::numbers::pi;
+  std::vector<std::vector<std::string>> circles = {
+      {"", "半径 / radius", "圆心角 / angle", "弦长 / chord", "拱高 / height", "弧长 / girth"},
+      {"设计 / design", Mm3(d.radius), Mm3(d.radians * degrees) + "°", Mm3(d.chord), Mm3(d.height),
+       Mm3(d.arc)}};
+  if (const auto& fit = r.result.fit) {
+    circles.push_back({"拟合圆 / best fit", Mm3(fit->circle.radius),
+                       Mm3(fit->radians * degrees) + "°", Mm3(fit->chord), Mm3(fit->height),
+                       Mm3(fit->circle.radius * fit->radians)});
+  }
+  if (r.tape.chord || r.tape.height || r.tape.girth) {
+    circles.push_back(
+        {"卷尺 / tape", "-", "-", Mm3(r.tape.chord), Mm3(r.tape.height), Mm3(r.tape.girth)});
+  }
+  PaintTable(s, left, 75, {0, 32, 62, 90, 120, 148}, circles, 5.2, 3.3);
+  double y = 75 + 5.2 * circles.size() + 5;
+  if (const auto& fit = r.result.fit) {
+    s.Text(left, y, 3.3,
+           "拟合圆偏离 / off the best fit: RMS " + Mm3(fit->rms) + " mm，最大 / largest " +
+               Mm3(fit->maxResidual) + " mm；最大偏差 / largest deviation " +
+               Mm3(r.result.deviation->max) + " mm");
+    y += 4;
+  }
+
+  PaintPlot(s, left, y, right - left, 72, r);
+  y += 78;
+
+  // The checks and the verdict go at the foot of the page; the stations (or
+  // the points) fill what is left above them.
+  std::vector<std::vector<std::string>> checks = {{"检验项 / check", "实测 / measured",
+                                                   "设计 / design", "偏差 / deviation",
+                                                   "公差 / tolerance", "结果 / result"}};
+  for (const TCheck& c : r.result.checks) {
+    const bool shape = c.name == TToleranceName::Shape;
+    checks.push_back({std::string(CheckCaption(c.name)), shape ? "-" : Mm3(c.measured),
+                      shape ? "-" : Mm3(c.design), Mm3(c.value), "±" + Mm3(c.tolerance),
+                      c.pass ? "合格 pass" : "不合格 fail"});
+  }
+  constexpr double kRow = 4.4, kCheckRow = 5, kVerdictHeight = 22;
+  const double verdictY = kPageHeight - 14 - kVerdictHeight;
+  const double checksY = verdictY - 5 - kCheckRow * checks.size();
+  const double tableBottom = checksY - 7;  // room for the note on rows left out
+
+  std::vector<std::vector<std::string>> rows;
+  const std::size_t maxRows =
+      tableBottom > y + 2 * kRow ? static_cast<std::size_t>((tableBottom - y) / kRow) - 1 : 0;
+  std::size_t total = 0;
+  if (r.kind == TMeasurementKind::Heights) {
+    rows.push_back({"点 / station", "距中点 / from mid", "设计 / design y", "实测 / measured y",
+                    "偏差 / deviation"});
+    total = r.stations.size();
+    for (std::size_t i = 0; i < total && i < maxRows; ++i) {
+      const TStationRow& st = r.stations[i];
+      rows.push_back({std::to_string(i + 1), Mm3(st.fromMid), Mm3(st.designY), Mm3(st.measuredY),
+                      Mm3(st.deviation)});
+    }
+  } else if (r.result.deviation) {
+    rows.push_back({"点 / point", "x", "y", "偏差 / deviation"});
+    total = r.points.size();
+    for (std::size_t i = 0; i < total && i < maxRows; ++i) {
+      rows.push_back({std::to_string(i + 1), Mm3(r.points[i].x), Mm3(r.points[i].y),
+                      Mm3(r.result.deviation->d[i])});
+    }
+  }
+  if (!rows.empty()) {
+    PaintTable(s, left, y, {0, 28, 62, 96, 132}, rows, kRow, 3.1);
+    y += kRow * rows.size() + 1;
+    if (total > maxRows) {
+      const std::string more = std::to_string(total - maxRows);
+      s.Text(left, y + 3, 3,
+             "另有 " + more + " 行见 CSV/JSON / " + more + " more rows in the CSV or JSON",
+             TAlign::Left, false, kGrey);
+    }
+  }
+
+  PaintTable(s, left, checksY, {0, 30, 58, 84, 112, 140}, checks, kCheckRow, 3.3);
+  const QColor colour = r.result.pass ? kPassColour : kFailColour;
+  s.Painter().setPen(QPen(colour, 0.8 * s.Dots()));
+  s.Painter().setBrush(Qt::NoBrush);
+  s.Painter().drawRect(QRectF(s.At(left, verdictY), s.At(left + 95, verdictY + 22)));
+  s.Text(left + 4, verdictY + 7, 3.4, "结论 / verdict", TAlign::Left, false, kGrey);
+  s.Text(left + 47.5, verdictY + 18.5, 11, Verdict(r.result.pass), TAlign::Centre, true, colour);
+  s.Text(left + 105, verdictY + 8, 3.4, "检验员签字 / signature", TAlign::Left, false, kGrey);
+  s.Line(left + 105, verdictY + 20, right, verdictY + 20, 0.2);
+  s.Text(left, kPageHeight - 10, 2.8,
+         r.program + " · " + OrDash(r.date) + " · 公差见 / tolerances: " +
+             (r.tolerances[TToleranceName::Shape]
+                  ? "吻合度 shape ±" + Mm3(*r.tolerances[TToleranceName::Shape]) + " mm"
+                  : std::string("-")),
+         TAlign::Left, false, kGrey);
+}
+
+std::string InspectionPdf(const TInspectionRecord& record) {
+  EnsureGuiApplication();
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    writer.setCreator("bentcalc");
+    writer.setTitle("inspection sheet");
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    writer.setPageLayout(layout);
+    QPainter painter;
+    if (!painter.begin(&writer)) throw Exception("Qt could not paint the PDF");
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintInspectionSheet(painter, 1200 / 25.4, record);
+    if (!painter.end()) throw Exception("Qt could not paint the PDF");
+  }
+  const QByteArray& bytes = buffer.data();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The A4 inspection sheet of a pane, painted with Qt Gui: the pane's mark,
+// order, inspector and date, the design and the best-fit circle, a plot of
+// the design face and the measured points with their deviations magnified,
+// the stations (or points), the checks and the verdict, and a QR code.
+
+#include <QPainter>
+#include <string>
+#include <vector>
+
+#include "inspect/inspection_record.h"
+
+// The QR code of text (8-bit mode, error correction M) as its modules, row by
+// row, true for dark; empty when text does not fit into a QR code.
+std::vector<std::vector<bool>> QrModules(const std::string& text);
+
+// The magnification of the deviations in the plot: the largest of 1, 2, 5,
+// 10, 20, 50 ... 10000 at which the largest deviation, drawn at scale (paper
+// mm per pane mm), stays within limitMm of paper; 1 without deviations.
+int DeviationMagnification(double maxDeviation, double scale, double limitMm);
+
+// Paints the sheet on an A4 portrait page; the painter's device is in units
+// of dotsPerMm.
+void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspectionRecord& record);
+
+// The sheet's PDF, one A4 page, fonts embedded. Creates a QGuiApplication on
+// Qt's offscreen platform first when the program has none. Throws Exception
+// when Qt cannot paint it.
+std::string InspectionPdf(const TInspectionRecord& record);

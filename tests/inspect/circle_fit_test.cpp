@@ -1,0 +1,180 @@
+// The circle fits: exact circles in any frame, three points, the measured
+// span, the points refused with their messages.
+#include "inspect/circle_fit.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::ThrowsMessage;
+
+constexpr double kPi = std::numbers::pi;
+
+// count points of the circle (cx, cy, r) from angle `from` to `to` (radians,
+// measured from the +x axis).
+std::vector<TFitPoint> Arc(double cx, double cy, double r, double from, double to, int count) {
+  std::vector<TFitPoint> points;
+  for (int i = 0; i < count; ++i) {
+    const double t = from + (to - from) * i / (count - 1);
+    points.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+  }
+  return points;
+}
+
+struct TExactRow {
+  const char* name;
+  double cx, cy, r, from, to;
+  int count;
+  friend void PrintTo(const TExactRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class ExactCircle : public testing::TestWithParam<TExactRow> {};
+
+TEST_P(ExactCircle, FitsToRounding) {
+  const TExactRow& row = GetParam();
+  const TCircleFit fit = FitCircle(Arc(row.cx, row.cy, row.r, row.from, row.to, row.count));
+  // The points' coordinates are rounded to double: the circle comes back to
+  // a few thousand ulps of the frame's size (a flat arc amplifies them most).
+  const double scale = std::max({std::fabs(row.cx), std::fabs(row.cy), row.r});
+  const double tol = 1e-12 * scale;
+  EXPECT_NEAR(fit.circle.radius, row.r, tol);
+  EXPECT_NEAR(fit.circle.cx, row.cx, tol);
+  EXPECT_NEAR(fit.circle.cy, row.cy, tol);
+  EXPECT_LT(fit.rms, 1e-14 * scale);
+  EXPECT_LT(fit.maxResidual, 1e-14 * scale);
+  EXPECT_NEAR(fit.radians, row.to - row.from, 1e-9);
+  EXPECT_LE(fit.iterations, kMaxFitIterations);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyFrame, ExactCircle,
+                         testing::Values(TExactRow{"origin_quarter", 0, 0, 1000, kPi / 4,
+                                                   3 * kPi / 4, 9},
+                                         TExactRow{"moved_far", 25000, -18000, 700, 0.3, 1.5, 15},
+                                         TExactRow{"turned_across_pi", -40, 12, 1500, 2.8, 3.6, 11},
+                                         TExactRow{"half_circle", 3, 4, 250, -kPi / 2, kPi / 2, 30},
+                                         TExactRow{"over_half", 0, 0, 500, 0, 4.5, 40},
+                                         TExactRow{"flat_arc", 100, 200, 20000, 1.55, 1.59, 25},
+                                         TExactRow{"small_radius", 0.5, 0.5, 2, 0, 1, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ThreePoints, GiveTheirCircumcircle) {
+  // (0,0), (4,0), (0,3): the circumcircle has its centre at the hypotenuse's
+  // midpoint (2, 1.5) and radius 2.5.
+  const std::vector<TFitPoint> points = {{0, 0}, {4, 0}, {0, 3}};
+  const TCircleFit fit = FitCircle(points);
+  EXPECT_NEAR(fit.circle.cx, 2, 1e-14);
+  EXPECT_NEAR(fit.circle.cy, 1.5, 1e-14);
+  EXPECT_NEAR(fit.circle.radius, 2.5, 1e-14);
+  for (double d : fit.residuals) EXPECT_NEAR(d, 0, 1e-14);
+}
+
+TEST(MeasuredSpan, IsTheArcHoldingThePoints) {
+  // 60 degrees of a 1000 mm circle, the points given out of order.
+  std::vector<TFitPoint> points = Arc(0, 0, 1000, kPi / 3, 2 * kPi / 3, 7);
+  std::swap(points[0], points[5]);
+  const TCircleFit fit = FitCircle(points);
+  EXPECT_NEAR(fit.radians, kPi / 3, 1e-12);
+  EXPECT_NEAR(fit.chord, 1000, 1e-9);
+  EXPECT_NEAR(fit.height, 1000 * (1 - std::cos(kPi / 6)), 1e-9);
+}
+
+TEST(Residuals, ArePositiveOutsideInThePointsOrder) {
+  // Four points of radius 100 and one pushed 1 mm out: the fit's residual of
+  // that point is the largest and positive.
+  std::vector<TFitPoint> points = Arc(0, 0, 100, 0, kPi / 2, 5);
+  points[2] = {101 * std::cos(kPi / 4), 101 * std::sin(kPi / 4)};
+  const TCircleFit fit = FitCircle(points);
+  ASSERT_EQ(fit.residuals.size(), 5u);
+  EXPECT_GT(fit.residuals[2], 0);
+  EXPECT_DOUBLE_EQ(fit.maxResidual, std::fabs(fit.residuals[2]));
+  double sum = 0;
+  for (double d : fit.residuals) sum += d * d;
+  EXPECT_DOUBLE_EQ(fit.rms, std::sqrt(sum / 5));
+}
+
+TEST(PlacedCircle, OfTheFitsRadiusIsTheFit) {
+  const std::vector<TFitPoint> points = Arc(10, -5, 800, 1.0, 2.0, 12);
+  const TCircleFit fit = FitCircle(points);
+  // Started a long way off, on the right side.
+  const TCircleFit placed = PlaceCircle(points, 800, {200, 300, 700});
+  EXPECT_NEAR(placed.circle.cx, 10, 1e-8);
+  EXPECT_NEAR(placed.circle.cy, -5, 1e-8);
+  EXPECT_EQ(placed.circle.radius, 800);
+  EXPECT_LT(placed.maxResidual, 1e-9);
+  EXPECT_NEAR(fit.circle.radius, 800, 1e-9);
+}
+
+struct TRefusedRow {
+  const char* name;
+  std::vector<TFitPoint> points;
+  std::string message;
+  friend void PrintTo(const TRefusedRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class RefusedPoints : public testing::TestWithParam<TRefusedRow> {};
+
+TEST_P(RefusedPoints, WithWhatAndWhy) {
+  const TRefusedRow& row = GetParam();
+  EXPECT_THAT([&] { FitCircle(row.points); }, ThrowsMessage<EFitInput>(row.message));
+  EXPECT_THAT(
+      [&] {
+        PlaceCircle(row.points, 100, {0, 0, 100});
+      },
+      ThrowsMessage<EFitInput>(row.message));
+}
+
+const double kNan = std::nan("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, RefusedPoints,
+    testing::Values(
+        TRefusedRow{"none", {}, "0 points: a circle needs at least 3"},
+        TRefusedRow{"one", {{1, 2}}, "1 point: a circle needs at least 3"},
+        TRefusedRow{"two", {{1, 2}, {3, 4}}, "2 points: a circle needs at least 3"},
+        TRefusedRow{"three_on_a_line",
+                    {{0, 0}, {1, 1}, {5, 5}},
+                    "the 3 points lie on a straight line (or all at one place): no circle fits "
+                    "them"},
+        TRefusedRow{"nearly_on_a_line",
+                    {{0, 0}, {500, 1e-4}, {1000, 0}, {700, 0}},
+                    "the 4 points lie on a straight line (or all at one place): no circle fits "
+                    "them"},
+        TRefusedRow{"all_at_one_place",
+                    {{7, 7}, {7, 7}, {7, 7}},
+                    "the 3 points lie on a straight line (or all at one place): no circle fits "
+                    "them"},
+        TRefusedRow{"two_places",
+                    {{0, 0}, {3, 3}, {0, 0}, {3, 3}},
+                    "the 4 points lie on a straight line (or all at one place): no circle fits "
+                    "them"},
+        TRefusedRow{
+            "not_finite_y", {{0, 0}, {1, 1}, {2, kNan}}, "point 3: y is not a finite number"},
+        TRefusedRow{
+            "infinite_x", {{0, 0}, {HUGE_VAL, 1}, {2, 0}}, "point 2: x is not a finite number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RefusedPoints, BeyondTheBound) {
+  std::vector<TFitPoint> points = Arc(0, 0, 1000, 0, 1, kMaxFitPoints + 1);
+  EXPECT_THAT([&] { FitCircle(points); },
+              ThrowsMessage<EFitInput>("100001 points: at most 100000"));
+  points.pop_back();
+  EXPECT_NEAR(FitCircle(points).circle.radius, 1000, 1e-9);
+}
+
+TEST(NearlyFlat, AboveTheCollinearBoundStillFits) {
+  // A 1 m span with 2 mm rise: far from the bound (1 um per m).
+  const double r = (500.0 * 500 + 2.0 * 2) / (2 * 2);
+  const double half = std::asin(500 / r);
+  const TCircleFit fit = FitCircle(Arc(0, -r, r, kPi / 2 - half, kPi / 2 + half, 11));
+  EXPECT_NEAR(fit.circle.radius, r, 1e-6 * r);
+  EXPECT_NEAR(fit.chord, 1000, 1e-6);
+  EXPECT_NEAR(fit.height, 2, 1e-9);
+}
+
+}  // namespace
