@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "app/sheet_dialog_platform.h"
@@ -584,7 +585,8 @@ void TSheetDialog::Export(TTemplateFormat format) {
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += '.' + QString::fromLatin1(kind.suffix);
   const TPaper paper = ParsePaper(paperBox->currentText().toStdString(), sheet_->units);
-  WriteTemplateFile(path.toStdString(), Drawing(), paper, TOrientation::Auto, TemplatePdf);
+  WriteTemplateFile(std::filesystem::path(path.toStdU16String()), Drawing(), paper,
+                    TOrientation::Auto, TemplatePdf);
   SetStatus(U("已写入 / written: ") + path, false);
 }
 

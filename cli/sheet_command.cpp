@@ -9,6 +9,7 @@
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_report.h"
+#include "common/utf8_path.h"
 #include "drawing/template_file.h"
 #include "sheet/pane_sheet.h"
 #ifdef BENTCALC_HAVE_PDF
@@ -211,7 +212,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (request) {
       const TTemplateDrawing drawing =
           BuildTemplateDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION});
-      WriteTemplateFile(request->file, drawing, request->paper, request->orientation,
+      WriteTemplateFile(PathFromUtf8(request->file), drawing, request->paper, request->orientation,
                         PdfRenderer());
     }
     switch (format) {

@@ -9,14 +9,25 @@
 #include <system_error>
 
 #include "common/text_util.h"
+#include "common/utf8_path.h"
 #include "drawing/template_writers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void CannotWrite(const std::string& path, const std::string& reason) {
-  throw ETemplateFile(ETemplateFile::TKind::CannotWrite, "cannot write '" + path + "': " + reason);
+[[noreturn]] void CannotWrite(const fs::path& path, const std::string& reason) {
+  throw ETemplateFile(ETemplateFile::TKind::CannotWrite,
+                      "cannot write '" + Utf8OfPath(path) + "': " + reason);
+}
+
+// The C library's fopen takes the ANSI code page on Windows; _wfopen any name.
+std::FILE* OpenForWriting(const fs::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"wb");
+#else
+  return std::fopen(path.c_str(), "wb");
+#endif
 }
 
 // A name beside path that no other writer picks at the same moment.
@@ -31,7 +42,7 @@ fs::path TemporaryBeside(const fs::path& path) {
 }  // namespace
 
 TTemplateFormat TemplateFormatOf(std::string_view path) {
-  const std::string extension = fs::path(std::string(path)).extension().string();
+  const std::string extension = Utf8OfPath(PathFromUtf8(path).extension());
   if (EqualsIgnoringAsciiCase(extension, ".pdf")) return TTemplateFormat::Pdf;
   if (EqualsIgnoringAsciiCase(extension, ".svg")) return TTemplateFormat::Svg;
   if (EqualsIgnoringAsciiCase(extension, ".dxf")) return TTemplateFormat::Dxf;
@@ -39,12 +50,12 @@ TTemplateFormat TemplateFormatOf(std::string_view path) {
                       "'" + std::string(path) + "': not a template file name (.pdf, .svg or .dxf)");
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) CannotWrite(path, "not a regular file");
   const fs::path temp = TemporaryBeside(path);
-  std::FILE* file = std::fopen(temp.string().c_str(), "wb");
+  std::FILE* file = OpenForWriting(temp);
   if (file == nullptr) CannotWrite(path, std::strerror(errno));
   std::string reason;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
@@ -61,9 +72,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   }
 }
 
-void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
-                       const TPaper& paper, TOrientation orientation, const TPdfRenderer& pdf) {
-  switch (TemplateFormatOf(path)) {
+void WriteTemplateFile(const fs::path& path, const TTemplateDrawing& drawing, const TPaper& paper,
+                       TOrientation orientation, const TPdfRenderer& pdf) {
+  switch (TemplateFormatOf(Utf8OfPath(path))) {
     case TTemplateFormat::Svg:
       WriteFileAtomically(path, TemplateSvg(drawing));
       return;
@@ -73,7 +84,7 @@ void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
     case TTemplateFormat::Pdf:
       if (!pdf) {
         throw ETemplateFile(ETemplateFile::TKind::NoPdf,
-                            "'" + path +
+                            "'" + Utf8OfPath(path) +
                                 "': this build writes no PDF (built without Qt Gui); "
                                 "use .svg or .dxf");
       }

@@ -2,6 +2,7 @@
 
 // A template written to a file, its format chosen by the file's extension.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,12 +38,13 @@ using TPdfRenderer = std::function<std::string(const TTemplateDrawing&, const TP
 // and orientation matter only for a PDF, which pdf renders (an empty pdf:
 // ETemplateFile NoPdf). Throws TemplateFormatOf's, PlanPages' and
 // WriteFileAtomically's exceptions; the file is then untouched.
-void WriteTemplateFile(const std::string& path, const TTemplateDrawing& drawing,
+void WriteTemplateFile(const std::filesystem::path& path, const TTemplateDrawing& drawing,
                        const TPaper& paper, TOrientation orientation, const TPdfRenderer& pdf);
 
 // Writes bytes to path through a temporary file in the same folder, renamed
 // over path once complete, so that path holds either its old content or all
 // of the new. A failure (no such folder, no permission, a full disk, path not
 // a regular file) removes the temporary file and throws ETemplateFile
-// (CannotWrite): "cannot write '<path>': <reason>".
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// (CannotWrite): "cannot write '<path>': <reason>". Messages give the path in
+// UTF-8.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);

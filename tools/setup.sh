@@ -25,6 +25,7 @@ packages=(
   poppler-utils python3-ezdxf
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
+  nsis openbox xclip unzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@
 
 #include "calc/errors.h"
 #include "common/text_util.h"
+#include "drawing/pdf/platform_fonts.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ void EnsureGuiApplication() {
   // keep Qt's notes on its set-up (no runtime folder, ...) off the program's
   // standard error.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  UsePlatformFonts();
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
       std::fprintf(stderr, "bentcalc-cli: %s\n", message.toLocal8Bit().constData());
