@@ -8,7 +8,7 @@
 #   tools/windows_installer_test.sh [BUILD]     (default build-mingw)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-mingw}
+build=$(realpath "${1:-build-mingw}")
 
 fail() {
   echo "windows_installer_test.sh: $*" >&2
@@ -25,7 +25,7 @@ zip="${installer%.exe}.zip"
 unzip -Z1 "$zip" | grep -qx "bentcalc-$version-win64/bin/bentcalc.exe" || fail "the zip has no bin/bentcalc.exe"
 unzip -Z1 "$zip" | grep -qx "bentcalc-$version-win64/bin/bentcalc-cli.exe" || fail "the zip has no bin/bentcalc-cli.exe"
 
-export WINEPREFIX="$PWD/$build/wine-install" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEPREFIX="$build/wine-install" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver -k 2> /dev/null || true

@@ -19,7 +19,8 @@ while (($#)); do
     *) build=$1; shift ;;
   esac
 done
-exe="$PWD/$build/bentcalc.exe"
+build=$(realpath "$build")
+exe="$build/bentcalc.exe"
 [[ -f "$exe" ]] || { echo "windows_window_drive.sh: no $exe (build the window first)" >&2; exit 1; }
 [[ -z "$shot" || "$shot" = /* ]] || shot="$PWD/$shot"
 
@@ -29,7 +30,7 @@ if [[ -z "${BENTCALC_DRIVE_INNER:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1024x640x24" "$0" "$build" ${shot:+--screenshot "$shot"}
 fi
 
-export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 mkdir -p "$WINEPREFIX"
 wine cmd /c exit 0 > /dev/null
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"

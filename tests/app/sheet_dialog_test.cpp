@@ -518,6 +518,10 @@ void PrintTo(const TPrintRow& row, std::ostream* os) {
 class Print : public SheetDialogTest, public testing::WithParamInterface<TPrintRow> {};
 
 TEST_P(Print, TilesAtFullSizeAsThePagePlanDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the printed PDF is read with the build machine's pdfinfo and pdftotext, "
+                  "which a Windows program cannot start";
+#endif
   const TPrintRow& row = GetParam();
   CalculateInWindow(row.curve);
   PressF2();
@@ -678,6 +682,9 @@ TEST(DesktopSheetPlatform, FileDialogSavesAndCancelsInChinese) {
 }
 
 TEST(DesktopSheetPlatform, PrintDialogPrintsAndCancelsInChinese) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the print dialog is the system's own, not Qt's widgets";
+#endif
   TDesktopSheetPlatform platform;
   bool returned = false, printer = true;
   const QStringList buttons = ButtonsOfModal([&] {

@@ -16,8 +16,9 @@
 
 namespace {
 
-// The test's own environment, which the program inherits.
-void SetVariable(const char* name, const std::optional<std::string>& value) {
+// The test's own environment, which the program inherits (used where the
+// build writes PDFs).
+[[maybe_unused]] void SetVariable(const char* name, const std::optional<std::string>& value) {
 #ifdef _WIN32
   _putenv_s(name, value ? value->c_str() : "");  // an empty value removes it
 #else
