@@ -158,7 +158,7 @@ std::string DefaultPath(std::string_view path) {
 
 TCookieStore::TCookieStore(std::string_view host, std::string_view path, TCookieLimits limits)
     : limits_(limits), host_(AsciiLower(host)), path_(path), defaultPath_(DefaultPath(path)) {
-  if (path_.empty()) path_ = "/";
+  if (path_.empty()) path_.push_back('/');  // not = "/": GCC 12's -Wrestrict at -O3
 }
 
 void TCookieStore::Store(std::string_view setCookie, TTime now) {
