@@ -138,5 +138,8 @@ cmake --install "$work/build"
 end=$(date +%s)
 echo "built in $(( (end - start) / 60 )) min; $(du -sh "$prefix" | cut -f1) in $prefix" \
   > "$prefix/.complete"
+# The source and the objects (some GB) are not needed any more.
+cd "$cache"
+rm -rf "$work"
 cat "$prefix/.complete"
 echo "$prefix"

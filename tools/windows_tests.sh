@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the test programs for 64-bit Windows with MinGW-w64
-# (cmake/mingw-w64-x86_64.cmake) into build-mingw and runs them under Wine.
-# Extra arguments go to the configure step (for example
-# -DCMAKE_PREFIX_PATH=<Qt 6 for Windows>).
+# (cmake/mingw-w64-x86_64.cmake) into build-mingw and runs them under Wine;
+# with Qt for Windows in the cache of tools/build_qt_windows.sh also the
+# window's tests, the driven window and the installer. Extra arguments go to
+# the configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
