@@ -1,11 +1,11 @@
 #include "app/desktop_platform.h"
 
-#include <QDesktopServices>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "app/app_titles.h"
+#include "app/shell_open.h"
 #include "notice/notice_settings.h"
 
 namespace {
@@ -58,7 +58,7 @@ void TDesktopPlatform::ShowError(const QString& text) {
 }
 
 void TDesktopPlatform::OpenUrl(const QUrl& url) {
-  QDesktopServices::openUrl(url);
+  OpenInShell(url);
 }
 
 std::optional<std::string> TDesktopPlatform::FetchNoticeBody() {

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// The real desktop: QMessageBox, QDesktopServices, the notice page's HTTP
+// The real desktop: QMessageBox, the desktop shell, the notice page's HTTP
 // client and the system locale. Owned by the main window it serves.
 class TDesktopPlatform : public IFormPlatform {
  public:

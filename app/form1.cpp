@@ -34,17 +34,24 @@
 #include "app/support_settings.h"
 #include "calc/errors.h"
 #include "calc/messages.h"
+#include "drawing/pdf/platform_fonts.h"
 
 namespace {
 
 constexpr const char kWindowFontFamily[] = "MS Sans Serif";
 
-// "MS Sans Serif" is a Windows font; where it is missing, a family that shows
-// the Chinese texts stands in for it.
+// "MS Sans Serif" is a Windows font without Chinese; a family that shows the
+// Chinese texts stands in for it where it is missing, and for the characters it
+// lacks (on Windows the system's Chinese fonts first).
 void InstallFontSubstitutes() {
+  UsePlatformFonts();
   if (QFont::substitutes(kWindowFontFamily).isEmpty())
-    QFont::insertSubstitutions(kWindowFontFamily,
-                               {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"});
+    QFont::insertSubstitutions(
+        kWindowFontFamily, {
+#ifdef _WIN32
+                               "Microsoft YaHei", "SimSun",
+#endif
+                               "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"});
 }
 
 template <class W>

@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "app/sheet_dialog_platform.h"
@@ -422,7 +423,12 @@ void TSheetDialog::ChangeUnits(TUnits from, TUnits to) {
   };
   auto join = [&](const auto& lengths, const char* separator) {
     std::string text;
-    for (double mm : lengths) text += (text.empty() ? "" : separator) + InputLength(mm, to);
+    for (double mm : lengths) {
+      // Appended in turn: GCC 12 at -O3 takes separator + std::string for an
+      // overlapping copy (-Wrestrict).
+      if (!text.empty()) text += separator;
+      text += InputLength(mm, to);
+    }
     return text;
   };
   convert(buildUpEdit, [&](const std::string& t) { return join(ParseBuildUp(t, from), "+"); });

@@ -15,5 +15,9 @@ EConvertError EConvertError::NotANumber(std::string_view text) {
 }
 
 std::string EConvertError::NotANumberMessage(std::string_view quoted) {
-  return "'" + std::string(quoted) + "' is not a valid floating point value";
+  // Appended piece by piece: GCC 12 at -O3 takes "'" + std::string for an
+  // overlapping copy (-Wrestrict).
+  std::string message = "'";
+  message.append(quoted).append("' is not a valid floating point value");
+  return message;
 }

@@ -70,7 +70,11 @@ std::string Number(const std::optional<double>& value) {
 }
 
 std::string String(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  // Appended piece by piece: GCC 12 at -O3 takes "\"" + std::string for an
+  // overlapping copy (-Wrestrict).
+  std::string quoted = "\"";
+  quoted.append(text).push_back('"');
+  return quoted;
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 #include <filesystem>
 
 #include "common/text_util.h"
+#include "common/utf8_path.h"
 #include "drawing/template_writers.h"
 
 namespace fs = std::filesystem;
 
 TTemplateFormat TemplateFormatOf(std::string_view path) {
-  const std::string extension = fs::path(std::string(path)).extension().string();
+  const std::string extension = Utf8OfPath(PathFromUtf8(path).extension());
   if (EqualsIgnoringAsciiCase(extension, ".pdf")) return TTemplateFormat::Pdf;
   if (EqualsIgnoringAsciiCase(extension, ".svg")) return TTemplateFormat::Svg;
   if (EqualsIgnoringAsciiCase(extension, ".dxf")) return TTemplateFormat::Dxf;
@@ -29,7 +30,7 @@ void WriteTemplateFile(const std::string& path, TTemplateFormat format,
     case TTemplateFormat::Pdf:
       if (!pdf) {
         throw ETemplateFile(ETemplateFile::TKind::NoPdf,
-                            "'" + path +
+                            "'" + Utf8OfPath(path) +
                                 "': this build writes no PDF (built without Qt Gui); "
                                 "use .svg or .dxf");
       }

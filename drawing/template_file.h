@@ -2,6 +2,7 @@
 
 // A template written to a file in one of its formats.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>

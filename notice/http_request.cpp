@@ -39,7 +39,9 @@ std::optional<THttpTarget> ParseHttpUrl(std::string_view url) {
   }
   if (authority.empty()) return std::nullopt;
   result.host.assign(authority);
-  if (rest.empty() || rest.front() == '?') result.target = "/";
+  // push_back, not = "/": GCC 12 at -O3 takes the latter for an overlapping
+  // copy (-Wrestrict).
+  if (rest.empty() || rest.front() == '?') result.target.push_back('/');
   result.target += rest;
   return result;
 }

@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Cross-builds the test programs for 64-bit Windows with MinGW-w64
-# (cmake/mingw-w64-x86_64.cmake) into build-mingw and runs them under Wine.
-# Extra arguments go to the configure step (for example
-# -DCMAKE_PREFIX_PATH=<Qt 6 for Windows>).
+# (cmake/mingw-w64-x86_64.cmake) into build-mingw and runs them under Wine;
+# with Qt for Windows in the cache of tools/build_qt_windows.sh also the
+# window's tests, the driven window and the installer. Extra arguments go to
+# the configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="build-mingw"
 jobs=$(nproc)
+
+# The window and its tests, the driven window and the installer need Qt for
+# Windows, which tools/build_qt_windows.sh builds once into a cache (too long
+# for this run to build it).
+window=(-DBENTCALC_WINDOW=OFF)
+if qt=$(tools/build_qt_windows.sh --check); then
+  window=(-DBENTCALC_WINDOW=ON "-DCMAKE_PREFIX_PATH=$qt")
+else
+  qt=""
+  echo "windows_tests.sh: the Windows window's tests were skipped: Qt for Windows is not in the cache ($(tools/build_qt_windows.sh --print)); tools/build_qt_windows.sh builds it (about 80 minutes)"
+fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON "$@"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON "${window[@]}" "$@"
 
 # One Wine server for the whole run, in the build's own prefix: the test
 # programs start one after another without Wine setting up its session each
@@ -19,6 +31,16 @@ mkdir -p "$WINEPREFIX"
 wineserver -p || echo "windows_tests.sh: a Wine server already runs for $WINEPREFIX; using it"
 trap 'wineserver -k || true' EXIT
 wine cmd /c exit 0 > /dev/null  # sets up a new prefix
+# The prefix has no Chinese font of its own: the set-up's one, as a Windows
+# machine has its own in its font folder.
+cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
 
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+if [[ -n "$qt" ]]; then
+  # The real window driven on a virtual display, then the installer.
+  tools/windows_window_drive.sh "$build"
+  cmake --build "$build" --target package
+  tools/windows_installer_test.sh "$build"
+fi

@@ -19,6 +19,7 @@
 #include "calc/errors.h"
 #include "common/text_util.h"
 #include "drawing/template_file.h"
+#include "drawing/pdf/platform_fonts.h"
 
 namespace {
 
@@ -95,7 +96,10 @@ std::string PrintAtActualSize(std::string pdf) {
   const long long info = NumberAfter(tail, "/Info");
   const long long previous = NumberAfter(tail, "startxref");
   if (root < 0 || size < 0 || previous < 0) return pdf;
-  const std::string head = "\n" + std::to_string(root) + " 0 obj\n<<";
+  // Appended in turn: GCC 12 at -O3 takes "\n" + std::string for an
+  // overlapping copy (-Wrestrict).
+  std::string head = "\n";
+  head.append(std::to_string(root)).append(" 0 obj\n<<");
   const std::size_t object = pdf.find(head);
   if (object == std::string::npos) return pdf;
   const std::size_t open = object + head.size();
@@ -201,6 +205,7 @@ void EnsureGuiApplication() {
   // keep Qt's notes on its set-up (no runtime folder, ...) off the program's
   // standard error.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  UsePlatformFonts();
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
       std::fprintf(stderr, "bentcalc-cli: %s\n", message.toLocal8Bit().constData());

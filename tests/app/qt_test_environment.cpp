@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+
+#include "drawing/pdf/platform_fonts.h"
 
 namespace {
 
@@ -22,13 +25,22 @@ class TQtEnvironment : public ::testing::Environment {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(kScreens);
     file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    // Qt splits the platform's arguments at colons: a path without a drive
+    // letter.
+    const QString argument = QDir::current().relativeFilePath(config);
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(argument));
+    UsePlatformFonts();
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override { app_.reset(); }
 
  private:
+#ifdef _WIN32
+  // In the current folder, so that the relative path needs no drive letter.
+  QTemporaryDir dir_{QStringLiteral("qt-offscreen-XXXXXX")};
+#else
   QTemporaryDir dir_;
+#endif
   int argc_ = 1;
   char name_[16] = "app_window_test";
   char* argv_[2] = {name_, nullptr};

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -123,6 +125,11 @@ class SheetDialogTest : public FormTest {
     return item != nullptr ? item->text() : QStringLiteral("<none>");
   }
   std::string Path(const char* name) { return scratch_.filePath(name).toStdString(); }
+  // The same file as a path, made from the QString as the dialog makes its own
+  // (a std::string would be read in the ANSI code page on Windows).
+  std::filesystem::path FsPath(const QString& name) const {
+    return std::filesystem::path(scratch_.filePath(name).toStdU16String());
+  }
 
   TFakeSheetPlatform* sheetPlatform_ = nullptr;
   QTemporaryDir scratch_;
@@ -548,7 +555,25 @@ TEST_F(SheetDialogTest, ExportAsksInChineseAndAddsTheExtension) {
   ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
   EXPECT_EQ(sheetPlatform_->saveRequests[0].title, QStringLiteral("导出 DXF 样板"));
   EXPECT_EQ(sheetPlatform_->saveRequests[0].filter, QStringLiteral("DXF 文件 (*.dxf)"));
-  EXPECT_TRUE(std::filesystem::exists(Path("样板.dxf")));
+  EXPECT_TRUE(std::filesystem::exists(FsPath(QStringLiteral("样板.dxf"))));
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].suggested, QStringLiteral("弯弧样板.dxf"));
+}
+
+// The suggested name, a folder with a Chinese name and a blank: written under
+// the names the operator sees.
+TEST_F(SheetDialogTest, ExportsUnderChineseNames) {
+  TSheetDialog* dialog = OpenedDialog();
+  ASSERT_TRUE(QDir(scratch_.path()).mkdir(QStringLiteral("弯钢 样板")));
+  sheetPlatform_->saveAs = scratch_.filePath(QStringLiteral("弯钢 样板/弯弧样板.pdf"));
+  dialog->pdfButton->click();
+  ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].suggested, QStringLiteral("弯弧样板.pdf"));
+  std::ifstream pdf(FsPath(QStringLiteral("弯钢 样板/弯弧样板.pdf")), std::ios::binary);
+  std::string magic(5, '\0');
+  pdf.read(magic.data(), 5);
+  EXPECT_EQ(magic, "%PDF-") << dialog->statusLabel->text().toStdString();
+  EXPECT_EQ(QDir(scratch_.filePath(QStringLiteral("弯钢 样板"))).entryList(QDir::Files),
+            QStringList{QStringLiteral("弯弧样板.pdf")});
 }
 
 TEST_F(SheetDialogTest, ExportCancelledOrUnwritableLeavesNoFile) {
@@ -610,6 +635,10 @@ void PrintTo(const TPrintRow& row, std::ostream* os) {
 class Print : public SheetDialogTest, public testing::WithParamInterface<TPrintRow> {};
 
 TEST_P(Print, TilesAtFullSizeAsThePagePlanDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the printed PDF is read with the build machine's pdfinfo and pdftotext, "
+                  "which a Windows program cannot start";
+#endif
   const TPrintRow& row = GetParam();
   CalculateInWindow(row.curve);
   PressF2();
@@ -770,6 +799,9 @@ TEST(DesktopSheetPlatform, FileDialogSavesAndCancelsInChinese) {
 }
 
 TEST(DesktopSheetPlatform, PrintDialogPrintsAndCancelsInChinese) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the print dialog is the system's own, not Qt's widgets";
+#endif
   TDesktopSheetPlatform platform;
   bool returned = false, printer = true;
   const QStringList buttons = ButtonsOfModal([&] {

@@ -16,6 +16,19 @@
 
 namespace {
 
+// The test's own environment, which the program inherits (used where the
+// build writes PDFs).
+[[maybe_unused]] void SetVariable(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value->c_str() : "");  // an empty value removes it
+#else
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+#endif
+}
+
 class Program : public testing::Test {
  protected:
   void SetUp() override {
@@ -81,13 +94,13 @@ TEST_F(Program, PdfTemplateWithoutADisplay) {
   for (const char* name : variables) {
     const char* value = std::getenv(name);
     saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    unsetenv(name);
+    SetVariable(name, std::nullopt);
   }
   const std::string pdf = PathOf("t.pdf");
   const int status = Run({"sheet", "--chord", "1000", "--degrees", "90", "--glass", "6+1.52+6",
                           "--divisions", "8", "--format", "json", "--template", pdf});
   for (const auto& [name, value] : saved) {
-    if (value) setenv(name, value->c_str(), 1);
+    if (value) SetVariable(name, value);
   }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(err_, "");
@@ -186,6 +199,31 @@ TEST_F(Program, FileNamesOutsideAscii) {
   EXPECT_EQ(Run({"--csv", PathOf("无.csv")}), 66);
   EXPECT_EQ(err_,
             "bentcalc-cli: cannot open '" + PathOf("无.csv") + "': No such file or directory\n");
+}
+
+// A cutting list and a template in a folder whose name is Chinese with a
+// blank, as a shop's Windows desktop has them: written where the name says,
+// read back under it.
+TEST_F(Program, FilesInAChineseFolder) {
+  std::filesystem::create_directories(Utf8Path(PathOf("弯钢 模板")));
+  WriteFile("弯钢 模板/加工单.csv", "编号,弧长,半径\r\nP1,500,1000\r\n");
+  EXPECT_EQ(Run({"--csv", PathOf("弯钢 模板/加工单.csv")}), 0);
+  EXPECT_NE(out_.find("\r\nP1,500.000,1000.000,494.808,"), std::string::npos) << out_;
+#ifdef BENTCALC_HAVE_PDF
+  const std::string name = "弯钢 模板/样板.pdf", magic = "%PDF-";
+#else
+  const std::string name = "弯钢 模板/样板.svg", magic = "<?xml";
+#endif
+  EXPECT_EQ(Run({"sheet", "--arc", "500", "--radius", "1000", "--template", PathOf(name)}), 0)
+      << err_;
+  EXPECT_TRUE(ReadFile(PathOf(name)).starts_with(magic));
+  std::vector<std::string> names;  // under its own name, nothing else beside it
+  for (const auto& e : std::filesystem::directory_iterator(Utf8Path(PathOf("弯钢 模板")))) {
+    const std::u8string file = e.path().filename().u8string();
+    names.emplace_back(file.begin(), file.end());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"加工单.csv", name.substr(name.find('/') + 1)}));
 }
 
 // A blank, a quote and backslashes reach the program as one argument each.
