@@ -5,10 +5,16 @@
 
 #include "drawing/geometry_detail.h"
 #include "profile/profile_text.h"
+#include "sheet/sheet_text.h"
 
 using namespace template_detail;
 
 namespace {
+
+// A label's length with its unit, as the sheet writes it.
+std::string LengthLabel(double mm, TUnits units) {
+  return LengthText(mm, units, TLengthForm::WithUnit);
+}
 
 constexpr double kLabelHeight = 3;
 constexpr double kOrdinateLabelHeight = 2.5;
@@ -45,8 +51,8 @@ std::optional<TArcItem> ArcItemOf(const TSegment& segment, const TChainPoint& st
       segment.radius > 0 ? Degrees(start.heading) + 90 - sweep : Degrees(start.heading) - 90;
   from = std::fmod(from, 360.0);
   if (from < 0) from += 360;
-  return TArcItem{layer, Plain(centre), static_cast<double>(std::fabs(segment.radius)), from,
-                  from + sweep};
+  return TArcItem{layer, Plain(centre), static_cast<double>(std::fabs(segment.radius)),
+                  from,  from + sweep,  std::nullopt};
 }
 
 TTemplateDrawing BuildProfileDrawing(const TProfileTemplate& pane, const TTemplateInfo& info) {
@@ -139,14 +145,14 @@ TTemplateDrawing BuildProfileDrawing(const TProfileTemplate& pane, const TTempla
     lastLabel = x;
     d.curve.texts.push_back({TLayer::Text,
                              {x - 0.6, under - 1.0},
-                             Fixed(FromMm(static_cast<double>(o.fromEnd), u), 3),
+                             LengthText(static_cast<double>(o.fromEnd), u),
                              kOrdinateLabelHeight,
                              THAlign::Right,
                              90});
     if (!onChord) {
       d.curve.texts.push_back({TLayer::Text,
                                {x - 0.6, y > 0 ? 1.0 : -1.0},
-                               Fixed(FromMm(y, u), 3),
+                               LengthText(y, u),
                                kOrdinateLabelHeight,
                                y > 0 ? THAlign::Left : THAlign::Right,
                                90});
@@ -184,12 +190,7 @@ TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTem
     }
   }
   for (const TStation& s : sheet.stations) pane.ordinates.push_back({s.fromEnd, s.fromMid, s.y});
-  std::string buildUp;
-  for (std::size_t i = 0; i < sheet.plies.size(); ++i) {
-    if (i > 0) buildUp += " + ";
-    buildUp += Fixed(FromMm(sheet.plies[i].thickness, u), u == TUnits::Mm ? 2 : 3);
-  }
-  buildUp = sheet.plies.empty() ? "—" : buildUp + " = " + LengthLabel(sheet.thickness, u);
+  const std::string buildUp = BuildUpText(sheet.plies, sheet.thickness, u);
   // As many rows as the simple arch's title block holds: an elliptical arch's
   // many arcs are summed up, its fit given in one row.
   const std::string profile = sheet.ellipse
@@ -200,8 +201,7 @@ TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTem
   pane.title = {
       {"截面 / profile", profile},
       {"展开长 / girth", LengthLabel(sheet.Girth(sheet.ordinateFace), u)},
-      {"宽 × 深 / width × depth",
-       Fixed(FromMm(sheet.width, u), 3) + " × " + LengthLabel(sheet.depth, u)},
+      {"宽 × 深 / width × depth", LengthText(sheet.width, u) + " × " + LengthLabel(sheet.depth, u)},
       {"样板面 / face", std::string(FaceCaption(sheet.ordinateFace)) +
                             (sheet.ordinateFace == sheet.face
                                  ? ""
@@ -209,7 +209,7 @@ TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTem
       {"玻璃结构 / build-up", buildUp},
   };
   if (sheet.ellipse) {
-    pane.title.push_back({"椭圆 / ellipse", Fixed(FromMm(sheet.ellipse->span, u), 3) + " × " +
+    pane.title.push_back({"椭圆 / ellipse", LengthText(sheet.ellipse->span, u) + " × " +
                                                 LengthLabel(sheet.ellipse->rise, u) + ", ± " +
                                                 LengthLabel(sheet.ellipse->maxDeviation, u)});
   }

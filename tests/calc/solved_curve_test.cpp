@@ -10,6 +10,7 @@
 
 #include "calc/fpu.h"
 #include "calc/solve_arc.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ TArcValues ArcHeight(double hc, double gg) {
 struct TSearchedRow {
   const char* name;
   TArcValues given;
-  friend void PrintTo(const TSearchedRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SearchedPair : public testing::TestWithParam<TSearchedRow> {};
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TSearchedRow{"ShallowHeight", ArcHeight(1000, 100.01)},
                     TSearchedRow{"NearTheGreatestHeight", ArcHeight(1000, 362.3)},
                     TSearchedRow{"Inches", ArcChord(39.37, 35.5)}),
-    [](const testing::TestParamInfo<TSearchedRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(Curve, AngleWithoutARootNearbyIsKeptAsScanned) {
   // Just above the greatest height an arc of 1000 can have (362.30568): the

@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/csv_reader.h"
 #include "cli/points_csv.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -70,7 +71,6 @@ struct TFailRow {
   std::string input;
   int status;
   std::string err;
-  friend void PrintTo(const TFailRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class CheckFails : public testing::TestWithParam<TFailRow> {};
@@ -171,7 +171,6 @@ struct TVerdictRow {
   std::string input;
   int status;
   std::vector<std::string> lines;  // in the text report
-  friend void PrintTo(const TVerdictRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class CheckVerdict : public testing::TestWithParam<TVerdictRow> {};

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;
@@ -23,7 +25,6 @@ struct TRecordCase {
   const char* name;
   std::string input;
   Records expected;
-  friend void PrintTo(const TRecordCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CsvReaderRecords : public testing::TestWithParam<TRecordCase> {};
@@ -71,7 +72,6 @@ struct TErrorCase {
   std::string input;
   long line;
   const char* message;
-  friend void PrintTo(const TErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CsvReaderErrors : public testing::TestWithParam<TErrorCase> {};

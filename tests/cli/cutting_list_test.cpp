@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/cli/csv_records.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -139,7 +140,6 @@ struct TMalformedCase {
   const char* name;
   std::string input;
   const char* err;
-  friend void PrintTo(const TMalformedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MalformedList : public testing::TestWithParam<TMalformedCase> {};
@@ -208,7 +208,6 @@ struct TQuotedCase {
   const char* name;
   std::string text;    // the arc cell, no number
   std::string quoted;  // what the message quotes of it
-  friend void PrintTo(const TQuotedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageQuote : public testing::TestWithParam<TQuotedCase> {};
@@ -259,7 +258,6 @@ struct TSheetRowCase {
   std::string header;
   std::string row;
   TSheetCells expected;
-  friend void PrintTo(const TSheetRowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SheetColumns : public testing::TestWithParam<TSheetRowCase> {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/cli/run_program.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -238,7 +239,6 @@ struct TLostOutputCase {
   const char* name;
   std::vector<std::string> args;  // {"csv"}: the list
   TLostStdout stdoutIs;
-  friend void PrintTo(const TLostOutputCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class LostOutput : public Program, public testing::WithParamInterface<TLostOutputCase> {};
@@ -271,8 +271,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TLostOutputCase{"VersionToClosedStdout", {"--version"}, TLostStdout::Closed},
                     TLostOutputCase{"CsvToDevFull", {"csv"}, TLostStdout::DevFull},
                     TLostOutputCase{"CsvToClosedStdout", {"csv"}, TLostStdout::Closed}),
-    [](const testing::TestParamInfo<TLostOutputCase>& info) {
-      return std::string(info.param.name);
-    });
+    TRowName());
 
 }  // namespace

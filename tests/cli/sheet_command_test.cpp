@@ -15,6 +15,7 @@
 #include "cli/sheet_report.h"
 #include "tests/cli/csv_records.h"
 #include "tests/cli/run_program.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -50,7 +51,6 @@ struct TFailRow {
   std::vector<std::string> args;
   int status;
   std::string err;
-  friend void PrintTo(const TFailRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SheetFails : public testing::TestWithParam<TFailRow> {};
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--paper", "roll:914"},
                  kBeyondThePdfLimit.first,
                  kBeyondThePdfLimit.second}),
-    [](const testing::TestParamInfo<TFailRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(Sheet, UsageLineNamesEveryOption) {
   EXPECT_TRUE(kUsageLine.starts_with("usage: bentcalc-cli sheet ")) << kUsageLine;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 struct TUtf8Row {
@@ -13,7 +15,6 @@ struct TUtf8Row {
   std::string text;
   std::u32string codes;
   std::size_t twoCharacters;  // the bytes of the first two characters
-  friend void PrintTo(const TUtf8Row& row, std::ostream* os) { *os << row.name; }
 };
 
 class Utf8 : public testing::TestWithParam<TUtf8Row> {};
@@ -52,6 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
                              {kBad, U'a', U'b'},
                              2},
                     TUtf8Row{"NoUtf8Byte", "\xFF\xFE", {kBad, kBad}, 2}),
-    [](const testing::TestParamInfo<TUtf8Row>& info) { return info.param.name; });
+    TRowName());
 
 }  // namespace

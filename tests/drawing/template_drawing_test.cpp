@@ -15,6 +15,7 @@
 #include "drawing/template_file.h"
 #include "drawing/template_writers.h"
 #include "tests/drawing/drawing_test_support.h"
+#include "tests/support/named_rows.h"
 
 using namespace drawing_test;
 
@@ -58,7 +59,6 @@ struct TGeometryRow {
   double faceRadius;               // of the ordinate face
   std::vector<double> otherRadii;  // the thin faces
   TCentreMark centre;
-  friend void PrintTo(const TGeometryRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class Geometry : public testing::TestWithParam<TGeometryRow> {};
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                      200,
                      {},
                      TCentreMark::Shown}),
-    [](const testing::TestParamInfo<TGeometryRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(TemplateTitle, RowsSayTheCurveBuildUpLegsDateAndProgram) {
   const TPaneSheet sheet = SheetOf({.bj = 707.1067811865476, .jd = 90},
@@ -239,7 +239,6 @@ struct TPaperRow {
   std::string error = {};  // empty: the paper below
   double width = 0, height = 0;
   bool roll = false;
-  friend void PrintTo(const TPaperRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class Paper : public testing::TestWithParam<TPaperRow> {};
@@ -288,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         TPaperRow{"RollNegative", "roll:-914", TUnits::Mm, "'roll:-914" + kNoRoll},
         TPaperRow{"RollTooNarrowInInches", "roll:5", TUnits::In,
                   "'roll:5' is no roll width: from 7.874 in to 200.000 in"}),
-    [](const testing::TestParamInfo<TPaperRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(TemplateOrientation, WordsOrAMessage) {
   EXPECT_EQ(ParseOrientation("portrait"), TOrientation::Portrait);

@@ -16,6 +16,7 @@
 
 #include "drawing/template_file_detail.h"
 #include "tests/drawing/drawing_test_files.h"
+#include "tests/support/named_rows.h"
 
 using namespace drawing_test;
 
@@ -41,7 +42,6 @@ struct TFailRow {
   TPdfRenderer pdf;
   ETemplateFile::TKind kind;
   std::string message;  // "<file>" stands for the full path
-  friend void PrintTo(const TFailRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class TemplateFileFails : public testing::TestWithParam<TFailRow> {};
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot write '<file>': No such file or directory"},
         TFailRow{"PdfWithoutThePdfWriter", "t.pdf", nullptr, ETemplateFile::TKind::NoPdf,
                  "'<file>': this build writes no PDF (built without Qt Gui); use .svg or .dxf"}),
-    [](const testing::TestParamInfo<TFailRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(TemplateFile, FormatByExtensionInEitherCase) {
   TScratch scratch;
@@ -250,7 +250,6 @@ struct TSaveRow {
   std::vector<std::pair<std::string, std::string>> files;
   std::function<void(TSaveCase&)> check;
   bool needsRoot = false;  // the case needs a file of another user
-  friend void PrintTo(const TSaveRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class TemplateSave : public testing::TestWithParam<TSaveRow> {};
@@ -367,12 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "Permission denied",
                  {{"t.svg", "old"}},
                  [](TSaveCase& c) { chmod(c.folder.c_str(), 0755); }}),
-    [](const testing::TestParamInfo<TSaveRow>& info) { return info.param.name; });
+    TRowName());
 
 struct TSignalRow {
   const char* name;
   int signal;
-  friend void PrintTo(const TSignalRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class TemplateSaveInterrupted : public testing::TestWithParam<TSignalRow> {};
@@ -406,9 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Template, TemplateSaveInterrupted,
                          testing::Values(TSignalRow{"Interrupt", SIGINT},
                                          TSignalRow{"Terminate", SIGTERM},
                                          TSignalRow{"HangUp", SIGHUP}),
-                         [](const testing::TestParamInfo<TSignalRow>& info) {
-                           return info.param.name;
-                         });
+                         TRowName());
 
 TEST(TemplateFile, FileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
   // SIGXFSZ left at its default, which would end the program mid-write.

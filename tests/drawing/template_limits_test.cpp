@@ -10,11 +10,13 @@
 #include <numbers>
 #include <string>
 
-#include "drawing/page_plan.h"
 #include "drawing/geometry_detail.h"
+#include "drawing/page_plan.h"
 #include "drawing/template_file.h"
 #include "drawing/template_writers.h"
+#include "sheet/sheet_text.h"
 #include "tests/drawing/drawing_test_files.h"
+#include "tests/support/named_rows.h"
 
 using namespace drawing_test;
 
@@ -47,7 +49,6 @@ struct TFlatRow {
   const char* name;
   double degrees;
   bool polyline;  // drawn from its ends (bulge below kFlatBulge)
-  friend void PrintTo(const TFlatRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class FlatArc : public testing::TestWithParam<TFlatRow> {};
@@ -115,15 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Template, FlatArc,
                                          TFlatRow{"JustFlat", 2e-4, true},
                                          TFlatRow{"JustAnArc", 3e-4, false},
                                          TFlatRow{"AThousandthOfADegree", 1e-3, false}),
-                         [](const testing::TestParamInfo<TFlatRow>& info) {
-                           return info.param.name;
-                         });
+                         TRowName());
 
 struct TSizeRow {
   const char* name;
   TArcValues given;
   std::string message;  // empty: written
-  friend void PrintTo(const TSizeRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class DrawingSize : public testing::TestWithParam<TSizeRow> {};
@@ -165,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {.bj = 1e6, .jd = 60},
                  "the drawing is 1000015.125 mm wide and 134014.296 mm high; <F> templates are "
                  "at most 100000.0 mm each way"}),
-    [](const testing::TestParamInfo<TSizeRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(TemplateNumbers, AreWrittenWholeAtAnySize) {
   // Every digit of the largest doubles, none cut off by a buffer.
@@ -180,7 +178,7 @@ TEST(TemplateNumbers, AreWrittenWholeAtAnySize) {
 TEST(TemplateNumbers, AreTheSameBytesUnderACommaDecimalLocale) {
   const TTemplateDrawing d = Drawing({.xc = 1000, .jd = 90}, {6, 1.52, 6});
   const std::string svg = TemplateSvg(d), dxf = TemplateDxf(d);
-  const std::string label = LengthLabel(2726.555, TUnits::Mm);
+  const std::string label = LengthText(2726.555, TUnits::Mm, TLengthForm::WithUnit);
   TScratch scratch;
   if (!SetGermanLocale(scratch.Path("locales"))) {
     GTEST_SKIP() << kNoGermanLocale;
@@ -190,7 +188,7 @@ TEST(TemplateNumbers, AreTheSameBytesUnderACommaDecimalLocale) {
   const std::string german = probe;
   const TTemplateDrawing again = Drawing({.xc = 1000, .jd = 90}, {6, 1.52, 6});
   const std::string svgHere = TemplateSvg(again), dxfHere = TemplateDxf(again);
-  const std::string labelHere = LengthLabel(2726.555, TUnits::Mm);
+  const std::string labelHere = LengthText(2726.555, TUnits::Mm, TLengthForm::WithUnit);
   std::setlocale(LC_ALL, "C");
   ASSERT_EQ(german, "0,5") << "the locale is not comma-decimal";
   EXPECT_EQ(label, "2726.555 mm");

@@ -14,6 +14,7 @@
 
 #include "drawing/template_file.h"
 #include "tests/drawing/drawing_test_files.h"
+#include "tests/support/named_rows.h"
 
 using namespace drawing_test;
 
@@ -146,7 +147,6 @@ struct TDxfRow {
   double scale;  // drawing units per mm
   std::string insunits;
   std::string unitNote;
-  friend void PrintTo(const TDxfRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class TemplateDxf : public testing::TestWithParam<TDxfRow> {};
@@ -214,6 +214,6 @@ INSTANTIATE_TEST_SUITE_P(
     Template, TemplateDxf,
     testing::Values(TDxfRow{"Millimetres", TUnits::Mm, 1.0, "4", "单位 / units: mm 1:1"},
                     TDxfRow{"Inches", TUnits::In, 1 / 25.4, "1", "单位 / units: in 1:1"}),
-    [](const testing::TestParamInfo<TDxfRow>& info) { return info.param.name; });
+    TRowName());
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 using testing::ThrowsMessage;
@@ -31,7 +33,6 @@ struct TExactRow {
   const char* name;
   double cx, cy, r, from, to;
   int count;
-  friend void PrintTo(const TExactRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class ExactCircle : public testing::TestWithParam<TExactRow> {};
@@ -114,7 +115,6 @@ struct TRefusedRow {
   const char* name;
   std::vector<TFitPoint> points;
   std::string message;
-  friend void PrintTo(const TRefusedRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class RefusedPoints : public testing::TestWithParam<TRefusedRow> {};

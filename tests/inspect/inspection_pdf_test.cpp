@@ -7,13 +7,14 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 struct TMagnificationRow {
   const char* name;
   double maxDeviation, scale, limit;
   int magnification;
-  friend void PrintTo(const TMagnificationRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class Magnification : public testing::TestWithParam<TMagnificationRow> {};

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 using testing::ThrowsMessage;
@@ -97,7 +99,6 @@ struct TTapeRow {
   TTolerances tolerances;
   std::vector<std::pair<N, bool>> checks;
   bool pass;
-  friend void PrintTo(const TTapeRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class TapeChecks : public testing::TestWithParam<TTapeRow> {};
@@ -167,7 +168,6 @@ struct THeightsRow {
   const char* name;
   std::string text;
   std::vector<std::optional<double>> values;
-  friend void PrintTo(const THeightsRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class Heights : public testing::TestWithParam<THeightsRow> {};

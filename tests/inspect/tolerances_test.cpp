@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 using testing::ThrowsMessage;
@@ -18,7 +20,6 @@ struct TGoodRow {
   const char* name;
   std::string text;
   std::array<std::optional<double>, kToleranceCount> values;  // shape radius chord height girth
-  friend void PrintTo(const TGoodRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class ToleranceFile : public testing::TestWithParam<TGoodRow> {};
@@ -48,7 +49,6 @@ struct TBadRow {
   std::string text;
   int line;
   std::string message;
-  friend void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadToleranceFile : public testing::TestWithParam<TBadRow> {};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "notice/cookie_date.h"
+#include "tests/support/named_rows.h"
 
 namespace notice {
 namespace {
@@ -21,7 +22,6 @@ struct TSetCookieRow {
   const char* name;
   std::string setCookie;
   std::optional<TSetCookie> cookie;
-  friend void PrintTo(const TSetCookieRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class SetCookie : public testing::TestWithParam<TSetCookieRow> {};
@@ -94,13 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                       With(Cookie("a", "1"), [](TSetCookie& c) { c.expires = k2038; })},
         TSetCookieRow{"UnknownAttributesIgnored", "a=1; HttpOnly; SameSite=Lax; x",
                       Cookie("a", "1")}),
-    [](const testing::TestParamInfo<TSetCookieRow>& info) { return info.param.name; });
+    TRowName());
 
 struct TDateRow {
   const char* name;
   std::string text;
   std::optional<sys_seconds> date;
-  friend void PrintTo(const TDateRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class CookieDate : public testing::TestWithParam<TDateRow> {};
@@ -130,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TDateRow{"NoYear", "09 Jun 10:18:14", std::nullopt},
                     TDateRow{"ThreeDigitDayIsNoDay", "009 Jun 2038 10:18:14", std::nullopt},
                     TDateRow{"Empty", "", std::nullopt}),
-    [](const testing::TestParamInfo<TDateRow>& info) { return info.param.name; });
+    TRowName());
 
 }  // namespace
 }  // namespace notice

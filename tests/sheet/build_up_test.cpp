@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 struct TBuildUpRow {
@@ -12,7 +14,6 @@ struct TBuildUpRow {
   std::vector<double> buildUp;
   double thickness;
   std::vector<double> plies;
-  friend void PrintTo(const TBuildUpRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class BuildUp : public testing::TestWithParam<TBuildUpRow> {};
@@ -26,8 +27,6 @@ INSTANTIATE_TEST_SUITE_P(Sheet, BuildUp,
                                          TBuildUpRow{"ThicknessIsOnePly", {}, 12, {12}},
                                          TBuildUpRow{"NoThickness", {}, 0, {}},
                                          TBuildUpRow{"NegativeThicknessIsNone", {}, -4, {}}),
-                         [](const testing::TestParamInfo<TBuildUpRow>& info) {
-                           return info.param.name;
-                         });
+                         TRowName());
 
 }  // namespace

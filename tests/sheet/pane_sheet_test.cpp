@@ -14,6 +14,7 @@
 #include "calc/field_number.h"
 #include "sheet/pane_sheet_detail.h"
 #include "tests/sheet/solved_sheet.h"
+#include "tests/support/named_rows.h"
 
 namespace {
 
@@ -55,7 +56,6 @@ struct TFaceRow {
   // concave, mid, convex: radius, arc, chord, height
   std::array<std::array<double, 4>, 3> faces;
   std::vector<double> cuts;
-  friend void PrintTo(const TFaceRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class FacesAndPlies : public testing::TestWithParam<TFaceRow> {};
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {1000.0, 1570.7963267948965, 1414.2135623730949, 292.89321881345245},
                    {1000.0, 1570.7963267948965, 1414.2135623730949, 292.89321881345245}}},
                  {}}),
-    [](const testing::TestParamInfo<TFaceRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(Sheet, LaminatedOuterPlyIsLongerByTheOffsetTimesTheAngle) {
   const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), Options(TFace::Convex, {6, 1.52, 6}));
@@ -165,7 +165,6 @@ TEST(Sheet, LaminatedOuterPlyIsLongerByTheOffsetTimesTheAngle) {
 struct TWindowCutRow {
   const char* name;
   TArcValues given;  // with blhd, the single ply
-  friend void PrintTo(const TWindowCutRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class WindowCuttingLength : public testing::TestWithParam<TWindowCutRow> {};
@@ -187,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TWindowCutRow{"RadiusDegrees", {.bj = 500, .jd = 60, .blhd = 6}},
                     TWindowCutRow{"ChordDegrees", {.xc = 800, .jd = 90, .blhd = 12}},
                     TWindowCutRow{"HeightRadians", {.gg = 100, .hd = 1.5, .blhd = 19}}),
-    [](const testing::TestParamInfo<TWindowCutRow>& info) { return info.param.name; });
+    TRowName());
 
 // --- legs ---------------------------------------------------------------------
 
@@ -195,7 +194,6 @@ struct TLegRow {
   const char* name;
   double radius, degrees, leg1, leg2;
   double width, depth;  // by brute force over the shape's points
-  friend void PrintTo(const TLegRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class Legs : public testing::TestWithParam<TLegRow> {};
@@ -221,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                             793.3012701892218},
                     TLegRow{"OnePastHalf", 500, 240, 0, 200, 785.3629219941012, 839.3416514594838},
                     TLegRow{"None", 1000, 90, 0, 0, 1414.2135623730949, 292.89321881345245}),
-    [](const testing::TestParamInfo<TLegRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(Sheet, EqualLegsFollowTheClosedForm) {
   for (double degrees : {30.0, 90.0, 150.0, 180.0, 200.0}) {
@@ -359,7 +357,6 @@ struct TGeometryRow {
   TSheetOptions options;
   const char* message;
   TUnits units = TUnits::Mm;  // of given and of the message
-  friend void PrintTo(const TGeometryRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class NoPane : public testing::TestWithParam<TGeometryRow> {};
@@ -408,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
         TGeometryRow{"NegativeAngle", RadiusDegrees(500, -60), Options(TFace::Convex, {6}),
                      "central angle -60.000° gives no pane: it must be above 0° and at most "
                      "360°"}),
-    [](const testing::TestParamInfo<TGeometryRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
   TSheetOptionTexts texts;
@@ -436,7 +433,6 @@ struct TBadOptionRow {
   TSheetOptionTexts texts;
   TSheetInput input;
   std::string message;
-  friend void PrintTo(const TBadOptionRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadOption : public testing::TestWithParam<TBadOptionRow> {};
@@ -543,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {.count = "+2"},
                       TSheetInput::Count,
                       "'+2' is not a whole number of 1 or more"}),
-    [](const testing::TestParamInfo<TBadOptionRow>& info) { return info.param.name; });
+    TRowName());
 
 TEST(Options, GoodTextsInMillimetres) {
   TSheetOptionTexts texts;

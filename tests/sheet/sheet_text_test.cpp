@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_rows.h"
+
 namespace {
 
 struct TDecimalRow {
@@ -17,7 +19,6 @@ struct TDecimalRow {
   double value;
   int decimals;
   const char* text;
-  friend void PrintTo(const TDecimalRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class Decimals : public testing::TestWithParam<TDecimalRow> {};
@@ -34,9 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Sheet, Decimals,
                                          TDecimalRow{"NegativeExactHalf", -0.0625, 3, "-0.063"},
                                          TDecimalRow{"NoNegativeZero", -0.0004, 3, "0.000"},
                                          TDecimalRow{"Whole", 12, 4, "12.0000"}),
-                         [](const testing::TestParamInfo<TDecimalRow>& info) {
-                           return info.param.name;
-                         });
+                         TRowName());
 
 TEST(SheetText, OtherCountsOfDecimalsAreAProgrammingError) {
   EXPECT_THAT([] { DecimalText(1, 2); }, testing::ThrowsMessage<std::invalid_argument>(
@@ -55,7 +54,6 @@ struct TLengthRow {
   TUnits units;
   TLengthForm form;
   const char* text;
-  friend void PrintTo(const TLengthRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class LengthForms : public testing::TestWithParam<TLengthRow> {};
@@ -80,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "27.839 (27 13/16\")"},
         TLengthRow{"NegativeFromMid", -500, TUnits::Mm, TLengthForm::WithSixteenths,
                    "-500.000 (-19 11/16\")"}),
-    [](const testing::TestParamInfo<TLengthRow>& info) { return info.param.name; });
+    TRowName());
 
 std::vector<TPly> Plies(std::vector<double> thicknesses) {
   std::vector<TPly> plies;
@@ -123,7 +121,6 @@ struct TInchRow {
   const char* name;
   double mm;
   const char* text;
-  friend void PrintTo(const TInchRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class Sixteenths : public testing::TestWithParam<TInchRow> {};
@@ -142,6 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TInchRow{"EvenNumerator", 25.4 * 12.375, "12 3/8\""},
                     TInchRow{"Negative", -500, "-19 11/16\""},
                     TInchRow{"AlmostNextInch", 25.4 * 1.99, "2\""}),
-    [](const testing::TestParamInfo<TInchRow>& info) { return info.param.name; });
+    TRowName());
 
 }  // namespace
