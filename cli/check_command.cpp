@@ -352,7 +352,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   try {
     parsed = ParseArgs(args);
   } catch (const EUsageError& e) {
-    err << "bentcalc-cli: " << e.what << '\n' << kCheckUsage;
+    err << "bentcalc-cli: " << e.what() << '\n' << kCheckUsage;
     return ExitCode(TExitStatus::UsageError);
   }
   if (parsed.help) {
@@ -440,7 +440,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     return ExitCode(e.Kind() == ETemplateFile::TKind::NoPdf ? TExitStatus::NoPdfWriter
                                                             : TExitStatus::CannotCreate);
   } catch (const EUsageError& e) {
-    err << "bentcalc-cli: " << e.what << '\n' << kCheckUsage;
+    err << "bentcalc-cli: " << e.what() << '\n' << kCheckUsage;
     return ExitCode(TExitStatus::UsageError);
   }
 }

@@ -92,7 +92,8 @@ TDisplayList TileMap(const TTemplateDrawing& drawing, const TPagePlan& plan, TBo
     }
   }
   for (TArcItem arc : drawing.faces) {
-    arc = Moved(arc, scale, {area.left - grid.left * scale, area.top - grid.top * scale});
+    arc = template_detail::Moved(arc, scale,
+                                 {area.left - grid.left * scale, area.top - grid.top * scale});
     arc.layer = TLayer::Frame;
     list.arcs.push_back(arc);
   }

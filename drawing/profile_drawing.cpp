@@ -5,10 +5,15 @@
 
 #include "drawing/geometry_detail.h"
 #include "profile/profile_text.h"
+#include "sheet/sheet_text.h"
 
 using namespace template_detail;
 
 namespace {
+
+std::string LengthLabel(double mm, TUnits units) {
+  return LengthText(mm, units, TLengthForm::WithUnit);
+}
 
 constexpr double kLabelHeight = 3;
 constexpr double kOrdinateLabelHeight = 2.5;
@@ -45,8 +50,8 @@ std::optional<TArcItem> ArcItemOf(const TSegment& segment, const TChainPoint& st
       segment.radius > 0 ? Degrees(start.heading) + 90 - sweep : Degrees(start.heading) - 90;
   from = std::fmod(from, 360.0);
   if (from < 0) from += 360;
-  return TArcItem{layer, Plain(centre), static_cast<double>(std::fabs(segment.radius)), from,
-                  from + sweep};
+  return TArcItem{layer, Plain(centre), static_cast<double>(std::fabs(segment.radius)),
+                  from,  from + sweep,  std::nullopt};
 }
 
 TTemplateDrawing BuildProfileDrawing(const TProfileTemplate& pane, const TTemplateInfo& info) {

@@ -99,6 +99,7 @@ constexpr double kMargin = 6;
 // shows.
 void DrawFaces(const TPaneSheet& sheet, TPoint centre, TTemplateDrawing& d) {
   const TFace of = sheet.ordinateFace;
+  const TFaceFigures& face = sheet.Face(of);
   const double half = sheet.degrees / 2;
   const double halfRad = sheet.radians / 2;
   std::vector<TFace> drawn{of};
