@@ -164,7 +164,7 @@ void TSheetDialog::CreateControls() {
   Connect();
 }
 
-// The input fields under their captions, two rows of them.
+// The input fields, in two rows under their captions.
 QWidget* TSheetDialog::CreateInputs() {
   controls_.faceBox = new QComboBox;
   controls_.faceBox->setObjectName(QStringLiteral("faceBox"));
@@ -211,6 +211,11 @@ QWidget* TSheetDialog::CreateInputs() {
   controls_.paperBox->setToolTip(U("Paper of the exported PDF, tiled when the drawing is larger"));
   for (const char* paper : {"A4", "A3", "A2", "A1", "A0"}) controls_.paperBox->addItem(U(paper));
 
+  return LayOutInputs();
+}
+
+// The input fields under their captions in a box.
+QWidget* TSheetDialog::LayOutInputs() {
   auto* inputs = new QGroupBox(U("输入"));
   inputs->setToolTip(U("Inputs"));
   auto* grid = new QGridLayout(inputs);

@@ -83,6 +83,7 @@ class TSheetDialog : public QDialog {
  private:
   void CreateControls();
   QWidget* CreateInputs();
+  QWidget* LayOutInputs();
   QWidget* CreateTables();
   QWidget* CreatePreview();
   QLabel* CreateStatusLine();
