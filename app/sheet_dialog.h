@@ -14,36 +14,15 @@ inline constexpr const char kCalculateFirst[] = "请先计算弯弧。";
 class ISheetDialogPlatform;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+struct TSheetTables;
 class TSheetPreview;
 
-// 加工单与样板: the pane sheet of the window's last calculation, its inputs
-// checked as they are typed, the tables, a preview of the 1:1 template, and
-// the template exported, printed or the tables copied. Modeless; the platform
-// stands for the file and print dialogs and the clipboard.
-class TSheetDialog : public QDialog {
-  Q_OBJECT
- public:
-  TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent);
-  ~TSheetDialog() override;
-
-  // The curve of a calculation that succeeded (the records in mm). The first
-  // curve, and a curve whose thickness differs while the build-up still shows
-  // the previous thickness, put the window's thickness in as the build-up.
-  void SetCurve(const TCalcRecords& records);
-
-  // The sheet the tables show: the last one the inputs gave; none before.
-  const std::optional<TPaneSheet>& Sheet() const { return sheet_; }
-  // The tables as tab-separated text, each after its title line, as 复制表格
-  // puts it on the clipboard.
-  QString TablesText() const;
-  // The program named in the template's title block.
-  static std::string ProgramName();
-  // The unit box's unit: of the inputs, the tables and the template.
-  TUnits Units() const;
-
+// The widgets of the sheet dialog, made by it and owned by its layout.
+struct TSheetDialogControls {
   // The inputs; a bad value sets the property "bad" on its field.
   QComboBox* faceBox;
   QLineEdit* buildUpEdit;
@@ -71,9 +50,46 @@ class TSheetDialog : public QDialog {
   QPushButton* printButton;
   QPushButton* copyButton;
   QPushButton* closeButton;
+};
+
+// 加工单与样板: the pane sheet of the window's last calculation, its inputs
+// checked as they are typed, the tables, a preview of the 1:1 template, and
+// the template exported, printed or the tables copied. Modeless; the platform
+// stands for the file and print dialogs and the clipboard.
+class TSheetDialog : public QDialog {
+  Q_OBJECT
+ public:
+  TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent);
+  ~TSheetDialog() override;
+
+  // The curve of a calculation that succeeded (the records in mm). The first
+  // curve, and a curve whose thickness differs while the build-up still shows
+  // the previous thickness, put the window's thickness in as the build-up.
+  void SetCurve(const TCalcRecords& records);
+
+  // The sheet the tables show: the last one the inputs gave; none before.
+  const std::optional<TPaneSheet>& Sheet() const { return sheet_; }
+  // The tables as tab-separated text, each after its title line, as 复制表格
+  // puts it on the clipboard.
+  QString TablesText() const;
+  // The program named in the template's title block.
+  static std::string ProgramName();
+  // The unit box's unit: of the inputs, the tables and the template.
+  TUnits Units() const;
+
+  // The dialog's widgets, for the tests and the window to read and drive.
+  const TSheetDialogControls& Controls() const { return controls_; }
 
  private:
   void CreateControls();
+  QWidget* CreateInputs();
+  QWidget* LayOutInputs();
+  QWidget* CreateTables();
+  QWidget* CreatePreview();
+  QLabel* CreateStatusLine();
+  QLayout* CreateButtons();
+  void Connect();
+  TSheetTables Tables() const;
   void Recompute();
   void ShowSheet();
   void ChangeUnits(TUnits from, TUnits to);
@@ -89,6 +105,7 @@ class TSheetDialog : public QDialog {
   void Guarded(F&& action);
 
   ISheetDialogPlatform& platform_;
+  TSheetDialogControls controls_{};
   std::optional<TCalcRecords> records_;
   std::optional<TPaneSheet> sheet_;
   QString thicknessText_;      // the window's thickness as put in the build-up

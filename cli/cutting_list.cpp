@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/field_number.h"
 #include "calc/solved_curve.h"
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"

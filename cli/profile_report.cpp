@@ -10,6 +10,7 @@
 #include "cli/sheet_report.h"
 #include "profile/chain.h"
 #include "profile/profile_text.h"
+#include "sheet/sheet_text.h"
 
 namespace {
 

@@ -233,15 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SheetDialogTest, FollowsANewCalculation) {
   TSheetDialog* dialog = OpenedDialog();
   ASSERT_TRUE(dialog->Sheet());
-  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("6"));
+  EXPECT_EQ(dialog->Controls().buildUpEdit->text(), QStringLiteral("6"));
   CalculateInWindow({"2000", "1800", "8"});
   ASSERT_TRUE(dialog->Sheet());
   EXPECT_EQ(dialog->Sheet()->Face(TFace::Convex).arc, 2000);
-  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("8"));
+  EXPECT_EQ(dialog->Controls().buildUpEdit->text(), QStringLiteral("8"));
   // A build-up the operator typed stays.
-  dialog->buildUpEdit->setText("6+1.52+6");
+  dialog->Controls().buildUpEdit->setText("6+1.52+6");
   CalculateInWindow(kCurve);
-  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("6+1.52+6"));
+  EXPECT_EQ(dialog->Controls().buildUpEdit->text(), QStringLiteral("6+1.52+6"));
   EXPECT_EQ(dialog->Sheet()->plies.size(), 3u);
 }
 
@@ -267,13 +267,13 @@ TEST_P(Tables, AreTheLibrarysSheet) {
   const TTablesRow& row = GetParam();
   TSheetDialog* dialog = OpenedDialog();
   ASSERT_NE(dialog, nullptr);
-  dialog->faceBox->setCurrentIndex(row.face);
-  dialog->buildUpEdit->setText(row.buildUp);
-  dialog->legsEdit->setText(row.legs);
-  dialog->paneHeightEdit->setText(row.paneHeight);
-  dialog->countEdit->setText(row.count);
-  dialog->stationEdit->setText(row.stations);
-  EXPECT_EQ(dialog->statusLabel->text(), QString());
+  dialog->Controls().faceBox->setCurrentIndex(row.face);
+  dialog->Controls().buildUpEdit->setText(row.buildUp);
+  dialog->Controls().legsEdit->setText(row.legs);
+  dialog->Controls().paneHeightEdit->setText(row.paneHeight);
+  dialog->Controls().countEdit->setText(row.count);
+  dialog->Controls().stationEdit->setText(row.stations);
+  EXPECT_EQ(dialog->Controls().statusLabel->text(), QString());
 
   const TPaneSheet expected = LibrarySheet(kCurve, row.texts);
   ASSERT_TRUE(dialog->Sheet());
@@ -284,28 +284,31 @@ TEST_P(Tables, AreTheLibrarysSheet) {
     EXPECT_EQ(sheet.Face(face).arc, expected.Face(face).arc);
   }
   ASSERT_EQ(sheet.plies.size(), expected.plies.size());
-  ASSERT_EQ(dialog->pliesTable->rowCount(), static_cast<int>(expected.plies.size()));
+  ASSERT_EQ(dialog->Controls().pliesTable->rowCount(), static_cast<int>(expected.plies.size()));
   for (std::size_t i = 0; i < expected.plies.size(); ++i) {
     const int r = static_cast<int>(i);
     EXPECT_EQ(sheet.plies[i].cut, expected.plies[i].cut) << "ply " << i;
-    EXPECT_EQ(Cell(dialog->pliesTable, r, 4), Fixed3(expected.plies[i].cut)) << "ply " << i;
+    EXPECT_EQ(Cell(dialog->Controls().pliesTable, r, 4), Fixed3(expected.plies[i].cut))
+        << "ply " << i;
     if (expected.plies[i].weightKg) {
-      EXPECT_EQ(Cell(dialog->pliesTable, r, 6),
+      EXPECT_EQ(Cell(dialog->Controls().pliesTable, r, 6),
                 QString::fromStdString(FormatFieldNumber(*expected.plies[i].weightKg, "0.000")));
     }
   }
   for (int r = 0; r < 3; ++r) {
     const TFaceFigures& f = expected.faces[static_cast<std::size_t>(r)];
-    EXPECT_EQ(Cell(dialog->facesTable, r, 1), Fixed3(f.radius));
-    EXPECT_EQ(Cell(dialog->facesTable, r, 2), Fixed3(f.arc));
-    EXPECT_EQ(Cell(dialog->facesTable, r, 3), Fixed3(f.chord));
-    EXPECT_EQ(Cell(dialog->facesTable, r, 4), Fixed3(f.height));
+    EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 1), Fixed3(f.radius));
+    EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 2), Fixed3(f.arc));
+    EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 3), Fixed3(f.chord));
+    EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 4), Fixed3(f.height));
   }
-  ASSERT_EQ(dialog->ordinatesTable->rowCount(), static_cast<int>(expected.stations.size()));
+  ASSERT_EQ(dialog->Controls().ordinatesTable->rowCount(),
+            static_cast<int>(expected.stations.size()));
   for (std::size_t i = 0; i < expected.stations.size(); ++i) {
-    EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 1),
+    EXPECT_EQ(Cell(dialog->Controls().ordinatesTable, static_cast<int>(i), 1),
               Fixed3(expected.stations[i].fromEnd));
-    EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 3), Fixed3(expected.stations[i].y));
+    EXPECT_EQ(Cell(dialog->Controls().ordinatesTable, static_cast<int>(i), 3),
+              Fixed3(expected.stations[i].y));
   }
   if (expected.totalWeightKg) {
     EXPECT_TRUE(dialog->TablesText().contains(
@@ -342,15 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SheetDialogTest, InchesShowSixteenthsAndConvertTheInputs) {
   TSheetDialog* dialog = OpenedDialog();
   const TPaneSheet mm = *dialog->Sheet();
-  dialog->unitsBox->setCurrentIndex(1);
-  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("0.23622"));
+  dialog->Controls().unitsBox->setCurrentIndex(1);
+  EXPECT_EQ(dialog->Controls().buildUpEdit->text(), QStringLiteral("0.23622"));
   ASSERT_TRUE(dialog->Sheet());
   EXPECT_EQ(dialog->Units(), TUnits::In);
   const double arc = mm.Face(TFace::Convex).arc;
-  EXPECT_EQ(Cell(dialog->facesTable, 2, 2), Fixed3(arc / 25.4) + QStringLiteral(" (") +
-                                                QString::fromStdString(SixteenthsOfAnInch(arc)) +
-                                                ')');
-  EXPECT_EQ(dialog->statusLabel->text(), QString());
+  EXPECT_EQ(Cell(dialog->Controls().facesTable, 2, 2),
+            Fixed3(arc / 25.4) + QStringLiteral(" (") +
+                QString::fromStdString(SixteenthsOfAnInch(arc)) + ')');
+  EXPECT_EQ(dialog->Controls().statusLabel->text(), QString());
 }
 
 // The unit box changes what the tables say, not the sheet: in inches every
@@ -359,16 +362,16 @@ TEST_F(SheetDialogTest, InchesAreTheMillimetreFiguresOver25Point4) {
   TSheetDialog* dialog = OpenedDialog();
   // Lengths that are whole sixteenths of an inch, so that the inputs the unit
   // box rewrites in inches read back as the same millimetres.
-  dialog->buildUpEdit->setText("6.35+1.5875+6.35");
-  dialog->legsEdit->setText("50.8,25.4");
-  dialog->stationEdit->setText("101.6");
+  dialog->Controls().buildUpEdit->setText("6.35+1.5875+6.35");
+  dialog->Controls().legsEdit->setText("50.8,25.4");
+  dialog->Controls().stationEdit->setText("101.6");
   ASSERT_TRUE(dialog->Sheet());
   const TPaneSheet mm = *dialog->Sheet();
-  dialog->unitsBox->setCurrentIndex(1);
-  EXPECT_EQ(dialog->buildUpEdit->text(), QStringLiteral("0.25+0.0625+0.25"));
+  dialog->Controls().unitsBox->setCurrentIndex(1);
+  EXPECT_EQ(dialog->Controls().buildUpEdit->text(), QStringLiteral("0.25+0.0625+0.25"));
   ASSERT_TRUE(dialog->Sheet());
   const TPaneSheet& in = *dialog->Sheet();
-  EXPECT_EQ(dialog->statusLabel->text(), QString());
+  EXPECT_EQ(dialog->Controls().statusLabel->text(), QString());
   auto inches = [](double mm) {
     return Fixed3(mm / 25.4) + QStringLiteral(" (") +
            QString::fromStdString(SixteenthsOfAnInch(mm)) + ')';
@@ -376,22 +379,25 @@ TEST_F(SheetDialogTest, InchesAreTheMillimetreFiguresOver25Point4) {
   for (int r = 0; r < 3; ++r) {
     const TFaceFigures& f = mm.faces[static_cast<std::size_t>(r)];
     EXPECT_EQ(in.faces[static_cast<std::size_t>(r)].radius, f.radius);
-    EXPECT_EQ(Cell(dialog->facesTable, r, 1), inches(f.radius));
-    EXPECT_EQ(Cell(dialog->facesTable, r, 2), inches(f.arc));
-    EXPECT_EQ(Cell(dialog->facesTable, r, 3), inches(f.chord));
-    EXPECT_EQ(Cell(dialog->facesTable, r, 4), inches(f.height));
+    EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 1), inches(f.radius));
+    EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 2), inches(f.arc));
+    EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 3), inches(f.chord));
+    EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 4), inches(f.height));
   }
   ASSERT_EQ(in.plies.size(), mm.plies.size());
   for (std::size_t i = 0; i < mm.plies.size(); ++i) {
     EXPECT_EQ(in.plies[i].cut, mm.plies[i].cut) << i;
-    EXPECT_EQ(Cell(dialog->pliesTable, static_cast<int>(i), 4), inches(mm.plies[i].cut)) << i;
+    EXPECT_EQ(Cell(dialog->Controls().pliesTable, static_cast<int>(i), 4), inches(mm.plies[i].cut))
+        << i;
   }
   EXPECT_EQ(in.width, mm.width);
   EXPECT_EQ(in.depth, mm.depth);
   // The step typed in mm, converted to inches, gives the same stations.
   ASSERT_EQ(in.stations.size(), mm.stations.size());
   for (std::size_t i = 0; i < mm.stations.size(); ++i) {
-    EXPECT_EQ(Cell(dialog->ordinatesTable, static_cast<int>(i), 3), inches(mm.stations[i].y)) << i;
+    EXPECT_EQ(Cell(dialog->Controls().ordinatesTable, static_cast<int>(i), 3),
+              inches(mm.stations[i].y))
+        << i;
   }
 }
 
@@ -430,59 +436,60 @@ TEST_P(BadInput, MarksTheFieldAndKeepsTheLastSheet) {
   }
   // The dialog names its own field, never a command-line option.
   if (row.caption != nullptr) message = std::string(row.caption) + "：" + message;
-  EXPECT_EQ(dialog->statusLabel->text().toStdString(), message);
-  EXPECT_FALSE(dialog->statusLabel->text().contains(QStringLiteral("--")));
+  EXPECT_EQ(dialog->Controls().statusLabel->text().toStdString(), message);
+  EXPECT_FALSE(dialog->Controls().statusLabel->text().contains(QStringLiteral("--")));
   EXPECT_EQ(dialog->Sheet()->plies.at(0).cut, cut);
   EXPECT_EQ(dialog->TablesText(), tables);
 
-  field->setText(field == dialog->buildUpEdit ? "6" : "");
+  field->setText(field == dialog->Controls().buildUpEdit ? "6" : "");
   EXPECT_FALSE(field->property("bad").toBool());
-  EXPECT_EQ(dialog->statusLabel->text(), QString());
+  EXPECT_EQ(dialog->Controls().statusLabel->text(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(SheetDialog, BadInput,
-                         testing::Values(TBadRow{"BuildUpEvenCount",
-                                                 [](TSheetDialog& d) { return d.buildUpEdit; },
-                                                 "6+1.52",
-                                                 {.glass = "6+1.52"},
-                                                 "玻璃结构"},
-                                         TBadRow{"BuildUpNoNumber",
-                                                 [](TSheetDialog& d) { return d.buildUpEdit; },
-                                                 "6+x+6",
-                                                 {.glass = "6+x+6"},
-                                                 "玻璃结构"},
-                                         TBadRow{"BuildUpTooThick",
-                                                 [](TSheetDialog& d) { return d.buildUpEdit; },
-                                                 "2000",
-                                                 {.glass = "2000"},
-                                                 nullptr},
-                                         TBadRow{"NegativeLeg",
-                                                 [](TSheetDialog& d) { return d.legsEdit; },
-                                                 "-5",
-                                                 {.legs = "-5"},
-                                                 "直边"},
-                                         TBadRow{"PaneHeightZero",
-                                                 [](TSheetDialog& d) { return d.paneHeightEdit; },
-                                                 "0",
-                                                 {.paneHeight = "0"},
-                                                 "玻璃高度"},
-                                         TBadRow{"StepLongerThanTheChord",
-                                                 [](TSheetDialog& d) { return d.stationEdit; },
-                                                 "5000",
-                                                 {.glass = "6", .stations = "5000"},
-                                                 "矢高点（间距）"},
-                                         TBadRow{"CountZero",
-                                                 [](TSheetDialog& d) { return d.countEdit; },
-                                                 "0",
-                                                 {.count = "0"},
-                                                 "数量"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SheetDialog, BadInput,
+    testing::Values(TBadRow{"BuildUpEvenCount",
+                            [](TSheetDialog& d) { return d.Controls().buildUpEdit; },
+                            "6+1.52",
+                            {.glass = "6+1.52"},
+                            "玻璃结构"},
+                    TBadRow{"BuildUpNoNumber",
+                            [](TSheetDialog& d) { return d.Controls().buildUpEdit; },
+                            "6+x+6",
+                            {.glass = "6+x+6"},
+                            "玻璃结构"},
+                    TBadRow{"BuildUpTooThick",
+                            [](TSheetDialog& d) { return d.Controls().buildUpEdit; },
+                            "2000",
+                            {.glass = "2000"},
+                            nullptr},
+                    TBadRow{"NegativeLeg",
+                            [](TSheetDialog& d) { return d.Controls().legsEdit; },
+                            "-5",
+                            {.legs = "-5"},
+                            "直边"},
+                    TBadRow{"PaneHeightZero",
+                            [](TSheetDialog& d) { return d.Controls().paneHeightEdit; },
+                            "0",
+                            {.paneHeight = "0"},
+                            "玻璃高度"},
+                    TBadRow{"StepLongerThanTheChord",
+                            [](TSheetDialog& d) { return d.Controls().stationEdit; },
+                            "5000",
+                            {.glass = "6", .stations = "5000"},
+                            "矢高点（间距）"},
+                    TBadRow{"CountZero",
+                            [](TSheetDialog& d) { return d.Controls().countEdit; },
+                            "0",
+                            {.count = "0"},
+                            "数量"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Export, print, copy ----
 
 struct TExportRow {
   const char* name;
-  QPushButton* TSheetDialog::*button;
+  QPushButton* TSheetDialogControls::*button;
   const char* file;
   bool commaLocale = false;  // the window runs under de_DE.UTF-8, the command line under C
 };
@@ -498,9 +505,9 @@ TEST_P(Export, WritesWhatTheCommandLineWrites) {
     GTEST_SKIP() << drawing_test::kNoGermanLocale;
   }
   TSheetDialog* dialog = OpenedDialog();
-  dialog->stationEdit->setText("100");
+  dialog->Controls().stationEdit->setText("100");
   sheetPlatform_->saveAs = scratch_.filePath(row.file);
-  (dialog->*row.button)->click();
+  (dialog->Controls().*row.button)->click();
   std::setlocale(LC_ALL, "C");
   ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
 
@@ -512,46 +519,47 @@ TEST_P(Export, WritesWhatTheCommandLineWrites) {
       0)
       << err.str();
   const std::string written = ReadFile(sheetPlatform_->saveAs.toStdString());
-  ASSERT_FALSE(written.empty()) << dialog->statusLabel->text().toStdString();
+  ASSERT_FALSE(written.empty()) << dialog->Controls().statusLabel->text().toStdString();
   EXPECT_EQ(WithoutDates(written), WithoutDates(ReadFile(Path("cli") + std::string(row.file))));
-  EXPECT_EQ(dialog->statusLabel->text(),
+  EXPECT_EQ(dialog->Controls().statusLabel->text(),
             QStringLiteral("已写入 / written: ") + sheetPlatform_->saveAs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SheetDialog, Export,
-    testing::Values(TExportRow{"Pdf", &TSheetDialog::pdfButton, "t.pdf"},
-                    TExportRow{"Svg", &TSheetDialog::svgButton, "t.svg"},
-                    TExportRow{"Dxf", &TSheetDialog::dxfButton, "t.dxf"},
-                    TExportRow{"PdfUnderACommaLocale", &TSheetDialog::pdfButton, "t.pdf", true},
-                    TExportRow{"SvgUnderACommaLocale", &TSheetDialog::svgButton, "t.svg", true},
-                    TExportRow{"DxfUnderACommaLocale", &TSheetDialog::dxfButton, "t.dxf", true}),
+    testing::Values(
+        TExportRow{"Pdf", &TSheetDialogControls::pdfButton, "t.pdf"},
+        TExportRow{"Svg", &TSheetDialogControls::svgButton, "t.svg"},
+        TExportRow{"Dxf", &TSheetDialogControls::dxfButton, "t.dxf"},
+        TExportRow{"PdfUnderACommaLocale", &TSheetDialogControls::pdfButton, "t.pdf", true},
+        TExportRow{"SvgUnderACommaLocale", &TSheetDialogControls::svgButton, "t.svg", true},
+        TExportRow{"DxfUnderACommaLocale", &TSheetDialogControls::dxfButton, "t.dxf", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetDialogTest, DivisionsAreNamedAsTheDialogNamesThem) {
   TSheetDialog* dialog = OpenedDialog();
-  dialog->stationModeBox->setCurrentIndex(1);
-  dialog->stationEdit->setText("20000");
-  EXPECT_TRUE(dialog->stationEdit->property("bad").toBool());
-  EXPECT_EQ(dialog->statusLabel->text(),
+  dialog->Controls().stationModeBox->setCurrentIndex(1);
+  dialog->Controls().stationEdit->setText("20000");
+  EXPECT_TRUE(dialog->Controls().stationEdit->property("bad").toBool());
+  EXPECT_EQ(dialog->Controls().statusLabel->text(),
             QStringLiteral("矢高点（等分）：'20000' is not a whole number from 1 to 10000"));
 }
 
 TEST_F(SheetDialogTest, ExportWritesTheButtonsFormatWhateverTheName) {
   TSheetDialog* dialog = OpenedDialog();
   sheetPlatform_->saveAs = scratch_.filePath("a.svg");
-  dialog->pdfButton->click();
+  dialog->Controls().pdfButton->click();
   EXPECT_TRUE(ReadFile(Path("a.svg")).starts_with("%PDF-"))
       << ReadFile(Path("a.svg")).substr(0, 40);
   sheetPlatform_->saveAs = scratch_.filePath("b.pdf");
-  dialog->dxfButton->click();
+  dialog->Controls().dxfButton->click();
   EXPECT_TRUE(ReadFile(Path("b.pdf")).starts_with("999\n"));
 }
 
 TEST_F(SheetDialogTest, ExportAsksInChineseAndAddsTheExtension) {
   TSheetDialog* dialog = OpenedDialog();
   sheetPlatform_->saveAs = scratch_.filePath("样板");
-  dialog->dxfButton->click();
+  dialog->Controls().dxfButton->click();
   ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
   EXPECT_EQ(sheetPlatform_->saveRequests[0].title, QStringLiteral("导出 DXF 样板"));
   EXPECT_EQ(sheetPlatform_->saveRequests[0].filter, QStringLiteral("DXF 文件 (*.dxf)"));
@@ -565,29 +573,29 @@ TEST_F(SheetDialogTest, ExportsUnderChineseNames) {
   TSheetDialog* dialog = OpenedDialog();
   ASSERT_TRUE(QDir(scratch_.path()).mkdir(QStringLiteral("弯钢 样板")));
   sheetPlatform_->saveAs = scratch_.filePath(QStringLiteral("弯钢 样板/弯弧样板.pdf"));
-  dialog->pdfButton->click();
+  dialog->Controls().pdfButton->click();
   ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
   EXPECT_EQ(sheetPlatform_->saveRequests[0].suggested, QStringLiteral("弯弧样板.pdf"));
   std::ifstream pdf(FsPath(QStringLiteral("弯钢 样板/弯弧样板.pdf")), std::ios::binary);
   std::string magic(5, '\0');
   pdf.read(magic.data(), 5);
-  EXPECT_EQ(magic, "%PDF-") << dialog->statusLabel->text().toStdString();
+  EXPECT_EQ(magic, "%PDF-") << dialog->Controls().statusLabel->text().toStdString();
   EXPECT_EQ(QDir(scratch_.filePath(QStringLiteral("弯钢 样板"))).entryList(QDir::Files),
             QStringList{QStringLiteral("弯弧样板.pdf")});
 }
 
 TEST_F(SheetDialogTest, ExportCancelledOrUnwritableLeavesNoFile) {
   TSheetDialog* dialog = OpenedDialog();
-  dialog->svgButton->click();  // cancelled: no name
+  dialog->Controls().svgButton->click();  // cancelled: no name
   EXPECT_TRUE(QDir(scratch_.path()).isEmpty());
-  EXPECT_EQ(dialog->statusLabel->text(), QString());
+  EXPECT_EQ(dialog->Controls().statusLabel->text(), QString());
 
   const std::string missing = Path("no such folder") + "/t.svg";
   sheetPlatform_->saveAs = QString::fromStdString(missing);
-  dialog->svgButton->click();
-  EXPECT_TRUE(dialog->statusLabel->text().startsWith(
+  dialog->Controls().svgButton->click();
+  EXPECT_TRUE(dialog->Controls().statusLabel->text().startsWith(
       QString::fromStdString("cannot write '" + missing + "': ")))
-      << dialog->statusLabel->text().toStdString();
+      << dialog->Controls().statusLabel->text().toStdString();
   EXPECT_TRUE(QDir(scratch_.path()).isEmpty());
 }
 
@@ -647,13 +655,13 @@ TEST_P(Print, TilesAtFullSizeAsThePagePlanDoes) {
   sheetPlatform_->printTo = scratch_.filePath("printed.pdf");
   sheetPlatform_->printerPaper = row.paper;
   sheetPlatform_->printerOrientation = row.orientation;
-  dialog->printButton->click();
+  dialog->Controls().printButton->click();
 
   const TTemplateDrawing drawing = BuildTemplateDrawing(*dialog->Sheet(), {"", ""});
   const TPagePlan plan = PlanPages(drawing, row.libraryPaper, row.libraryOrientation);
   QString size;
   ASSERT_EQ(PdfPages(sheetPlatform_->printTo, &size), static_cast<int>(plan.pages.size()))
-      << dialog->statusLabel->text().toStdString();
+      << dialog->Controls().statusLabel->text().toStdString();
   // A printer's PDF has whole points for its page: within half a point.
   const QStringList points = size.split(QStringLiteral(" x "));
   ASSERT_EQ(points.size(), 2) << size.toStdString();
@@ -685,15 +693,15 @@ INSTANTIATE_TEST_SUITE_P(SheetDialog, Print,
 
 TEST_F(SheetDialogTest, PrintCancelledPrintsNothing) {
   TSheetDialog* dialog = OpenedDialog();
-  dialog->printButton->click();
+  dialog->Controls().printButton->click();
   EXPECT_EQ(sheetPlatform_->printRequests, 1);
   EXPECT_TRUE(QDir(scratch_.path()).isEmpty());
 }
 
 TEST_F(SheetDialogTest, CopyPutsTheTablesOnTheClipboard) {
   TSheetDialog* dialog = OpenedDialog();
-  dialog->stationEdit->setText("700");  // the chord's ends and its midpoint
-  dialog->copyButton->click();
+  dialog->Controls().stationEdit->setText("700");  // the chord's ends and its midpoint
+  dialog->Controls().copyButton->click();
   ASSERT_EQ(sheetPlatform_->clipboard.size(), 1u);
   const TPaneSheet expected = LibrarySheet(kCurve, {.glass = "6", .stations = "700"});
   const TFaceFigures& convex = expected.Face(TFace::Convex);
@@ -723,12 +731,12 @@ TEST_F(SheetDialogTest, LeavesTheWindowAsItWas) {
   PressF2();
   TSheetDialog* dialog = form_->SheetDialog();
   ASSERT_NE(dialog, nullptr);
-  dialog->buildUpEdit->setText("6+1.52+6");
-  dialog->unitsBox->setCurrentIndex(1);
-  dialog->copyButton->click();
+  dialog->Controls().buildUpEdit->setText("6+1.52+6");
+  dialog->Controls().unitsBox->setCurrentIndex(1);
+  dialog->Controls().copyButton->click();
   sheetPlatform_->saveAs = scratch_.filePath("t.svg");
-  dialog->svgButton->click();
-  dialog->closeButton->click();
+  dialog->Controls().svgButton->click();
+  dialog->Controls().closeButton->click();
 
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(FieldTexts(), fields);
@@ -740,7 +748,7 @@ TEST_F(SheetDialogTest, LeavesTheWindowAsItWas) {
 
 TEST_F(SheetDialogTest, PreviewFitsAndShowsTrueSize) {
   TSheetDialog* dialog = OpenedDialog();
-  TSheetPreview* preview = dialog->preview;
+  TSheetPreview* preview = dialog->Controls().preview;
   const double fitted = preview->Scale();
   EXPECT_GT(fitted, 0);
   QWheelEvent wheel(QPointF(preview->width() / 2.0, preview->height() / 2.0),
@@ -748,9 +756,9 @@ TEST_F(SheetDialogTest, PreviewFitsAndShowsTrueSize) {
                     {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(preview, &wheel);
   EXPECT_DOUBLE_EQ(preview->Scale(), fitted * 1.25);
-  dialog->trueSizeButton->click();
+  dialog->Controls().trueSizeButton->click();
   EXPECT_DOUBLE_EQ(preview->Scale(), preview->ScreenPixelsPerMm());
-  dialog->fitButton->click();
+  dialog->Controls().fitButton->click();
   EXPECT_DOUBLE_EQ(preview->Scale(), fitted);
 }
 

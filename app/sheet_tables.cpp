@@ -1,0 +1,141 @@
+#include "app/sheet_tables.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QStringList>
+#include <QTableWidget>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sheet/sheet_text.h"
+
+namespace {
+
+QString U(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+QString Q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+void SetRow(QTableWidget* table, int row, const std::vector<QString>& cells) {
+  for (int col = 0; col < static_cast<int>(cells.size()); ++col) {
+    auto* item = new QTableWidgetItem(cells[static_cast<std::size_t>(col)]);
+    // Words to the left, numbers to the right.
+    const QString& text = cells[static_cast<std::size_t>(col)];
+    const QChar first = text.isEmpty() ? QChar() : text.front();
+    const bool number = first.isDigit() || first == '-';
+    item->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    table->setItem(row, col, item);
+  }
+}
+
+// A table's rows fixed to its content, so that the column of tables does not
+// scroll for a few rows.
+void FitRows(QTableWidget* table, int rows) {
+  table->setRowCount(rows);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const int height = table->horizontalHeader()->sizeHint().height() +
+                     rows * table->verticalHeader()->defaultSectionSize() +
+                     2 * table->frameWidth() + 4;
+  table->setFixedHeight(height);
+}
+
+QString TableText(const QString& title, const QTableWidget* table) {
+  QString text = title + '\n';
+  QStringList cells;
+  for (int col = 0; col < table->columnCount(); ++col)
+    cells << table->horizontalHeaderItem(col)->text();
+  text += cells.join('\t') + '\n';
+  for (int row = 0; row < table->rowCount(); ++row) {
+    cells.clear();
+    for (int col = 0; col < table->columnCount(); ++col) {
+      const QTableWidgetItem* item = table->item(row, col);
+      cells << (item != nullptr ? item->text() : QString());
+    }
+    text += cells.join('\t') + '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits units) {
+  // In inches with the 1/16-inch form beside the decimals.
+  const TLengthForm form = units == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
+  auto length = [units, form](double mm) { return Q(LengthText(mm, units, form)); };
+  auto optional = [](const std::optional<double>& value, int decimals) {
+    return Q(DecimalTextOrNone(value, decimals));
+  };
+
+  FitRows(tables.faces, 3);
+  for (int row = 0; row < 3; ++row) {
+    const TFaceFigures& f = sheet.Face(kSheetFaces[row].face);
+    SetRow(tables.faces, row,
+           {Q(FaceChinese(kSheetFaces[row].face)), length(f.radius), length(f.arc), length(f.chord),
+            length(f.height)});
+    tables.faces->item(row, 0)->setToolTip(U(kSheetFaces[row].english));
+  }
+
+  FitRows(tables.plies, static_cast<int>(sheet.plies.size()));
+  for (std::size_t i = 0; i < sheet.plies.size(); ++i) {
+    const TPly& p = sheet.plies[i];
+    SetRow(tables.plies, static_cast<int>(i),
+           {QString::number(i + 1), U(p.kind == TPlyKind::Glass ? "玻璃" : "胶片"),
+            length(p.thickness), length(p.radius), length(p.cut), optional(p.areaM2, 4),
+            optional(p.weightKg, 3)});
+  }
+
+  const QString unit = Q(std::string(UnitsName(units)));
+  std::vector<std::pair<QString, QString>> totals = {
+      {U("圆心角"), Q(AngleText(sheet.degrees, sheet.radians))},
+      {U("总厚度 (") + unit + ')', length(sheet.thickness)},
+      {U("直边 (") + unit + ')',
+       length(sheet.legs[0]) + QStringLiteral(", ") + length(sheet.legs[1])},
+      {U("总宽 (") + unit + ')', length(sheet.width)},
+      {U("深度 (") + unit + ')', length(sheet.depth)},
+      {U("每片玻璃面积 m²"), optional(sheet.areaM2, 4)},
+      {U("每片重量 kg"), optional(sheet.weightKg, 3)},
+      {U("数量"), QString::number(sheet.count)},
+      {U("合计玻璃面积 m²"), optional(sheet.totalAreaM2, 4)},
+      {U("合计重量 kg"), optional(sheet.totalWeightKg, 3)},
+  };
+  // Two items a row: the geometry on the left, area and weight on the right.
+  const std::size_t rows = (totals.size() + 1) / 2;
+  FitRows(tables.totals, static_cast<int>(rows));
+  for (std::size_t i = 0; i < rows; ++i) {
+    const auto& right = i + rows < totals.size() ? totals[i + rows] : std::pair<QString, QString>{};
+    SetRow(tables.totals, static_cast<int>(i),
+           {totals[i].first, totals[i].second, right.first, right.second});
+  }
+
+  tables.ordinates->setRowCount(static_cast<int>(sheet.stations.size()));
+  for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
+    const TStation& st = sheet.stations[i];
+    SetRow(tables.ordinates, static_cast<int>(i),
+           {QString::number(i + 1), length(st.fromEnd), length(st.fromMid), length(st.y)});
+  }
+  const QString face = Q(FaceChinese(sheet.ordinateFace));
+  switch (sheet.ordinatesNote) {
+    case TOrdinatesNote::None:
+      tables.ordinatesNote->setText(face + U("，自弦左端起 / from the chord's left end"));
+      break;
+    case TOrdinatesNote::NotAsked:
+      tables.ordinatesNote->setText(
+          U("输入矢高点间距或等分数 / enter a station step or divisions"));
+      break;
+    case TOrdinatesNote::OverHalfCircle:
+      tables.ordinatesNote->setText(
+          U("圆心角大于 180°，不出矢高表 / no ordinates for an angle above 180°"));
+      break;
+  }
+}
+
+QString SheetTablesText(const TSheetTables& tables) {
+  return TableText(U("三个面"), tables.faces) + '\n' +
+         TableText(U("分层下料（自凹面起）"), tables.plies) + '\n' +
+         TableText(U("合计"), tables.totals) + '\n' + TableText(U("矢高表"), tables.ordinates);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "sheet/pane_sheet.h"
+
+class QLabel;
+class QTableWidget;
+
+// The faces in the order the sheet dialog offers them, with their tooltips.
+struct TSheetFaceChoice {
+  TFace face;
+  const char* english;
+};
+inline constexpr TSheetFaceChoice kSheetFaces[] = {{TFace::Concave, "concave (inner) face"},
+                                                   {TFace::Mid, "mid-surface"},
+                                                   {TFace::Convex, "convex (outer) face"}};
+
+// The sheet dialog's tables and the note under the ordinates; the dialog owns them.
+struct TSheetTables {
+  QTableWidget* faces;
+  QTableWidget* plies;
+  QTableWidget* ordinates;
+  QTableWidget* totals;
+  QLabel* ordinatesNote;
+};
+
+// Fills the tables and the note with the sheet, its lengths in the given unit
+// (inches with their 1/16-inch form beside).
+void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits units);
+
+// The tables as tab-separated text, each after its title line.
+QString SheetTablesText(const TSheetTables& tables);
