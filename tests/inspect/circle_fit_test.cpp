@@ -54,14 +54,14 @@ TEST_P(ExactCircle, FitsToRounding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnyFrame, ExactCircle,
-                         testing::Values(TExactRow{"origin_quarter", 0, 0, 1000, kPi / 4,
+                         testing::Values(TExactRow{"OriginQuarter", 0, 0, 1000, kPi / 4,
                                                    3 * kPi / 4, 9},
-                                         TExactRow{"moved_far", 25000, -18000, 700, 0.3, 1.5, 15},
-                                         TExactRow{"turned_across_pi", -40, 12, 1500, 2.8, 3.6, 11},
-                                         TExactRow{"half_circle", 3, 4, 250, -kPi / 2, kPi / 2, 30},
-                                         TExactRow{"over_half", 0, 0, 500, 0, 4.5, 40},
-                                         TExactRow{"flat_arc", 100, 200, 20000, 1.55, 1.59, 25},
-                                         TExactRow{"small_radius", 0.5, 0.5, 2, 0, 1, 5}),
+                                         TExactRow{"MovedFar", 25000, -18000, 700, 0.3, 1.5, 15},
+                                         TExactRow{"TurnedAcrossPi", -40, 12, 1500, 2.8, 3.6, 11},
+                                         TExactRow{"HalfCircle", 3, 4, 250, -kPi / 2, kPi / 2, 30},
+                                         TExactRow{"OverHalf", 0, 0, 500, 0, 4.5, 40},
+                                         TExactRow{"FlatArc", 100, 200, 20000, 1.55, 1.59, 25},
+                                         TExactRow{"SmallRadius", 0.5, 0.5, 2, 0, 1, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreePoints, GiveTheirCircumcircle) {
@@ -134,22 +134,22 @@ const double kNan = std::nan("");
 INSTANTIATE_TEST_SUITE_P(
     Points, RefusedPoints,
     testing::Values(
-        TRefusedRow{"none", {}, "0 points: a circle needs at least 3"},
-        TRefusedRow{"one", {{1, 2}}, "1 point: a circle needs at least 3"},
-        TRefusedRow{"two", {{1, 2}, {3, 4}}, "2 points: a circle needs at least 3"},
-        TRefusedRow{"three_on_a_line",
+        TRefusedRow{"None", {}, "0 points: a circle needs at least 3"},
+        TRefusedRow{"One", {{1, 2}}, "1 point: a circle needs at least 3"},
+        TRefusedRow{"Two", {{1, 2}, {3, 4}}, "2 points: a circle needs at least 3"},
+        TRefusedRow{"ThreeOnALine",
                     {{0, 0}, {1, 1}, {5, 5}},
                     "the 3 points lie on a straight line (or all at one place): no circle fits "
                     "them"},
-        TRefusedRow{"nearly_on_a_line",
+        TRefusedRow{"NearlyOnALine",
                     {{0, 0}, {500, 1e-4}, {1000, 0}, {700, 0}},
                     "the 4 points lie on a straight line (or all at one place): no circle fits "
                     "them"},
-        TRefusedRow{"all_at_one_place",
+        TRefusedRow{"AllAtOnePlace",
                     {{7, 7}, {7, 7}, {7, 7}},
                     "the 3 points lie on a straight line (or all at one place): no circle fits "
                     "them"},
-        TRefusedRow{"two_places",
+        TRefusedRow{"TwoPlaces",
                     {{0, 0}, {3, 3}, {0, 0}, {3, 3}},
                     "the 4 points lie on a straight line (or all at one place): no circle fits "
                     "them"},

@@ -28,12 +28,12 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, Magnification,
     testing::Values(
         // 1 mm at 0.15 paper mm per mm, 10 mm of paper: 66.7 allowed, 50 taken.
-        TMagnificationRow{"one_millimetre", 1, 0.15, 10, 50},
-        TMagnificationRow{"exactly_on_a_step", 1, 0.1, 10, 100},
-        TMagnificationRow{"large_deviation_is_not_shrunk", 200, 0.15, 10, 1},
-        TMagnificationRow{"tiny_deviation_capped", 1e-9, 0.15, 10, 10000},
-        TMagnificationRow{"no_deviation", 0, 0.15, 10, 1},
-        TMagnificationRow{"not_a_number", std::nan(""), 0.15, 10, 1}),
+        TMagnificationRow{"OneMillimetre", 1, 0.15, 10, 50},
+        TMagnificationRow{"ExactlyOnAStep", 1, 0.1, 10, 100},
+        TMagnificationRow{"LargeDeviationIsNotShrunk", 200, 0.15, 10, 1},
+        TMagnificationRow{"TinyDeviationCapped", 1e-9, 0.15, 10, 10000},
+        TMagnificationRow{"NoDeviation", 0, 0.15, 10, 1},
+        TMagnificationRow{"NotANumber", std::nan(""), 0.15, 10, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QrModules, AreASquareWithFinderPatterns) {

@@ -122,19 +122,19 @@ TEST_P(TapeChecks, MeasuredLessDesignWithinTheTolerance) {
 INSTANTIATE_TEST_SUITE_P(
     Figures, TapeChecks,
     testing::Values(
-        TTapeRow{"all_within",
+        TTapeRow{"AllWithin",
                  {1002, 132, 1049},
                  Tolerances(3, 3, 3, 3, 3),
                  {{N::Chord, true}, {N::Height, true}, {N::Girth, true}},
                  true},
         TTapeRow{
             "chord_short", {996.9, {}, {}}, Tolerances(3, 3, 3, 3, 3), {{N::Chord, false}}, false},
-        TTapeRow{"on_the_tolerance_passes",
+        TTapeRow{"OnTheTolerancePasses",
                  {1003, {}, {}},
                  Tolerances({}, {}, 3, {}, {}),
                  {{N::Chord, true}},
                  true},
-        TTapeRow{"girth_long_height_ok",
+        TTapeRow{"GirthLongHeightOk",
                  {{}, 134, 1051},
                  Tolerances({}, {}, {}, 3, 3),
                  {{N::Height, true}, {N::Girth, false}},
@@ -178,9 +178,9 @@ TEST_P(Heights, Read) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Heights,
-    testing::Values(THeightsRow{"blanks", "0 161.4  207.1\t161.4 0", {0, 161.4, 207.1, 161.4, 0}},
-                    THeightsRow{"commas_and_empty", "0,-,207.1, - ,-0.5", {0, {}, 207.1, {}, -0.5}},
-                    THeightsRow{"nothing", "   ", {}}, THeightsRow{"signs", "+1 -.5", {1, -0.5}}),
+    testing::Values(THeightsRow{"Blanks", "0 161.4  207.1\t161.4 0", {0, 161.4, 207.1, 161.4, 0}},
+                    THeightsRow{"CommasAndEmpty", "0,-,207.1, - ,-0.5", {0, {}, 207.1, {}, -0.5}},
+                    THeightsRow{"Nothing", "   ", {}}, THeightsRow{"Signs", "+1 -.5", {1, -0.5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Heights, RefusedNamingTheValue) {

@@ -10,6 +10,9 @@
 namespace notice {
 namespace {
 
+// The rows print by name (tests/support/named_rows.h).
+using ::PrintTo;
+
 using std::chrono::seconds;
 using TTime = TCookieStore::TTime;
 

@@ -14,6 +14,9 @@
 namespace notice {
 namespace {
 
+// The rows print by name (tests/support/named_rows.h).
+using ::PrintTo;
+
 using namespace std::string_literals;
 
 using notice_test::TRefusingPort;

@@ -12,6 +12,9 @@
 namespace notice {
 namespace {
 
+// The rows print by name (tests/support/named_rows.h).
+using ::PrintTo;
+
 using std::chrono::sys_days;
 using std::chrono::sys_seconds;
 using namespace std::chrono_literals;
