@@ -41,7 +41,7 @@ dpkg-deb -x "$deb" "$root"
 
 # The control fields the package promises.
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *"fonts-wqy-microhei | fonts-noto-cjk"* ]] || fail "Depends lacks the Chinese font: $depends"
+[[ $depends == *fonts-wqy-microhei* ]] || fail "Depends lacks the Chinese font the PDF templates need: $depends"
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks Qt from the linked libraries: $depends"
 [[ $depends == *libqrencode4* ]] || fail "Depends lacks libqrencode (the inspection sheet's QR code): $depends"
 [ "$(dpkg-deb -f "$deb" Recommends)" = "xdg-utils, qt6-translations-l10n" ] ||
