@@ -8,6 +8,7 @@
 #include "calc/field_number.h"
 #include "cli/csv_writer.h"
 #include "cli/sheet_report.h"
+#include "cli/text_table.h"
 #include "profile/chain.h"
 #include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
@@ -82,7 +83,7 @@ std::string ProfileSheetText(const TProfileSheet& sheet) {
                                       Fixed(FromMm(e.tolerance, sheet.units), 3) + " " +
                                       std::string(UnitsName(sheet.units))});
   }
-  text += SheetTable(head) + '\n';
+  text += Table(head) + '\n';
 
   std::vector<TRow> segments = {
       {"段 / segment", "种类 / kind", "长度 / length", "半径 / radius", "角度 / angle"}};
@@ -98,14 +99,14 @@ std::string ProfileSheetText(const TProfileSheet& sheet) {
                           Fixed(static_cast<double>(SegmentDegrees(s)), 3) + "°"});
     }
   }
-  text += SheetTable(segments) + '\n';
+  text += Table(segments) + '\n';
 
   std::vector<TRow> faces = {{"面 / face", "展开长 / girth"}};
   for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
     faces.push_back({std::string(FaceCaption(face)), Length(sheet, sheet.Girth(face))});
   }
-  text += SheetTable(faces) + '\n';
-  text += SheetTable({
+  text += Table(faces) + '\n';
+  text += Table({
               {"弦长 / chord", Length(sheet, sheet.chord)},
               {"总宽 / width", Length(sheet, sheet.width)},
               {"总深 / depth", Length(sheet, sheet.depth)},
@@ -122,11 +123,11 @@ std::string ProfileSheetText(const TProfileSheet& sheet) {
                        Length(sheet, ply.thickness), Length(sheet, ply.cut),
                        Optional(ply.areaM2, 4), Optional(ply.weightKg, 3)});
     }
-    text += SheetTable(plies) + '\n';
+    text += Table(plies) + '\n';
   }
   if (sheet.areaM2) {
     text +=
-        SheetTable({
+        Table({
             {"玻璃高度 / pane height", Length(sheet, *sheet.paneHeight)},
             {"每片 / one pane", "玻璃面积 / glass area " + Fixed(*sheet.areaM2, 4) +
                                     " m²  重量 / weight " + Fixed(*sheet.weightKg, 3) + " kg"},
@@ -152,7 +153,7 @@ std::string ProfileSheetText(const TProfileSheet& sheet) {
         rows.push_back({std::to_string(i + 1), Length(sheet, s.fromEnd), Length(sheet, s.fromMid),
                         Length(sheet, s.y)});
       }
-      text += ordinates + "\n" + SheetTable(rows);
+      text += ordinates + "\n" + Table(rows);
       break;
     }
   }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/csv_writer.h"
-#include "common/utf8.h"
+#include "cli/text_table.h"
 #include "sheet/sheet_text.h"
 
 namespace {
@@ -16,44 +16,6 @@ using TRow = std::vector<std::string>;
 // A length in the sheet's unit with three decimals and, beside it, in 1/16 in.
 std::string Length(TUnits units, double mm) {
   return LengthText(mm, units, TLengthForm::WithSixteenths);
-}
-
-// Columns on a terminal: two for the wide East Asian characters, one for
-// every other character.
-std::size_t DisplayWidth(std::string_view text) {
-  std::size_t width = 0;
-  ForEachUtf8Character(text, [&width](TUtf8Character c) {
-    const char32_t code = c.code;
-    const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
-                      (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
-                      (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
-                      (code >= 0xFFE0 && code <= 0xFFE6);
-    width += wide ? 2 : 1;
-  });
-  return width;
-}
-
-// Rows with their columns padded to the widest cell, two spaces apart, and
-// no trailing blanks.
-std::string Table(const std::vector<TRow>& rows) {
-  std::vector<std::size_t> widths;
-  for (const TRow& row : rows) {
-    if (widths.size() < row.size()) widths.resize(row.size(), 0);
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      widths[c] = std::max(widths[c], DisplayWidth(row[c]));
-    }
-  }
-  std::string text;
-  for (const TRow& row : rows) {
-    std::string line;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      if (c > 0) line.append(2, ' ');
-      line += row[c];
-      if (c + 1 < row.size()) line.append(widths[c] - DisplayWidth(row[c]), ' ');
-    }
-    text += line + '\n';
-  }
-  return text;
 }
 
 // --- JSON -------------------------------------------------------------------
@@ -241,8 +203,4 @@ std::string SheetCsv(const TPaneSheet& sheet, TUnits units) {
     }
   }
   return out.str();
-}
-
-std::string SheetTable(const std::vector<std::vector<std::string>>& rows) {
-  return Table(rows);
 }

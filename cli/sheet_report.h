@@ -21,7 +21,3 @@ std::string SheetJson(const TPaneSheet& sheet, TUnits units);
 // The ply list, and after an empty line the ordinate table when there is one,
 // each with a header row; lengths with three decimals, areas with four.
 std::string SheetCsv(const TPaneSheet& sheet, TUnits units);
-
-// Rows as the text sheet sets them: every column padded to its widest cell
-// (wide East Asian characters two columns), two spaces apart.
-std::string SheetTable(const std::vector<std::vector<std::string>>& rows);
