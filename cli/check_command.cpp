@@ -102,12 +102,11 @@ struct TCheckArgs {
 
 TCheckArgs ParseArgs(const std::vector<std::string>& args) {
   TCheckArgs parsed;
-  std::array<std::optional<std::string>, kFieldCount> curve;
   TSheetOptionTexts& s = parsed.sheet;
   TToleranceOptions& t = parsed.tolerances;
   using N = TToleranceName;
   auto tol = [&](N n) { return &t[static_cast<std::size_t>(n)]; };
-  const std::pair<std::string_view, std::optional<std::string>*> options[] = {
+  const TNamedSlot options[] = {
       {"face", &s.face},
       {"glass", &s.glass},
       {"stations", &s.stations},
@@ -130,20 +129,7 @@ TCheckArgs ParseArgs(const std::vector<std::string>& args) {
       {"inspector", &parsed.inspector},
   };
   const TSwitch switches[] = {{"--help", &parsed.help}, {"-h", &parsed.help}};
-  ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
-    for (const TFieldInfo& info : kFields) {
-      if (info.kind == TFieldKind::Geometric && name == info.name) {
-        return &curve[FieldIndex(info.field)];
-      }
-    }
-    for (const auto& [option, slot] : options) {
-      if (name == option) return slot;
-    }
-    return nullptr;
-  });
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if (curve[i]) parsed.curve[i] = *curve[i];
-  }
+  ParseCurveOptions(args, switches, options, parsed.curve);
   return parsed;
 }
 

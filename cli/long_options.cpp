@@ -1,5 +1,6 @@
 #include "cli/long_options.h"
 
+#include "calc/fields.h"
 #include "common/text_util.h"
 
 bool LooksLikeOption(std::string_view arg) {
@@ -37,4 +38,29 @@ void ParseLongOptions(const std::vector<std::string>& args, std::span<const TSwi
     if (slot->has_value()) throw EUsageError{"option '--" + name + "' given twice"};
     *slot = std::move(value);
   }
+}
+
+std::array<bool, kFieldCount> ParseCurveOptions(const std::vector<std::string>& args,
+                                                std::span<const TSwitch> switches,
+                                                std::span<const TNamedSlot> options,
+                                                TPaneTexts& curve) {
+  // The curve's quantities only: the cutting fields are not a curve's.
+  std::array<std::optional<std::string>, kFieldCount> given;
+  ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
+    for (const TFieldInfo& info : kFields) {
+      if (info.kind == TFieldKind::Geometric && name == info.name) {
+        return &given[FieldIndex(info.field)];
+      }
+    }
+    for (const auto& [option, slot] : options) {
+      if (name == option) return slot;
+    }
+    return nullptr;
+  });
+  std::array<bool, kFieldCount> named{};
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    named[i] = given[i].has_value();
+    if (given[i]) curve[i] = *given[i];
+  }
+  return named;
 }

@@ -5,9 +5,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calc/errors.h"
+#include "cli/pane_calculation.h"
 
 // The command-line options of bentcalc-cli and its subcommands: switches such
 // as "--help", and options "--name VALUE" or "--name=VALUE".
@@ -38,3 +40,15 @@ using TOptionSlot = std::function<std::optional<std::string>*(std::string_view n
 // '--name' given twice" (its slot holds a value already).
 void ParseLongOptions(const std::vector<std::string>& args, std::span<const TSwitch> switches,
                       const TOptionSlot& slotOf);
+
+// An option's name without its dashes, and where its value goes.
+using TNamedSlot = std::pair<std::string_view, std::optional<std::string>*>;
+
+// ParseLongOptions for a command on a curve: the six quantities by their
+// field names (--arc … --radians) into curve, the named options into their
+// slots. Returns which quantities were given (an empty value too); throws as
+// ParseLongOptions does.
+std::array<bool, kFieldCount> ParseCurveOptions(const std::vector<std::string>& args,
+                                                std::span<const TSwitch> switches,
+                                                std::span<const TNamedSlot> options,
+                                                TPaneTexts& curve);

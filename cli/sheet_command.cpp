@@ -144,10 +144,8 @@ struct TSheetArgs {
 
 TSheetArgs ParseArgs(const std::vector<std::string>& args) {
   TSheetArgs parsed;
-  // The curve's quantities only: the cutting fields are the sheet's business.
-  std::array<std::optional<std::string>, kFieldCount> curve;
   TSheetOptionTexts& s = parsed.sheet;
-  const std::pair<std::string_view, std::optional<std::string>*> options[] = {
+  const TNamedSlot options[] = {
       {"face", &s.face},
       {"glass", &s.glass},
       {"legs", &s.legs},
@@ -166,24 +164,12 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"fit-tolerance", &parsed.profile.fitTolerance},
   };
   const TSwitch switches[] = {{"--help", &parsed.help}, {"-h", &parsed.help}};
-  ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
-    for (const TFieldInfo& info : kFields) {
-      if (info.kind == TFieldKind::Geometric && name == info.name) {
-        return &curve[FieldIndex(info.field)];
-      }
-    }
-    for (const auto& [option, slot] : options) {
-      if (name == option) return slot;
-    }
-    return nullptr;
-  });
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if (curve[i]) parsed.curve[i] = *curve[i];
-  }
+  const std::array<bool, kFieldCount> given =
+      ParseCurveOptions(args, switches, options, parsed.curve);
   for (const std::string& arg : args) {
     for (const TFieldInfo& info : kFields) {
       if (parsed.firstQuantity.empty() && info.kind == TFieldKind::Geometric &&
-          curve[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
+          given[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
         parsed.firstQuantity = arg;
       }
     }
