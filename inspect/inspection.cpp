@@ -4,9 +4,9 @@
 #include <string>
 
 #include "calc/c_number.h"
-#include "calc/field_number.h"
 #include "common/text_util.h"
 #include "inspect/inspection_record.h"
+#include "sheet/sheet_text.h"
 
 namespace {
 
@@ -144,11 +144,11 @@ std::string_view CheckCaption(TToleranceName name) {
 }
 
 std::string Mm3(double mm) {
-  return FormatFieldNumber(mm, "0.000");
+  return DecimalText(mm, 3);
 }
 
 std::string Mm3(const std::optional<double>& mm) {
-  return mm ? Mm3(*mm) : "-";
+  return DecimalTextOrNone(mm, 3);
 }
 
 std::string InspectionQrText(const TInspectionRecord& record) {
