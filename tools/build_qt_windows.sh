@@ -126,8 +126,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 TOOLCHAIN
 # <<toolchain
 
+# An interrupted build resumes where it stopped: the work folder is named
+# after the options, and ninja rebuilds only what is out of date.
 start=$(date +%s)
-rm -rf "$work/build"
 cmake -S "$srcDir" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
   -DCMAKE_INSTALL_PREFIX="$prefix" "${qtOptions[@]}"
