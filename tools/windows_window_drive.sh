@@ -80,7 +80,8 @@ sleep 1
 chord=$(xclip -o -selection clipboard 2> /dev/null || true)
 [[ "$chord" == "494.808" ]] || fail "the chord field shows '$chord', not 494.808"
 echo "windows_window_drive.sh: arc 500 and radius 1000 gave the chord $chord"
-xdotool key Escape 2> /dev/null || true
+# (No Escape afterwards: the menu is closed, and the field would refuse the
+# key with its 请输入数字 box.)
 if [[ -n "$shot" ]]; then
   click 470 60        # nowhere in particular: no field keeps a selection
   import -window root "$shot"

@@ -55,6 +55,12 @@ class TScratch {
 // otherwise compiled into folder with localedef (Debian's locales package).
 // False when neither works.
 inline bool SetGermanLocale(const std::string& folder) {
+#ifdef _WIN32
+  // The Windows C runtime names its locales by language and country.
+  (void)folder;
+  return std::setlocale(LC_ALL, "de-DE") != nullptr ||
+         std::setlocale(LC_ALL, "German_Germany.1252") != nullptr;
+#else
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) return true;
   std::filesystem::create_directories(folder);
   const std::string command =
@@ -64,6 +70,7 @@ inline bool SetGermanLocale(const std::string& folder) {
   const bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
   unsetenv("LOCPATH");
   return set;
+#endif
 }
 
 inline constexpr const char kNoGermanLocale[] =
