@@ -12,13 +12,14 @@
 
 namespace {
 
-// Qt's own texts in Chinese (Debian's qt6-translations-l10n) while one of its
-// dialogs is open, so that its every label and button is Chinese; the rest of
-// the program keeps its texts as they are.
+// Qt's own texts in Chinese (Debian's qt6-translations-l10n; on Windows built
+// into the program) while one of its dialogs is open, so that its every label
+// and button is Chinese; the rest of the program keeps its texts as they are.
 class TChineseQtTexts {
  public:
   TChineseQtTexts() {
-    if (translator_.load(QStringLiteral("qtbase_zh_CN"),
+    if (translator_.load(QStringLiteral("qtbase_zh_CN"), QStringLiteral(":/qt-translations")) ||
+        translator_.load(QStringLiteral("qtbase_zh_CN"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       installed_ = QCoreApplication::installTranslator(&translator_);
   }

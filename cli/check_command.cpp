@@ -321,7 +321,9 @@ void WriteReport(const std::string& file, const TInspectionRecord& record) {
   const TInspectionPdfRenderer pdf = PdfRenderer();
   if (!pdf) {
     throw ETemplateFile(ETemplateFile::TKind::NoPdf,
-                        "'" + file + "': this build writes no PDF (built without Qt Gui)");
+                        "'" + file +
+                            "': this build writes no inspection sheet PDF (built without Qt Gui or "
+                            "libqrencode)");
   }
   WriteFileAtomically(file, pdf(record));
 }

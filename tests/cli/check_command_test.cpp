@@ -62,7 +62,9 @@ const std::pair<int, std::string> kReportStatus{
     73, "bentcalc-cli: cannot write '/no/such/dir/a.pdf': No such file or directory\n"};
 #else
 const std::pair<int, std::string> kReportStatus{
-    69, "bentcalc-cli: '/no/such/dir/a.pdf': this build writes no PDF (built without Qt Gui)\n"};
+    69,
+    "bentcalc-cli: '/no/such/dir/a.pdf': this build writes no inspection sheet PDF (built without "
+    "Qt Gui or libqrencode)\n"};
 #endif
 
 struct TFailRow {
