@@ -16,7 +16,6 @@ using TExt = long double;
 // kg per m2 per mm of thickness.
 constexpr double kGlassDensity = 2.5;
 constexpr double kInterlayerDensity = 1.07;
-constexpr int kMaxCount = 1000000000;
 
 std::string Fixed3(double value) {
   return FormatFieldNumber(value, "0.000");
@@ -265,7 +264,14 @@ TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units) {
   if (texts.count) {
     const std::optional<int> count = ParseWhole(*texts.count, 1, kMaxCount);
     if (!count) {
-      throw ESheetInput(TSheetInput::Count, *texts.count, "is not a whole number of 1 or more");
+      // A whole number past the cap is told the cap.
+      const std::string& text = *texts.count;
+      const bool digits = !text.empty() && text.find_first_not_of("0123456789") == text.npos;
+      const bool aboveCap = digits && text.find_first_not_of('0') != text.npos &&
+                            ParseWhole(text, 0, kMaxCount) == std::nullopt;
+      throw ESheetInput(TSheetInput::Count, text,
+                        aboveCap ? "is not a whole number from 1 to " + std::to_string(kMaxCount)
+                                 : "is not a whole number of 1 or more");
     }
     options.count = *count;
   }

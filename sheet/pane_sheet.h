@@ -28,11 +28,12 @@ inline constexpr double kMmPerInch = 25.4;
 // The bounds of what a sheet is asked for, so that no input multiplies its
 // work past them: the most parts of --divisions, the most ordinate stations
 // of a table (a step gives at most as many as the most divisions do), the
-// most plies of a build-up and the thinnest ply, in mm.
+// most plies of a build-up and the thinnest ply, in mm; the most panes.
 inline constexpr int kMaxDivisions = 10000;
 inline constexpr std::size_t kMaxStations = kMaxDivisions + 1;
 inline constexpr std::size_t kMaxPlies = 25;
 inline constexpr double kMinPlyMm = 0.1;
+inline constexpr int kMaxCount = 1000000000;
 
 // A length in the given unit from millimetres, and back.
 double FromMm(double mm, TUnits units);
@@ -147,7 +148,7 @@ TUnits ParseUnits(std::string_view text);
 // first bad value, in the order of TSheetOptionTexts: an unknown word, no
 // number, a build-up as ParseBuildUp refuses it, a step or pane height <= 0, a
 // leg < 0, divisions not a whole number from 1 to kMaxDivisions, a count not a
-// whole number from 1 to 1000000000, stations together with divisions. The
+// whole number from 1 to kMaxCount, stations together with divisions. The
 // step's bounds, at most the chord and at most kMaxStations stations on it,
 // are checked by ComputePaneSheet.
 TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units = TUnits::Mm);

@@ -163,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--arc", "1.2.3", "--count", "0"},
                  64,
                  "bentcalc-cli: option '--count': '0' is not a whole number of 1 or more\n"},
+        TFailRow{"CountAboveItsCap", With(kLaminated, {"--count", "5000000000"}), 64,
+                 "bentcalc-cli: option '--count': '5000000000' is not a whole number from 1 to "
+                 "1000000000\n"},
         TFailRow{"ThicknessIsNoSheetOption",
                  {"--radius", "1000", "--degrees", "90", "--thickness", "6"},
                  64,

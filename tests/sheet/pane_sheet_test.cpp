@@ -557,6 +557,7 @@ std::string Plies(int count) {
 
 TEST(Options, TheMostPliesAndTheThinnestPlyAreTaken) {
   EXPECT_EQ(ParseBuildUp(Plies(25), TUnits::Mm).size(), kMaxPlies);
+  EXPECT_EQ(ParseSheetOptions({.count = "1000000000"}).count, kMaxCount);
   EXPECT_EQ(ParseBuildUp("6+0.1+6", TUnits::Mm), (std::vector<double>{6, 0.1, 6}));
   // The least thickness is in mm whatever the unit, and said in the unit.
   EXPECT_EQ(ParseBuildUp("0.004", TUnits::In).size(), 1u);
@@ -648,7 +649,19 @@ INSTANTIATE_TEST_SUITE_P(
         TBadOptionRow{"CountPlus",
                       {.count = "+2"},
                       TSheetInput::Count,
-                      "'+2' is not a whole number of 1 or more"}),
+                      "'+2' is not a whole number of 1 or more"},
+        TBadOptionRow{"CountZeros",
+                      {.count = "000"},
+                      TSheetInput::Count,
+                      "'000' is not a whole number of 1 or more"},
+        TBadOptionRow{"CountAboveTheCap",
+                      {.count = "1000000001"},
+                      TSheetInput::Count,
+                      "'1000000001' is not a whole number from 1 to 1000000000"},
+        TBadOptionRow{"CountPastAnyInteger",
+                      {.count = "99999999999999999999"},
+                      TSheetInput::Count,
+                      "'99999999999999999999' is not a whole number from 1 to 1000000000"}),
     TRowName());
 
 TEST(Options, GoodTextsInMillimetres) {
