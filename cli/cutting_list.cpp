@@ -349,7 +349,8 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
     writer.WriteByteOrderMark();
     writer.WriteRecord(output);
 
-    while (reader.ReadRecord(cells)) {
+    // A write that failed ends the run there: the rest would be lost as well.
+    while (out && reader.ReadRecord(cells)) {
       if (cells.size() > layout.inputColumns) {
         throw ECsvError(reader.RecordLine(), "the row has " + std::to_string(cells.size()) +
                                                  " cells, the header " +

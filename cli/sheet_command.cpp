@@ -268,8 +268,7 @@ int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUni
       out << ProfileSheetJson(sheet);
       break;
   }
-  out << std::flush;
-  return ExitCode(TExitStatus::Ok);
+  return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
 }
 
 }  // namespace
@@ -288,7 +287,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
   }
   if (parsed.help) {
     out << "用法 / usage:\n" << kSheetHelp;
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   // Every length read and written is in --units; the sheet works in mm.
   TUnits units = TUnits::Mm;
@@ -324,8 +323,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
         out << SheetJson(sheet, units);
         break;
     }
-    out << std::flush;
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   } catch (const ESheetInput& e) {
     err << "bentcalc-cli: " << OptionMessage(e, units) << '\n';
     return ExitCode(TExitStatus::UsageError);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/cli/csv_records.h"
+#include "tests/cli/full_output.h"
 #include "tests/support/named_rows.h"
 
 namespace {
@@ -401,6 +402,24 @@ TEST(CuttingList, ProgressOnlyWhenAsked) {
   EXPECT_EQ(shown.out, quiet.out);
   EXPECT_TRUE(shown.err.starts_with("\rbentcalc-cli: 64 panes")) << shown.err;
   EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;  // the line is cleared at the end
+}
+
+// A disk that fills ends the list at the first write that failed: the rows
+// after it are neither read nor computed.
+TEST(CuttingList, StopsAtTheFirstWriteThatFailed) {
+  std::string input = "arc,radius,glass,pane_height\n";
+  for (int i = 0; i < 20000; ++i) input += "500,1000,6+1.52+6,1200\n";
+  std::istringstream in(input);
+  TFullAfter full(4096);
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(RunCuttingList(in, "list.csv", out, err, false), 74);
+  EXPECT_EQ(err.str(), "bentcalc-cli: the output could not be written\n");
+  EXPECT_EQ(full.Written().size(), 4096u);
+  // The reader takes the input 64 KiB at a time: it stopped within its first.
+  EXPECT_FALSE(in.eof());
+  EXPECT_LE(in.tellg(), 1 << 16);
+  EXPECT_LT(1 << 16, static_cast<int>(input.size()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/sheet_report.h"
 #include "tests/cli/csv_records.h"
+#include "tests/cli/full_output.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/named_rows.h"
 
@@ -199,6 +200,42 @@ INSTANTIATE_TEST_SUITE_P(
                   "--paper", "roll:914"},
                  kBeyondThePdfLimit.first,
                  kBeyondThePdfLimit.second}),
+    TRowName());
+
+// An output that fills part-way through the sheet: 74 and one line, whatever
+// the format, as the single calculation and the cutting list end.
+struct TShortWriteRow {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class SheetShortWrite : public testing::TestWithParam<TShortWriteRow> {};
+
+TEST_P(SheetShortWrite, Exits74WithOneLine) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.begin(), "sheet");
+  const TRun whole = RunSheet(GetParam().args);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  ASSERT_GT(whole.out.size(), 1000u);
+  TFullAfter full(whole.out.size() / 2);
+  std::ostream out(&full);
+  std::istringstream in;
+  std::ostringstream err;
+  EXPECT_EQ(RunCommandLine(args, in, out, err, false), 74);
+  EXPECT_EQ(err.str(), "bentcalc-cli: the output could not be written\n");
+  EXPECT_EQ(full.Written(), whole.out.substr(0, whole.out.size() / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, SheetShortWrite,
+    testing::Values(
+        TShortWriteRow{"Text", With(kLaminated, {"--divisions", "40"})},
+        TShortWriteRow{"Csv", With(kLaminated, {"--divisions", "40", "--format", "csv"})},
+        TShortWriteRow{"Json", With(kLaminated, {"--divisions", "40", "--format", "json"})},
+        TShortWriteRow{"Help", {"--help"}},
+        TShortWriteRow{"Profile", {"--profile", "L50 A700/90 L50", "--divisions", "40"}},
+        TShortWriteRow{"ProfileJson",
+                       {"--profile", "L50 A700/90 L50", "--divisions", "40", "--format", "json"}}),
     TRowName());
 
 TEST(Sheet, UsageLineNamesEveryOption) {
