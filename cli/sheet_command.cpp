@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "calc/errors.h"
 #include "calc/fpu.h"
 #include "calc/solved_curve.h"
 #include "cli/exit_status.h"
@@ -333,6 +334,10 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
   } catch (const EOptionValue& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
+  } catch (const EMathError& e) {
+    // A figure of the sheet that is not a finite number: as a calculation's fault.
+    err << ErrorDisplayText(e.Message()) << '\n';
+    return ExitCode(TExitStatus::Error);
   } catch (const ESheetGeometry& e) {
     err << "bentcalc-cli: " << e.MessageIn(units) << '\n';
     return ExitCode(TExitStatus::NoPane);

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "calc/arc_math.h"
+#include "calc/errors.h"
 #include "calc/field_number.h"
+#include "calc/fpu.h"
 #include "sheet/pane_sheet_detail.h"
 
 namespace {
@@ -367,9 +369,37 @@ void CheckOrdinateOptions(const TSheetOptions& options, TExt half, TFace face, d
   }
 }
 
+void RequireFiniteFigures(std::span<const double> figures) {
+  RaiseFpFaults();
+  for (double figure : figures) {
+    if (std::isnan(figure)) throw EInvalidOp();
+    if (std::isinf(figure)) throw EOverflow();
+  }
+}
+
 }  // namespace detail
 
 namespace {
+
+// Every number of the sheet, for the check that each is finite.
+std::vector<double> Figures(const TPaneSheet& sheet) {
+  std::vector<double> figures = {sheet.radians, sheet.degrees, sheet.thickness, sheet.legs[0],
+                                 sheet.legs[1], sheet.width,   sheet.depth};
+  for (const TFaceFigures& f : sheet.faces) {
+    figures.insert(figures.end(), {f.radius, f.arc, f.chord, f.height, f.girth});
+  }
+  for (const TPly& ply : sheet.plies) {
+    figures.insert(figures.end(), {ply.thickness, ply.radius, ply.cut, ply.areaM2.value_or(0),
+                                   ply.weightKg.value_or(0)});
+  }
+  for (const TStation& s : sheet.stations)
+    figures.insert(figures.end(), {s.fromEnd, s.fromMid, s.y});
+  for (const std::optional<double>& v :
+       {sheet.paneHeight, sheet.areaM2, sheet.weightKg, sheet.totalAreaM2, sheet.totalWeightKg}) {
+    figures.push_back(v.value_or(0));
+  }
+  return figures;
+}
 
 // The simple arch a profile holds: its arc and the lines before and after it.
 struct TArch {
@@ -475,6 +505,7 @@ TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& le
 }
 
 TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options) {
+  ClearFpFaults();
   const TArch arch = ArchOf(curve.profile);
   const TExt radians = arch.radians;
   TPaneSheet sheet;
@@ -490,11 +521,13 @@ TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& optio
   const std::array<TExt, 3> radii = FaceRadii(arch.radius, options.face, thickness);
   const TExt sinHalf = Sin(radians / 2);
   const TExt sinQuarter = Sin(radians / 4);
+  const TExt bothLegs = static_cast<TExt>(arch.legs[0]) + arch.legs[1];
   for (std::size_t i = 0; i < radii.size(); ++i) {
     const TExt r = radii[i];
     sheet.faces[i] = {static_cast<double>(r), static_cast<double>(r * radians),
                       static_cast<double>(2 * r * sinHalf),
-                      static_cast<double>(2 * r * sinQuarter * sinQuarter)};
+                      static_cast<double>(2 * r * sinQuarter * sinQuarter),
+                      static_cast<double>(r * radians + bothLegs)};
   }
 
   sheet.legs = arch.legs;
@@ -507,6 +540,7 @@ TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& optio
       Plies(radii[static_cast<std::size_t>(TFace::Concave)], radians, options.buildUp, arch.legs);
   Weigh(sheet, options);
   Ordinates(sheet, radii, radians, options);
+  detail::RequireFiniteFigures(Figures(sheet));
   return sheet;
 }
 

@@ -167,6 +167,7 @@ struct TFaceFigures {
   double arc = 0;
   double chord = 0;
   double height = 0;
+  double girth = 0;  // the arc with both legs
 };
 
 struct TPly {
@@ -239,8 +240,13 @@ TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& le
 // ESheetGeometry as described there, ESheetInput (Stations) when the station
 // step exceeds the ordinate face's chord or gives more than kMaxStations
 // stations on it (checked before any station is made), and
-// std::invalid_argument for a profile other than the simple arch. options.legs are not read: the
-// profile holds the legs.
+// std::invalid_argument for a profile other than the simple arch.
+// Every figure of a sheet returned is a finite number: when one would not be
+// (an input too large for the figures it gives, such as legs of 1e308 or a
+// pane height whose area overflows), the calculation's floating-point fault
+// is thrown instead, EOverflow or EInvalidOp (calc/errors.h), as a
+// calculation's formulas throw them; its Message() is the window's text. options.legs are not read:
+// the profile holds the legs.
 TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options);
 
 // The sheet of the simple arch of a solved curve with options.legs.

@@ -3,6 +3,7 @@
 // The pieces of ComputePaneSheet, open to its tests.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,10 @@ std::vector<TStation> Stations(long double radius, long double radians, std::opt
 // kMaxDivisions. chordMm and face are for the message.
 void CheckOrdinateOptions(const TSheetOptions& options, long double half, TFace face,
                           double chordMm);
+
+// The fault of a sheet's figures, figures being every number the sheet holds:
+// the floating-point fault flagged since the sheet cleared the flags (see
+// calc/fpu.h), else EOverflow for an infinite figure and EInvalidOp for a NaN.
+void RequireFiniteFigures(std::span<const double> figures);
 
 }  // namespace detail

@@ -500,6 +500,73 @@ TEST(Ordinates, DivisionsSetWithoutTheReaderAreBoundedToo) {
   EXPECT_EQ(SheetOf(ChordHeight(1000, 500), options).stations.size(), kMaxStations);
 }
 
+// --- figures that are not finite ---------------------------------------------
+
+// Inputs the readers take whose figures do not fit a double: the sheet ends
+// with the calculation's fault rather than a figure of INF or NaN.
+struct TNotFiniteRow {
+  const char* name;
+  TArcValues given;
+  TSheetOptions options;
+  double mmPerUnit;
+  std::string message;
+};
+
+class NotFinite : public testing::TestWithParam<TNotFiniteRow> {};
+
+TEST_P(NotFinite, IsTheCalculationsFloatingPointFault) {
+  try {
+    const TPaneSheet sheet = SheetOf(GetParam().given, GetParam().options, GetParam().mmPerUnit);
+    FAIL() << "no exception; convex cut " << sheet.plies.at(0).cut;
+  } catch (const EMathError& e) {
+    EXPECT_EQ(e.Message(), GetParam().message);
+  }
+}
+
+TSheetOptions With(TSheetOptions options, auto TSheetOptions::*field, auto value) {
+  options.*field = value;
+  return options;
+}
+
+const TSheetOptions kSixMm = Options(TFace::Convex, {6});
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, NotFinite,
+    testing::Values(
+        TNotFiniteRow{"LegsBeyondAnyLength", RadiusDegrees(1000, 90),
+                      With(kSixMm, &TSheetOptions::legs, std::array<double, 2>{1e308, 1e308}), 1,
+                      "Floating point overflow"},
+        TNotFiniteRow{"OneLegAndTheArcBeyondAnyLength", RadiusDegrees(1e306, 90),
+                      With(kSixMm, &TSheetOptions::legs, std::array<double, 2>{0, 1.797e308}), 1,
+                      "Floating point overflow"},
+        TNotFiniteRow{"PaneHeightWhoseAreaOverflows", RadiusDegrees(1000, 90),
+                      With(kSixMm, &TSheetOptions::paneHeight, std::optional<double>(1e308)), 1,
+                      "Floating point overflow"},
+        TNotFiniteRow{"CountWhoseTotalOverflows", RadiusDegrees(1000, 90),
+                      With(With(kSixMm, &TSheetOptions::paneHeight, std::optional<double>(1e305)),
+                           &TSheetOptions::count, 1000000000),
+                      1, "Floating point overflow"},
+        // 7.1e306 in is a finite curve in inches, past any double in mm.
+        TNotFiniteRow{"InchesPastAnyMillimetres", RadiusDegrees(7.1e306, 90),
+                      Options(TFace::Convex, {}), 25.4, "Floating point overflow"}),
+    TRowName());
+
+TEST(NotFiniteFigures, TheLargestFiniteFiguresAreASheet) {
+  TSheetOptions options = With(kSixMm, &TSheetOptions::legs, std::array<double, 2>{8e307, 8e307});
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), options);
+  EXPECT_TRUE(std::isfinite(sheet.plies[0].cut));
+  EXPECT_TRUE(std::isfinite(sheet.Face(TFace::Convex).girth));
+  EXPECT_TRUE(std::isfinite(sheet.depth));
+}
+
+TEST(NotFiniteFigures, AFaultFlaggedBeforeTheSheetIsNotTheSheets) {
+  const TSheetCurve curve =
+      ArchCurve(SolvedCurve({RadiusDegrees(1000, 90), Solved(RadiusDegrees(1000, 90))}), {0, 0});
+  volatile double huge = 1e308;
+  huge = huge * 10;  // flags an overflow
+  EXPECT_NO_THROW(ComputePaneSheet(curve, kSixMm));
+}
+
 // --- option texts -------------------------------------------------------------
 
 struct TBadOptionRow {

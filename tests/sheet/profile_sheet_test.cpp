@@ -107,4 +107,14 @@ TEST(ProfileSheetOrdinates, StepsAreBoundedAsTheArchsAre) {
   EXPECT_EQ(ComputeProfileSheet(ReadProfile("A500/180"), options).stations.size(), kMaxStations);
 }
 
+TEST(ProfileSheetFigures, ThoseNotFiniteAreTheCalculationsFault) {
+  TSheetOptions options;
+  options.buildUp = {6};
+  EXPECT_THAT([&] { ComputeProfileSheet(ReadProfile("L1e308 A500/90 L1e308"), options); },
+              ThrowsMessage<EOverflow>("Floating point overflow"));
+  options.paneHeight = 1e308;
+  EXPECT_THAT([&] { ComputeProfileSheet(ReadProfile("A500/90"), options); },
+              ThrowsMessage<EOverflow>("Floating point overflow"));
+}
+
 }  // namespace
