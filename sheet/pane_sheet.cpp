@@ -23,6 +23,18 @@ std::string Fixed3(double value) {
   return FormatFieldNumber(value, "0.000");
 }
 
+// An angle out of (0, 360] as the message shows it: to three decimals, or
+// with every digit it has where three would round it onto a bound
+// ("360.0000000001", not "360.000").
+std::string AngleText(double degrees) {
+  const std::string fixed = Fixed3(degrees);
+  if (fixed != "360.000" && fixed != "0.000" && fixed != "-0.000") return fixed;
+  if (degrees == 360 || degrees == 0) return fixed;
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, degrees).ptr;
+  return std::string(digits, end);
+}
+
 // A number as ParseFieldNumber reads it; an empty text is no number here.
 double ParseNumber(TSheetInput input, std::string_view text) {
   if (!text.empty()) {
@@ -140,32 +152,43 @@ std::string ESheetInput::Reason(TUnits units,
   return "'" + value_ + "' " + why;
 }
 
-ESheetGeometry::ESheetGeometry(std::optional<TFace> face, std::array<double, 3> figures)
-    : Exception(Describe(face, figures, TUnits::Mm)), face_(face), figures_(figures) {}
+ESheetGeometry::ESheetGeometry(TKind kind, TFace face, std::array<double, 3> figures)
+    : Exception(Describe(kind, face, figures, TUnits::Mm)),
+      kind_(kind),
+      face_(face),
+      figures_(figures) {}
 
 ESheetGeometry ESheetGeometry::Angle(double degrees) {
-  return ESheetGeometry(std::nullopt, {degrees, 0, 0});
+  return ESheetGeometry(TKind::Angle, TFace::Convex, {degrees, 0, 0});
 }
 
 ESheetGeometry ESheetGeometry::TooThick(TFace face, double radiusMm, double thicknessMm,
                                         double concaveMm) {
-  return ESheetGeometry(face, {radiusMm, thicknessMm, concaveMm});
+  return ESheetGeometry(TKind::TooThick, face, {radiusMm, thicknessMm, concaveMm});
+}
+
+ESheetGeometry ESheetGeometry::FullCircleChord() {
+  return ESheetGeometry(TKind::FullCircleChord, TFace::Convex, {0, 0, 0});
 }
 
 std::string ESheetGeometry::MessageIn(TUnits units) const {
-  return Describe(face_, figures_, units);
+  return Describe(kind_, face_, figures_, units);
 }
 
-std::string ESheetGeometry::Describe(std::optional<TFace> face,
-                                     const std::array<double, 3>& figures, TUnits units) {
-  if (!face) {
-    return "central angle " + Fixed3(figures[0]) +
+std::string ESheetGeometry::Describe(TKind kind, TFace face, const std::array<double, 3>& figures,
+                                     TUnits units) {
+  if (kind == TKind::FullCircleChord) {
+    return "a chord with a central angle of 360° describes no circle: every chord of a full "
+           "circle is 0";
+  }
+  if (kind == TKind::Angle) {
+    return "central angle " + AngleText(figures[0]) +
            "° gives no pane: it must be above 0° and at most 360°";
   }
   const std::string unit(UnitsName(units));
   auto length = [&](double mm) { return Fixed3(FromMm(mm, units)) + " " + unit; };
   return "build-up too thick for the curve: R = " + length(figures[0]) + " (" +
-         std::string(FaceName(*face)) + " face), T = " + length(figures[1]) + ", concave radius " +
+         std::string(FaceName(face)) + " face), T = " + length(figures[1]) + ", concave radius " +
          length(figures[2]);
 }
 
@@ -501,10 +524,12 @@ void Ordinates(TPaneSheet& sheet, const std::array<TExt, 3>& radii, TExt radians
 }  // namespace
 
 TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& legs) {
-  return {ArchProfile(curve.radius, curve.radians, legs), curve.degrees, curve.angleRefined};
+  return {ArchProfile(curve.radius, curve.radians, legs), curve.degrees, curve.angleRefined,
+          curve.fullCircleChord};
 }
 
 TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options) {
+  if (curve.fullCircleChord) throw ESheetGeometry::FullCircleChord();
   ClearFpFaults();
   const TArch arch = ArchOf(curve.profile);
   const TExt radians = arch.radians;

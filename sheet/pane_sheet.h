@@ -89,21 +89,25 @@ class ESheetInput : public Exception {
 };
 
 // A curve that gives no pane: the build-up is at least as thick as the curve
-// allows (concave radius <= 0), or the central angle is not above 0 and at
-// most 360 degrees. Message() is one line giving the figures in mm,
-// MessageIn() in a unit.
+// allows (concave radius <= 0), the central angle is not above 0 and at most
+// 360 degrees (said with as many digits as show why, "360.0000000001°"), or a
+// chord was given with a full circle, which describes none. Message() is one
+// line giving the figures in mm, MessageIn() in a unit.
 class ESheetGeometry : public Exception {
  public:
   static ESheetGeometry Angle(double degrees);
   static ESheetGeometry TooThick(TFace face, double radiusMm, double thicknessMm, double concaveMm);
+  static ESheetGeometry FullCircleChord();
   std::string MessageIn(TUnits units) const;
 
  private:
-  ESheetGeometry(std::optional<TFace> face, std::array<double, 3> figures);
-  static std::string Describe(std::optional<TFace> face, const std::array<double, 3>& figures,
+  enum class TKind { Angle, TooThick, FullCircleChord };
+  ESheetGeometry(TKind kind, TFace face, std::array<double, 3> figures);
+  static std::string Describe(TKind kind, TFace face, const std::array<double, 3>& figures,
                               TUnits units);
-  std::optional<TFace> face_;      // none: the angle
-  std::array<double, 3> figures_;  // degrees; or R, T, concave radius in mm
+  TKind kind_;
+  TFace face_;                     // of TooThick
+  std::array<double, 3> figures_;  // Angle: degrees; TooThick: R, T, concave radius in mm
 };
 
 // What the sheet is asked for, lengths in mm.
@@ -230,6 +234,7 @@ struct TSheetCurve {
   TProfile profile;
   long double degrees = 0;  // the arc's central angle, as the calculation gave it
   bool angleRefined = true;
+  bool fullCircleChord = false;  // as TSolvedCurve's: no circle, no sheet
 };
 
 // The simple arch of a solved curve: the arc with straight legs (0 for none).
@@ -237,16 +242,14 @@ TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& le
 
 // The sheet of a face's profile. The given face (options.face) is the
 // profile's; the other faces lie at the build-up's offsets from it. Throws
-// ESheetGeometry as described there, ESheetInput (Stations) when the station
-// step exceeds the ordinate face's chord or gives more than kMaxStations
-// stations on it (checked before any station is made), and
-// std::invalid_argument for a profile other than the simple arch.
-// Every figure of a sheet returned is a finite number: when one would not be
-// (an input too large for the figures it gives, such as legs of 1e308 or a
-// pane height whose area overflows), the calculation's floating-point fault
-// is thrown instead, EOverflow or EInvalidOp (calc/errors.h), as a
-// calculation's formulas throw them; its Message() is the window's text. options.legs are not read:
-// the profile holds the legs.
+// ESheetGeometry as described there (a chord with a full circle first), ESheetInput (Stations) when
+// the station step exceeds the ordinate face's chord or gives more than kMaxStations stations on it
+// (checked before any station is made), and std::invalid_argument for a profile other than the
+// simple arch. Every figure of a sheet returned is a finite number: when one would not be (an input
+// too large for the figures it gives, such as legs of 1e308 or a pane height whose area overflows),
+// the calculation's floating-point fault is thrown instead, EOverflow or EInvalidOp
+// (calc/errors.h), as a calculation's formulas throw them; its Message() is the window's text.
+// options.legs are not read: the profile holds the legs.
 TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options);
 
 // The sheet of the simple arch of a solved curve with options.legs.

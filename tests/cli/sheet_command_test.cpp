@@ -115,6 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--profile", "A500/90", "--legs", "1e308", "--format", "json"},
                  4,
                  "Floating point overflow.\n"},
+        TFailRow{"ChordWithAFullCircle",
+                 {"--chord", "1000", "--degrees", "360"},
+                 5,
+                 "bentcalc-cli: a chord with a central angle of 360° describes no circle: every "
+                 "chord of a full circle is 0\n"},
+        TFailRow{"AngleJustPastAFullTurn",
+                 {"--chord", "1000", "--degrees", "360.0000000001"},
+                 5,
+                 "bentcalc-cli: central angle 360.0000000001° gives no pane: it must be above 0° "
+                 "and at most 360°\n"},
         TFailRow{"BuildUpTooThick",
                  With({"--radius", "10", "--degrees", "90"}, {"--glass", "6+1.52+6"}), 5,
                  "bentcalc-cli: build-up too thick for the curve: R = 10.000 mm (convex face), "

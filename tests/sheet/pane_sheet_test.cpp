@@ -404,7 +404,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "360°"},
         TGeometryRow{"NegativeAngle", RadiusDegrees(500, -60), Options(TFace::Convex, {6}),
                      "central angle -60.000° gives no pane: it must be above 0° and at most "
-                     "360°"}),
+                     "360°"},
+        // Three decimals would show 360.000°, which is allowed: every digit shows why not.
+        TGeometryRow{"JustPastAFullTurn", RadiusDegrees(500, 360.0000000001),
+                     Options(TFace::Convex, {6}),
+                     "central angle 360.0000000001° gives no pane: it must be above 0° and at "
+                     "most 360°"},
+        TGeometryRow{"JustBelowZero", RadiusDegrees(500, -1e-7), Options(TFace::Convex, {6}),
+                     "central angle -1e-07° gives no pane: it must be above 0° and at most "
+                     "360°"},
+        // Not "build-up too thick" for a radius of -1E22 that the formulas leave.
+        TGeometryRow{"ChordWithAFullCircle",
+                     {.xc = 1000, .jd = 360},
+                     Options(TFace::Convex, {}),
+                     "a chord with a central angle of 360° describes no circle: every chord of a "
+                     "full circle is 0"},
+        TGeometryRow{"ChordWithAFullCircleInInches",
+                     {.xc = 39.37, .jd = 360},
+                     InInches(Options(TFace::Convex, {0.25})),
+                     "a chord with a central angle of 360° describes no circle: every chord of a "
+                     "full circle is 0",
+                     TUnits::In}),
     TRowName());
 
 TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
