@@ -131,5 +131,7 @@ TSolvedCurve SolvedCurve(const TCalcRecords& records, double mmPerUnit) {
       radius = given.hc / radians;
     }
   }
-  return {mmPerUnit * radius, radians, degrees, refined};
+  const bool fullCircleChord = CountGiven(given) == 2 && given.xc != 0 &&
+                               (given.jd != 0 || given.hd != 0) && solved.jd == 360;
+  return {mmPerUnit * radius, radians, degrees, refined, fullCircleChord};
 }

@@ -13,6 +13,9 @@ struct TSolvedCurve {
   // False only for a searched pair whose root lay not among the accepted
   // angles next to the scanned one: the scanned angle is then kept.
   bool angleRefined = true;
+  // A chord given with a central angle of 360°: every chord of a full circle
+  // is 0, so the pair describes no circle, and radius is no circle's.
+  bool fullCircleChord = false;
 };
 
 // The curve of records (read: the quantities as typed; solved: after SolveArc

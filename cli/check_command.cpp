@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "calc/errors.h"
 #include "calc/fpu.h"
 #include "calc/solved_curve.h"
 #include "cli/check_report.h"
@@ -420,6 +421,10 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
   } catch (const ESheetInput& e) {
     err << "bentcalc-cli: " << SheetInputMessage(e) << '\n';
     return ExitCode(TExitStatus::UsageError);
+  } catch (const EMathError& e) {
+    // A figure of the sheet that is not a finite number: as a calculation's fault.
+    err << ErrorDisplayText(e.Message()) << '\n';
+    return ExitCode(TExitStatus::Error);
   } catch (const ESheetGeometry& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::NoPane);

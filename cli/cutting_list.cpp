@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/errors.h"
 #include "calc/field_number.h"
 #include "calc/solved_curve.h"
 #include "cli/csv_reader.h"
@@ -260,6 +261,8 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
       outcome = ComputeProfileRow(layout, header, profileText, cells, sheetCells);
     } catch (const ESheetInput& e) {
       outcome = {TPaneStatus::Error, CellMessage(layout, header, e)};
+    } catch (const EMathError& e) {
+      outcome = {TPaneStatus::Error, ErrorDisplayText(e.Message())};
     }
     if (outcome.first != TPaneStatus::Solved) sheetCells = {};
     for (std::size_t i = 0; i < layout.appended.size(); ++i) cells.emplace_back();
@@ -290,6 +293,9 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
   } catch (const ESheetGeometry& e) {
     result.status = TPaneStatus::Error;
     result.message = e.Message();
+  } catch (const EMathError& e) {
+    result.status = TPaneStatus::Error;
+    result.message = ErrorDisplayText(e.Message());
   }
   for (std::size_t q = 0; q < kFieldCount; ++q) {
     if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
@@ -349,7 +355,8 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
     writer.WriteByteOrderMark();
     writer.WriteRecord(output);
 
-    while (reader.ReadRecord(cells)) {
+    // A write that failed ends the run there: the rest would be lost as well.
+    while (out && reader.ReadRecord(cells)) {
       if (cells.size() > layout.inputColumns) {
         throw ECsvError(reader.RecordLine(), "the row has " + std::to_string(cells.size()) +
                                                  " cells, the header " +

@@ -16,8 +16,9 @@
 // before status, filled for the rows that have any sheet cell, with the
 // thickness as the one ply when glass is empty; a bad sheet cell or a curve
 // that gives no pane is that row's error. Returns 0 when every row has been written (whatever the
-// rows' statuses), 65 for input that is not such a list, 74 when the output cannot be written; 65
-// and 74 with one line on err, "bentcalc-cli: <name>:<line>: ..." for 65. With showProgress, a
-// count of the panes done is kept on err.
+// rows' statuses), 65 for input that is not such a list, 74 when the output cannot be written (the
+// run stops at the first write that failed, reading no further row); 65 and 74 with one line on
+// err, "bentcalc-cli: <name>:<line>: ..." for 65. With showProgress, a count of the panes done is
+// kept on err.
 int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
                    std::ostream& err, bool showProgress);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "calc/errors.h"
 #include "calc/fpu.h"
 #include "calc/solved_curve.h"
 #include "cli/exit_status.h"
@@ -57,10 +58,13 @@ constexpr std::string_view kSheetHelp =
     "  --glass 6 | 6+1.52+6\n"
     "                    玻璃结构，从凹面起，玻璃与胶片交替 / the build-up from the\n"
     "                    concave side, glass and interlayer alternating (odd count)\n"
+    "                    （至多 25 层，每层至少 0.1 mm）/ at most 25 plies, each at\n"
+    "                    least 0.1 mm\n"
     "  --legs A | A,B    两端直边长度（A 为两端相同）/ straight tangent legs at the\n"
     "                    two ends (A alone: both ends; A,0 for a J-bend)\n"
     "  --stations STEP   矢高表：自弦中点向两端每隔 STEP 一点，含两端 / ordinates\n"
     "                    every STEP along the chord from its midpoint, ends included\n"
+    "                    （至多 10001 点）/ at most 10001 stations\n"
     "  --divisions N     矢高表：弦长 N 等分（1 至 10000）/ ordinates at N equal\n"
     "                    parts of the chord (1 to 10000)\n"
     "  --ordinate-face convex|concave|mid\n"
@@ -68,7 +72,8 @@ constexpr std::string_view kSheetHelp =
     "                    (default: the given face)\n"
     "  --pane-height H   玻璃高度（沿弯曲轴的直边），用于面积和重量 / the straight\n"
     "                    edge along the bend axis, for area and weight\n"
-    "  --count N         数量，默认 1 / number of panes (default 1)\n"
+    "  --count N         数量，默认 1，至多 1000000000 / number of panes (default 1,\n"
+    "                    at most 1000000000)\n"
     "  --units mm|in     长度单位，默认 mm（1 in = 25.4 mm）/ the unit of every length\n"
     "                    read and written (default mm)\n"
     "  --format text|csv|json\n"
@@ -264,8 +269,7 @@ int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUni
       out << ProfileSheetJson(sheet);
       break;
   }
-  out << std::flush;
-  return ExitCode(TExitStatus::Ok);
+  return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
 }
 
 }  // namespace
@@ -284,7 +288,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
   }
   if (parsed.help) {
     out << "用法 / usage:\n" << kSheetHelp;
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   // Every length read and written is in --units; the sheet works in mm.
   TUnits units = TUnits::Mm;
@@ -320,8 +324,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
         out << SheetJson(sheet, units);
         break;
     }
-    out << std::flush;
-    return ExitCode(TExitStatus::Ok);
+    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   } catch (const ESheetInput& e) {
     err << "bentcalc-cli: " << OptionMessage(e, units) << '\n';
     return ExitCode(TExitStatus::UsageError);
@@ -331,6 +334,10 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
   } catch (const EOptionValue& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
+  } catch (const EMathError& e) {
+    // A figure of the sheet that is not a finite number: as a calculation's fault.
+    err << ErrorDisplayText(e.Message()) << '\n';
+    return ExitCode(TExitStatus::Error);
   } catch (const ESheetGeometry& e) {
     err << "bentcalc-cli: " << e.MessageIn(units) << '\n';
     return ExitCode(TExitStatus::NoPane);

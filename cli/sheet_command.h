@@ -14,6 +14,7 @@
 // - 64 a bad option value (one line naming option and value), or an unknown
 //   option, a missing value, an option given twice (a line and the usage).
 // --help: the sheet's help on out, 0.
+// 74 with one line on err, whatever else, when out cannot be written.
 int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The help of the sheet's options, also part of `bentcalc-cli --help`.

@@ -139,7 +139,7 @@ std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
     json += std::string(first ? "" : ", ") + String(FaceName(face)) +
             ": {\"radius\": " + length(f.radius) + ", \"arc\": " + length(f.arc) +
             ", \"chord\": " + length(f.chord) + ", \"height\": " + length(f.height) +
-            ", \"girth\": " + length(f.arc + sheet.legs[0] + sheet.legs[1]) + "}";
+            ", \"girth\": " + length(f.girth) + "}";
     first = false;
   }
   json += "}";

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "calc/arc_math.h"
+#include "calc/errors.h"
 #include "calc/field_number.h"
+#include "calc/fpu.h"
 #include "sheet/pane_sheet_detail.h"
 
 namespace {
@@ -16,11 +18,21 @@ using TExt = long double;
 // kg per m2 per mm of thickness.
 constexpr double kGlassDensity = 2.5;
 constexpr double kInterlayerDensity = 1.07;
-constexpr int kMaxDivisions = 10000;
-constexpr int kMaxCount = 1000000000;
 
 std::string Fixed3(double value) {
   return FormatFieldNumber(value, "0.000");
+}
+
+// An angle out of (0, 360] as the message shows it: to three decimals, or
+// with every digit it has where three would round it onto a bound
+// ("360.0000000001", not "360.000").
+std::string AngleText(double degrees) {
+  const std::string fixed = Fixed3(degrees);
+  if (fixed != "360.000" && fixed != "0.000" && fixed != "-0.000") return fixed;
+  if (degrees == 360 || degrees == 0) return fixed;
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, degrees).ptr;
+  return std::string(digits, end);
 }
 
 // A number as ParseFieldNumber reads it; an empty text is no number here.
@@ -48,6 +60,10 @@ std::optional<int> ParseWhole(std::string_view text, int low, int high) {
   if (text.empty() || text.front() == '-' || ec != std::errc() || ptr != end) return std::nullopt;
   if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+std::string DivisionsWhy() {
+  return "is not a whole number from 1 to " + std::to_string(kMaxDivisions);
 }
 
 // Splits at every separator; "a" gives one piece, "a,," three.
@@ -136,32 +152,43 @@ std::string ESheetInput::Reason(TUnits units,
   return "'" + value_ + "' " + why;
 }
 
-ESheetGeometry::ESheetGeometry(std::optional<TFace> face, std::array<double, 3> figures)
-    : Exception(Describe(face, figures, TUnits::Mm)), face_(face), figures_(figures) {}
+ESheetGeometry::ESheetGeometry(TKind kind, TFace face, std::array<double, 3> figures)
+    : Exception(Describe(kind, face, figures, TUnits::Mm)),
+      kind_(kind),
+      face_(face),
+      figures_(figures) {}
 
 ESheetGeometry ESheetGeometry::Angle(double degrees) {
-  return ESheetGeometry(std::nullopt, {degrees, 0, 0});
+  return ESheetGeometry(TKind::Angle, TFace::Convex, {degrees, 0, 0});
 }
 
 ESheetGeometry ESheetGeometry::TooThick(TFace face, double radiusMm, double thicknessMm,
                                         double concaveMm) {
-  return ESheetGeometry(face, {radiusMm, thicknessMm, concaveMm});
+  return ESheetGeometry(TKind::TooThick, face, {radiusMm, thicknessMm, concaveMm});
+}
+
+ESheetGeometry ESheetGeometry::FullCircleChord() {
+  return ESheetGeometry(TKind::FullCircleChord, TFace::Convex, {0, 0, 0});
 }
 
 std::string ESheetGeometry::MessageIn(TUnits units) const {
-  return Describe(face_, figures_, units);
+  return Describe(kind_, face_, figures_, units);
 }
 
-std::string ESheetGeometry::Describe(std::optional<TFace> face,
-                                     const std::array<double, 3>& figures, TUnits units) {
-  if (!face) {
-    return "central angle " + Fixed3(figures[0]) +
+std::string ESheetGeometry::Describe(TKind kind, TFace face, const std::array<double, 3>& figures,
+                                     TUnits units) {
+  if (kind == TKind::FullCircleChord) {
+    return "a chord with a central angle of 360° describes no circle: every chord of a full "
+           "circle is 0";
+  }
+  if (kind == TKind::Angle) {
+    return "central angle " + AngleText(figures[0]) +
            "° gives no pane: it must be above 0° and at most 360°";
   }
   const std::string unit(UnitsName(units));
   auto length = [&](double mm) { return Fixed3(FromMm(mm, units)) + " " + unit; };
   return "build-up too thick for the curve: R = " + length(figures[0]) + " (" +
-         std::string(FaceName(*face)) + " face), T = " + length(figures[1]) + ", concave radius " +
+         std::string(FaceName(face)) + " face), T = " + length(figures[1]) + ", concave radius " +
          length(figures[2]);
 }
 
@@ -179,6 +206,14 @@ TFace ParseFace(TSheetInput input, std::string_view text) {
 }
 
 std::vector<double> ParseBuildUp(std::string_view text, TUnits units) {
+  // Counted before anything is split, so that a pasted text of thousands of
+  // plies costs nothing.
+  const std::size_t count = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '+'));
+  if (count > kMaxPlies) {
+    throw ESheetInput(
+        TSheetInput::Glass, std::string(text),
+        "has " + std::to_string(count) + " plies: at most " + std::to_string(kMaxPlies));
+  }
   const std::vector<std::string_view> pieces = Split(text, '+');
   std::vector<double> plies;
   for (std::string_view piece : pieces) {
@@ -195,6 +230,13 @@ std::vector<double> ParseBuildUp(std::string_view text, TUnits units) {
     throw ESheetInput(TSheetInput::Glass, std::string(text),
                       "is not a build-up such as 6 or 6+1.52+6 (an odd count of thicknesses, "
                       "each above 0)");
+  }
+  for (std::size_t k = 0; k < plies.size(); ++k) {
+    if (plies[k] < kMinPlyMm) {
+      throw ESheetInput(TSheetInput::Glass, std::string(text),
+                        "has ply " + std::to_string(k + 1) + " below the least ply thickness",
+                        kMinPlyMm);
+    }
   }
   return plies;
 }
@@ -232,8 +274,7 @@ TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units) {
   if (texts.divisions) {
     options.divisions = ParseWhole(*texts.divisions, 1, kMaxDivisions);
     if (!options.divisions) {
-      throw ESheetInput(TSheetInput::Divisions, *texts.divisions,
-                        "is not a whole number from 1 to 10000");
+      throw ESheetInput(TSheetInput::Divisions, *texts.divisions, DivisionsWhy());
     }
     if (options.stationStep) {
       throw ESheetInput(TSheetInput::Divisions, *texts.divisions, TSheetInput::Stations);
@@ -248,7 +289,14 @@ TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units) {
   if (texts.count) {
     const std::optional<int> count = ParseWhole(*texts.count, 1, kMaxCount);
     if (!count) {
-      throw ESheetInput(TSheetInput::Count, *texts.count, "is not a whole number of 1 or more");
+      // A whole number past the cap is told the cap.
+      const std::string& text = *texts.count;
+      const bool digits = !text.empty() && text.find_first_not_of("0123456789") == text.npos;
+      const bool aboveCap = digits && text.find_first_not_of('0') != text.npos &&
+                            ParseWhole(text, 0, kMaxCount) == std::nullopt;
+      throw ESheetInput(TSheetInput::Count, text,
+                        aboveCap ? "is not a whole number from 1 to " + std::to_string(kMaxCount)
+                                 : "is not a whole number of 1 or more");
     }
     options.count = *count;
   }
@@ -314,9 +362,67 @@ std::vector<TStation> Stations(TExt radius, TExt radians, std::optional<double> 
   return stations;
 }
 
+void CheckOrdinateOptions(const TSheetOptions& options, TExt half, TFace face, double chordMm) {
+  if (options.divisions && (*options.divisions < 1 || *options.divisions > kMaxDivisions)) {
+    throw ESheetInput(TSheetInput::Divisions, std::to_string(*options.divisions), DivisionsWhy());
+  }
+  if (!options.stationStep) return;
+  const TExt step = *options.stationStep;
+  const std::string where = " the chord of the " + std::string(FaceName(face)) + " face";
+  if (step > chordMm) {
+    throw ESheetInput(TSheetInput::Stations, options.stationStepText, "is more than" + where,
+                      chordMm);
+  }
+  // Each side of the midpoint gets the multiples of the step short of the
+  // ends; with the midpoint and both ends, 2 j + 3 stations.
+  const TExt nearEnd = half - 2 * half * 1e-6L;
+  const TExt most = (static_cast<TExt>(kMaxStations) - 3) / 2;
+  const TExt quotient = nearEnd / step;
+  bool tooMany = !(quotient <= most + 1);
+  if (!tooMany) {
+    long j = std::max(0L, static_cast<long>(quotient));
+    while (j > 0 && j * step >= nearEnd) --j;
+    while ((j + 1) * step < nearEnd) ++j;
+    tooMany = j > most;
+  }
+  if (tooMany) {
+    throw ESheetInput(TSheetInput::Stations, options.stationStepText,
+                      "gives more than " + std::to_string(kMaxStations) + " stations on" + where,
+                      chordMm);
+  }
+}
+
+void RequireFiniteFigures(std::span<const double> figures) {
+  RaiseFpFaults();
+  for (double figure : figures) {
+    if (std::isnan(figure)) throw EInvalidOp();
+    if (std::isinf(figure)) throw EOverflow();
+  }
+}
+
 }  // namespace detail
 
 namespace {
+
+// Every number of the sheet, for the check that each is finite.
+std::vector<double> Figures(const TPaneSheet& sheet) {
+  std::vector<double> figures = {sheet.radians, sheet.degrees, sheet.thickness, sheet.legs[0],
+                                 sheet.legs[1], sheet.width,   sheet.depth};
+  for (const TFaceFigures& f : sheet.faces) {
+    figures.insert(figures.end(), {f.radius, f.arc, f.chord, f.height, f.girth});
+  }
+  for (const TPly& ply : sheet.plies) {
+    figures.insert(figures.end(), {ply.thickness, ply.radius, ply.cut, ply.areaM2.value_or(0),
+                                   ply.weightKg.value_or(0)});
+  }
+  for (const TStation& s : sheet.stations)
+    figures.insert(figures.end(), {s.fromEnd, s.fromMid, s.y});
+  for (const std::optional<double>& v :
+       {sheet.paneHeight, sheet.areaM2, sheet.weightKg, sheet.totalAreaM2, sheet.totalWeightKg}) {
+    figures.push_back(v.value_or(0));
+  }
+  return figures;
+}
 
 // The simple arch a profile holds: its arc and the lines before and after it.
 struct TArch {
@@ -396,7 +502,7 @@ void Weigh(TPaneSheet& sheet, const TSheetOptions& options) {
 }
 
 // The ordinate table of the ordinate face over the arc's own chord, or why
-// there is none. Throws ESheetInput (Stations) for a step longer than the chord.
+// there is none. Throws ESheetInput as CheckOrdinateOptions.
 void Ordinates(TPaneSheet& sheet, const std::array<TExt, 3>& radii, TExt radians,
                const TSheetOptions& options) {
   sheet.ordinateFace = options.ordinateFace.value_or(options.face);
@@ -408,25 +514,23 @@ void Ordinates(TPaneSheet& sheet, const std::array<TExt, 3>& radii, TExt radians
     sheet.ordinatesNote = TOrdinatesNote::OverHalfCircle;
     return;
   }
-  const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
-  if (options.stationStep && *options.stationStep > face.chord) {
-    throw ESheetInput(
-        TSheetInput::Stations, options.stationStepText,
-        "is more than the chord of the " + std::string(FaceName(sheet.ordinateFace)) + " face",
-        face.chord);
-  }
+  const TExt radius = radii[static_cast<std::size_t>(sheet.ordinateFace)];
+  detail::CheckOrdinateOptions(options, radius * Sin(radians / 2), sheet.ordinateFace,
+                               sheet.Face(sheet.ordinateFace).chord);
   sheet.ordinatesNote = TOrdinatesNote::None;
-  sheet.stations = detail::Stations(radii[static_cast<std::size_t>(sheet.ordinateFace)], radians,
-                                    options.stationStep, options.divisions);
+  sheet.stations = detail::Stations(radius, radians, options.stationStep, options.divisions);
 }
 
 }  // namespace
 
 TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& legs) {
-  return {ArchProfile(curve.radius, curve.radians, legs), curve.degrees, curve.angleRefined};
+  return {ArchProfile(curve.radius, curve.radians, legs), curve.degrees, curve.angleRefined,
+          curve.fullCircleChord};
 }
 
 TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options) {
+  if (curve.fullCircleChord) throw ESheetGeometry::FullCircleChord();
+  ClearFpFaults();
   const TArch arch = ArchOf(curve.profile);
   const TExt radians = arch.radians;
   TPaneSheet sheet;
@@ -442,11 +546,13 @@ TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& optio
   const std::array<TExt, 3> radii = FaceRadii(arch.radius, options.face, thickness);
   const TExt sinHalf = Sin(radians / 2);
   const TExt sinQuarter = Sin(radians / 4);
+  const TExt bothLegs = static_cast<TExt>(arch.legs[0]) + arch.legs[1];
   for (std::size_t i = 0; i < radii.size(); ++i) {
     const TExt r = radii[i];
     sheet.faces[i] = {static_cast<double>(r), static_cast<double>(r * radians),
                       static_cast<double>(2 * r * sinHalf),
-                      static_cast<double>(2 * r * sinQuarter * sinQuarter)};
+                      static_cast<double>(2 * r * sinQuarter * sinQuarter),
+                      static_cast<double>(r * radians + bothLegs)};
   }
 
   sheet.legs = arch.legs;
@@ -459,6 +565,7 @@ TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& optio
       Plies(radii[static_cast<std::size_t>(TFace::Concave)], radians, options.buildUp, arch.legs);
   Weigh(sheet, options);
   Ordinates(sheet, radii, radians, options);
+  detail::RequireFiniteFigures(Figures(sheet));
   return sheet;
 }
 

@@ -8,6 +8,7 @@
 // read texts (ParseSheetOptions) and write results (FromMm).
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,16 @@ enum class TUnits { Mm, In };
 enum class TPlyKind { Glass, Interlayer };
 
 inline constexpr double kMmPerInch = 25.4;
+
+// The bounds of what a sheet is asked for, so that no input multiplies its
+// work past them: the most parts of --divisions, the most ordinate stations
+// of a table (a step gives at most as many as the most divisions do), the
+// most plies of a build-up and the thinnest ply, in mm; the most panes.
+inline constexpr int kMaxDivisions = 10000;
+inline constexpr std::size_t kMaxStations = kMaxDivisions + 1;
+inline constexpr std::size_t kMaxPlies = 25;
+inline constexpr double kMinPlyMm = 0.1;
+inline constexpr int kMaxCount = 1000000000;
 
 // A length in the given unit from millimetres, and back.
 double FromMm(double mm, TUnits units);
@@ -78,21 +89,25 @@ class ESheetInput : public Exception {
 };
 
 // A curve that gives no pane: the build-up is at least as thick as the curve
-// allows (concave radius <= 0), or the central angle is not above 0 and at
-// most 360 degrees. Message() is one line giving the figures in mm,
-// MessageIn() in a unit.
+// allows (concave radius <= 0), the central angle is not above 0 and at most
+// 360 degrees (said with as many digits as show why, "360.0000000001°"), or a
+// chord was given with a full circle, which describes none. Message() is one
+// line giving the figures in mm, MessageIn() in a unit.
 class ESheetGeometry : public Exception {
  public:
   static ESheetGeometry Angle(double degrees);
   static ESheetGeometry TooThick(TFace face, double radiusMm, double thicknessMm, double concaveMm);
+  static ESheetGeometry FullCircleChord();
   std::string MessageIn(TUnits units) const;
 
  private:
-  ESheetGeometry(std::optional<TFace> face, std::array<double, 3> figures);
-  static std::string Describe(std::optional<TFace> face, const std::array<double, 3>& figures,
+  enum class TKind { Angle, TooThick, FullCircleChord };
+  ESheetGeometry(TKind kind, TFace face, std::array<double, 3> figures);
+  static std::string Describe(TKind kind, TFace face, const std::array<double, 3>& figures,
                               TUnits units);
-  std::optional<TFace> face_;      // none: the angle
-  std::array<double, 3> figures_;  // degrees; or R, T, concave radius in mm
+  TKind kind_;
+  TFace face_;                     // of TooThick
+  std::array<double, 3> figures_;  // Angle: degrees; TooThick: R, T, concave radius in mm
 };
 
 // What the sheet is asked for, lengths in mm.
@@ -135,15 +150,18 @@ TUnits ParseUnits(std::string_view text);
 // Reads the option texts (numbers as ParseFieldNumber reads them, the point as
 // separator; lengths in units) into options in mm. Throws ESheetInput for the
 // first bad value, in the order of TSheetOptionTexts: an unknown word, no
-// number, a thickness, step or pane height <= 0, a leg < 0, divisions not a
-// whole number from 1 to 10000, a count not a whole number >= 1, stations
-// together with divisions. The step's upper bound, the chord, is checked by
-// ComputePaneSheet.
+// number, a build-up as ParseBuildUp refuses it, a step or pane height <= 0, a
+// leg < 0, divisions not a whole number from 1 to kMaxDivisions, a count not a
+// whole number from 1 to kMaxCount, stations together with divisions. The
+// step's bounds, at most the chord and at most kMaxStations stations on it,
+// are checked by ComputePaneSheet.
 TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units = TUnits::Mm);
 
 // The single readers behind ParseSheetOptions, for other places that take the
 // same texts (a cutting list's cells, the dialog's fields); they throw
-// ESheetInput naming Glass, Legs, or input (Face or OrdinateFace).
+// ESheetInput naming Glass, Legs, or input (Face or OrdinateFace). A build-up
+// is an odd count of thicknesses, at most kMaxPlies of them (counted before
+// any is read), each at least kMinPlyMm.
 std::vector<double> ParseBuildUp(std::string_view text, TUnits units);
 std::array<double, 2> ParseLegs(std::string_view text, TUnits units);
 TFace ParseFace(TSheetInput input, std::string_view text);
@@ -153,6 +171,7 @@ struct TFaceFigures {
   double arc = 0;
   double chord = 0;
   double height = 0;
+  double girth = 0;  // the arc with both legs
 };
 
 struct TPly {
@@ -215,6 +234,7 @@ struct TSheetCurve {
   TProfile profile;
   long double degrees = 0;  // the arc's central angle, as the calculation gave it
   bool angleRefined = true;
+  bool fullCircleChord = false;  // as TSolvedCurve's: no circle, no sheet
 };
 
 // The simple arch of a solved curve: the arc with straight legs (0 for none).
@@ -222,10 +242,14 @@ TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& le
 
 // The sheet of a face's profile. The given face (options.face) is the
 // profile's; the other faces lie at the build-up's offsets from it. Throws
-// ESheetGeometry as described there, ESheetInput (Stations) when the station
-// step exceeds the ordinate face's chord, and std::invalid_argument for a
-// profile other than the simple arch. options.legs are not read: the profile
-// holds the legs.
+// ESheetGeometry as described there (a chord with a full circle first), ESheetInput (Stations) when
+// the station step exceeds the ordinate face's chord or gives more than kMaxStations stations on it
+// (checked before any station is made), and std::invalid_argument for a profile other than the
+// simple arch. Every figure of a sheet returned is a finite number: when one would not be (an input
+// too large for the figures it gives, such as legs of 1e308 or a pane height whose area overflows),
+// the calculation's floating-point fault is thrown instead, EOverflow or EInvalidOp
+// (calc/errors.h), as a calculation's formulas throw them; its Message() is the window's text.
+// options.legs are not read: the profile holds the legs.
 TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options);
 
 // The sheet of the simple arch of a solved curve with options.legs.

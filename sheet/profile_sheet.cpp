@@ -4,7 +4,9 @@
 #include <string>
 
 #include "calc/field_number.h"
+#include "calc/fpu.h"
 #include "profile/chain.h"
+#include "sheet/pane_sheet_detail.h"
 
 namespace {
 
@@ -28,8 +30,31 @@ TExt FaceOffset(TFace face, TFace given, TExt thickness) {
   return Depth(face, thickness) - Depth(given, thickness);
 }
 
+namespace {
+
+// Every number of the sheet, for the check that each is finite.
+std::vector<double> Figures(const TProfileSheet& sheet) {
+  std::vector<double> figures = {sheet.thickness, sheet.chord, sheet.width, sheet.depth,
+                                 sheet.ordinateChord};
+  figures.insert(figures.end(), sheet.girths.begin(), sheet.girths.end());
+  for (const TPly& ply : sheet.plies) {
+    figures.insert(figures.end(),
+                   {ply.thickness, ply.cut, ply.areaM2.value_or(0), ply.weightKg.value_or(0)});
+  }
+  for (const TStation& s : sheet.stations)
+    figures.insert(figures.end(), {s.fromEnd, s.fromMid, s.y});
+  for (const std::optional<double>& v :
+       {sheet.paneHeight, sheet.areaM2, sheet.weightKg, sheet.totalAreaM2, sheet.totalWeightKg}) {
+    figures.push_back(v.value_or(0));
+  }
+  return figures;
+}
+
+}  // namespace
+
 TProfileSheet ComputeProfileSheet(const TProfile& given, const TSheetOptions& options,
                                   const std::optional<TEllipseFigures>& ellipse) {
+  ClearFpFaults();
   TProfileSheet sheet;
   sheet.face = options.face;
   sheet.ellipse = ellipse;
@@ -88,18 +113,15 @@ TProfileSheet ComputeProfileSheet(const TProfile& given, const TSheetOptions& op
   sheet.ordinateChord = static_cast<double>(ordinateChord);
   if (!options.stationStep && !options.divisions) {
     sheet.ordinatesNote = TProfileOrdinatesNote::NotAsked;
+    detail::RequireFiniteFigures(Figures(sheet));
     return sheet;
   }
   if (!IsFunctionOfChord(ordinateFace)) {
     sheet.ordinatesNote = TProfileOrdinatesNote::NotAFunction;
+    detail::RequireFiniteFigures(Figures(sheet));
     return sheet;
   }
-  if (options.stationStep && *options.stationStep > sheet.ordinateChord) {
-    throw ESheetInput(
-        TSheetInput::Stations, options.stationStepText,
-        "is more than the chord of the " + std::string(FaceName(sheet.ordinateFace)) + " face",
-        sheet.ordinateChord);
-  }
+  detail::CheckOrdinateOptions(options, ordinateChord / 2, sheet.ordinateFace, sheet.ordinateChord);
   std::optional<TExt> step;
   if (options.stationStep) step = *options.stationStep;
   const std::optional<std::vector<TOrdinate>> table =
@@ -109,5 +131,6 @@ TProfileSheet ComputeProfileSheet(const TProfile& given, const TSheetOptions& op
     sheet.stations.push_back(
         {static_cast<double>(o.fromEnd), static_cast<double>(o.fromMid), static_cast<double>(o.y)});
   }
+  detail::RequireFiniteFigures(Figures(sheet));
   return sheet;
 }

@@ -60,7 +60,9 @@ struct TProfileSheet {
 // The sheet of a profile on the given face. Throws EFaceThroughCentre when the
 // build-up is too thick for one of its arcs (its index in the given profile,
 // legs not counted), ESheetInput when the station step exceeds the ordinate
-// face's chord.
+// face's chord or gives more than kMaxStations stations on it, and EOverflow
+// or EInvalidOp when a figure would not be a finite number, as
+// ComputePaneSheet.
 TProfileSheet ComputeProfileSheet(const TProfile& profile, const TSheetOptions& options,
                                   const std::optional<TEllipseFigures>& ellipse = std::nullopt);
 

@@ -111,4 +111,29 @@ TEST(Curve, RecordsInAnotherUnitGiveMillimetres) {
   }
 }
 
+// Every chord of a full circle is 0: a chord given with 360° describes no
+// circle, whatever radius the formulas leave; other pairs at 360° do.
+struct TFullCircleRow {
+  const char* name;
+  TArcValues given;
+  bool fullCircleChord;
+};
+
+class FullCircle : public testing::TestWithParam<TFullCircleRow> {};
+
+TEST_P(FullCircle, OnlyAChordWithAFullCircleIsMarked) {
+  EXPECT_EQ(SolvedCurve(Records(GetParam().given)).fullCircleChord, GetParam().fullCircleChord);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curve, FullCircle,
+    testing::Values(TFullCircleRow{"ChordDegrees", {.xc = 1000, .jd = 360}, true},
+                    TFullCircleRow{"ChordRadians", {.xc = 1000, .hd = 2 * std::numbers::pi}, true},
+                    TFullCircleRow{
+                        "ChordJustShortOfAFullCircle", {.xc = 1000, .jd = 359.99}, false},
+                    TFullCircleRow{"RadiusDegrees", {.bj = 500, .jd = 360}, false},
+                    TFullCircleRow{"ArcDegrees", {.hc = 1000, .jd = 360}, false},
+                    TFullCircleRow{"HeightDegrees", {.gg = 1000, .jd = 360}, false}),
+    TRowName());
+
 }  // namespace

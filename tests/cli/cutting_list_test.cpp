@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/cli/csv_records.h"
+#include "tests/cli/full_output.h"
 #include "tests/support/named_rows.h"
 
 namespace {
@@ -401,6 +402,56 @@ TEST(CuttingList, ProgressOnlyWhenAsked) {
   EXPECT_EQ(shown.out, quiet.out);
   EXPECT_TRUE(shown.err.starts_with("\rbentcalc-cli: 64 panes")) << shown.err;
   EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;  // the line is cleared at the end
+}
+
+// A row whose figures are not finite numbers is an error, not "solved" with
+// INF cuts; the rows around it go on.
+TEST(CuttingList, FiguresThatAreNotFiniteAreTheRowsError) {
+  const TListRun r = RunList(
+      "arc,radius,glass,legs,pane_height\n"
+      "500,1000,6,1e308,\n"
+      "500,1000,6,,1e308\n"
+      "500,1000,6,,\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto records = CsvRecords(r.out);
+  ASSERT_EQ(records.size(), 4u);
+  const std::size_t cuts = 11, status = 14, message = 15;
+  ASSERT_EQ(records[0][cuts], "ply_cuts");
+  for (std::size_t row : {1, 2}) {
+    EXPECT_EQ(records[row][cuts], "") << row;
+    EXPECT_EQ(records[row][status], "error") << row;
+    EXPECT_EQ(records[row][message], "Floating point overflow.") << row;
+  }
+  EXPECT_EQ(records[3][status], "solved");
+  EXPECT_EQ(r.out.find("INF"), std::string::npos) << r.out;
+}
+
+TEST(CuttingList, ProfileFiguresThatAreNotFiniteAreTheRowsError) {
+  const TListRun r = RunList("profile,legs\nA500/90,1e308\nA500/90,50\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto records = CsvRecords(r.out);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].back(), "Floating point overflow.");
+  EXPECT_EQ(records[1][records[1].size() - 2], "error");
+  EXPECT_EQ(records[2][records[2].size() - 2], "solved");
+}
+
+// A disk that fills ends the list at the first write that failed: the rows
+// after it are neither read nor computed.
+TEST(CuttingList, StopsAtTheFirstWriteThatFailed) {
+  std::string input = "arc,radius,glass,pane_height\n";
+  for (int i = 0; i < 20000; ++i) input += "500,1000,6+1.52+6,1200\n";
+  std::istringstream in(input);
+  TFullAfter full(4096);
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(RunCuttingList(in, "list.csv", out, err, false), 74);
+  EXPECT_EQ(err.str(), "bentcalc-cli: the output could not be written\n");
+  EXPECT_EQ(full.Written().size(), 4096u);
+  // The reader takes the input 64 KiB at a time: it stopped within its first.
+  EXPECT_FALSE(in.eof());
+  EXPECT_LE(in.tellg(), 1 << 16);
+  EXPECT_LT(1 << 16, static_cast<int>(input.size()));
 }
 
 }  // namespace

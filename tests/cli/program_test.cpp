@@ -235,6 +235,14 @@ TEST_F(Program, ArgumentsPassAsTheyAre) {
 
 enum class TLostStdout { DevFull, Closed };
 
+const std::vector<std::string> kSheet = {"sheet", "--chord", "1000",    "--degrees",
+                                         "90",    "--glass", "6+1.52+6"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 struct TLostOutputCase {
   const char* name;
   std::vector<std::string> args;  // {"csv"}: the list
@@ -258,19 +266,31 @@ TEST_P(LostOutput, Exits74WithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Program, LostOutput,
-    testing::Values(TLostOutputCase{"OnePaneToDevFull",
-                                    {"--arc", "500", "--radius", "1000"},
-                                    TLostStdout::DevFull},
-                    TLostOutputCase{"OnePaneToClosedStdout",
-                                    {"--arc", "500", "--radius", "1000"},
-                                    TLostStdout::Closed},
-                    TLostOutputCase{"NotSolvableToDevFull", {"--arc", "500"}, TLostStdout::DevFull},
-                    TLostOutputCase{"HelpToDevFull", {"--help"}, TLostStdout::DevFull},
-                    TLostOutputCase{"HelpToClosedStdout", {"--help"}, TLostStdout::Closed},
-                    TLostOutputCase{"VersionToDevFull", {"--version"}, TLostStdout::DevFull},
-                    TLostOutputCase{"VersionToClosedStdout", {"--version"}, TLostStdout::Closed},
-                    TLostOutputCase{"CsvToDevFull", {"csv"}, TLostStdout::DevFull},
-                    TLostOutputCase{"CsvToClosedStdout", {"csv"}, TLostStdout::Closed}),
+    testing::Values(
+        TLostOutputCase{
+            "OnePaneToDevFull", {"--arc", "500", "--radius", "1000"}, TLostStdout::DevFull},
+        TLostOutputCase{
+            "OnePaneToClosedStdout", {"--arc", "500", "--radius", "1000"}, TLostStdout::Closed},
+        TLostOutputCase{"NotSolvableToDevFull", {"--arc", "500"}, TLostStdout::DevFull},
+        TLostOutputCase{"HelpToDevFull", {"--help"}, TLostStdout::DevFull},
+        TLostOutputCase{"HelpToClosedStdout", {"--help"}, TLostStdout::Closed},
+        TLostOutputCase{"VersionToDevFull", {"--version"}, TLostStdout::DevFull},
+        TLostOutputCase{"VersionToClosedStdout", {"--version"}, TLostStdout::Closed},
+        TLostOutputCase{"CsvToDevFull", {"csv"}, TLostStdout::DevFull},
+        TLostOutputCase{"CsvToClosedStdout", {"csv"}, TLostStdout::Closed},
+        TLostOutputCase{"SheetToDevFull", kSheet, TLostStdout::DevFull},
+        TLostOutputCase{"SheetToClosedStdout", kSheet, TLostStdout::Closed},
+        TLostOutputCase{"SheetCsvToDevFull", With(kSheet, {"--format", "csv"}),
+                        TLostStdout::DevFull},
+        TLostOutputCase{"SheetJsonToClosedStdout", With(kSheet, {"--format", "json"}),
+                        TLostStdout::Closed},
+        TLostOutputCase{"SheetHelpToDevFull", {"sheet", "--help"}, TLostStdout::DevFull},
+        TLostOutputCase{"ProfileSheetToDevFull",
+                        {"sheet", "--profile", "L50 A700/90 L50"},
+                        TLostStdout::DevFull},
+        TLostOutputCase{"CheckToDevFull",
+                        {"check", "--chord", "1000", "--degrees", "90", "--measured-chord", "1000"},
+                        TLostStdout::DevFull}),
     TRowName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/sheet_report.h"
 #include "tests/cli/csv_records.h"
+#include "tests/cli/full_output.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/named_rows.h"
 
@@ -98,6 +99,32 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--chord", "1200", "--radius", "500"},
                  4,
                  "Invalid floating point operation.\n"},
+        TFailRow{"LegsBeyondAnyLength", With(kLaminated, {"--legs", "1e308"}), 4,
+                 "Floating point overflow.\n"},
+        TFailRow{"PaneHeightWhoseAreaOverflowsAsJson",
+                 With(kLaminated, {"--pane-height", "1e308", "--format", "json"}), 4,
+                 "Floating point overflow.\n"},
+        TFailRow{"PaneHeightWhoseAreaOverflowsAsCsv",
+                 With(kLaminated, {"--pane-height", "1e308", "--format", "csv"}), 4,
+                 "Floating point overflow.\n"},
+        TFailRow{"InchesPastAnyMillimetres",
+                 {"--units", "in", "--radius", "7.1e306", "--degrees", "90"},
+                 4,
+                 "Floating point overflow.\n"},
+        TFailRow{"ProfileLegsBeyondAnyLength",
+                 {"--profile", "A500/90", "--legs", "1e308", "--format", "json"},
+                 4,
+                 "Floating point overflow.\n"},
+        TFailRow{"ChordWithAFullCircle",
+                 {"--chord", "1000", "--degrees", "360"},
+                 5,
+                 "bentcalc-cli: a chord with a central angle of 360° describes no circle: every "
+                 "chord of a full circle is 0\n"},
+        TFailRow{"AngleJustPastAFullTurn",
+                 {"--chord", "1000", "--degrees", "360.0000000001"},
+                 5,
+                 "bentcalc-cli: central angle 360.0000000001° gives no pane: it must be above 0° "
+                 "and at most 360°\n"},
         TFailRow{"BuildUpTooThick",
                  With({"--radius", "10", "--degrees", "90"}, {"--glass", "6+1.52+6"}), 5,
                  "bentcalc-cli: build-up too thick for the curve: R = 10.000 mm (convex face), "
@@ -120,6 +147,30 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"StepLongerThanTheChord", With(kLaminated, {"--stations", "1000.5"}), 64,
                  "bentcalc-cli: option '--stations': '1000.5' is more than the chord of the "
                  "convex face (1000.000 mm)\n"},
+        TFailRow{"StepGivingTooManyStations", With(kLaminated, {"--stations", "0.001"}), 64,
+                 "bentcalc-cli: option '--stations': '0.001' gives more than 10001 stations on "
+                 "the chord of the convex face (1000.000 mm)\n"},
+        TFailRow{"StepGivingTooManyStationsInInches",
+                 {"--units", "in", "--chord", "39.37", "--degrees", "90", "--stations", "1e-300"},
+                 64,
+                 "bentcalc-cli: option '--stations': '1e-300' gives more than 10001 stations on "
+                 "the chord of the convex face (39.370 in)\n"},
+        TFailRow{"ProfileStepGivingTooManyStations",
+                 {"--profile", "L50 A700/90 L50", "--stations", "0.001"},
+                 64,
+                 "bentcalc-cli: option '--stations': '0.001' gives more than 10001 stations on "
+                 "the chord of the convex face (1060.660 mm)\n"},
+        TFailRow{"MorePliesThanTheBound",
+                 {"--radius", "1000", "--degrees", "90", "--glass",
+                  "6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6"},
+                 64,
+                 "bentcalc-cli: option '--glass': '6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+"
+                 "6+1+6' has 27 plies: at most 25\n"},
+        TFailRow{"PlyThinnerThanTheLeast",
+                 {"--radius", "1000", "--degrees", "90", "--glass", "6+0.0001+6"},
+                 64,
+                 "bentcalc-cli: option '--glass': '6+0.0001+6' has ply 2 below the least ply "
+                 "thickness (0.100 mm)\n"},
         TFailRow{"TooManyDivisions", With(kLaminated, {"--divisions", "20000"}), 64,
                  "bentcalc-cli: option '--divisions': '20000' is not a whole number from 1 to "
                  "10000\n"},
@@ -139,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--arc", "1.2.3", "--count", "0"},
                  64,
                  "bentcalc-cli: option '--count': '0' is not a whole number of 1 or more\n"},
+        TFailRow{"CountAboveItsCap", With(kLaminated, {"--count", "5000000000"}), 64,
+                 "bentcalc-cli: option '--count': '5000000000' is not a whole number from 1 to "
+                 "1000000000\n"},
         TFailRow{"ThicknessIsNoSheetOption",
                  {"--radius", "1000", "--degrees", "90", "--thickness", "6"},
                  64,
@@ -172,6 +226,42 @@ INSTANTIATE_TEST_SUITE_P(
                   "--paper", "roll:914"},
                  kBeyondThePdfLimit.first,
                  kBeyondThePdfLimit.second}),
+    TRowName());
+
+// An output that fills part-way through the sheet: 74 and one line, whatever
+// the format, as the single calculation and the cutting list end.
+struct TShortWriteRow {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class SheetShortWrite : public testing::TestWithParam<TShortWriteRow> {};
+
+TEST_P(SheetShortWrite, Exits74WithOneLine) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.begin(), "sheet");
+  const TRun whole = RunSheet(GetParam().args);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  ASSERT_GT(whole.out.size(), 1000u);
+  TFullAfter full(whole.out.size() / 2);
+  std::ostream out(&full);
+  std::istringstream in;
+  std::ostringstream err;
+  EXPECT_EQ(RunCommandLine(args, in, out, err, false), 74);
+  EXPECT_EQ(err.str(), "bentcalc-cli: the output could not be written\n");
+  EXPECT_EQ(full.Written(), whole.out.substr(0, whole.out.size() / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, SheetShortWrite,
+    testing::Values(
+        TShortWriteRow{"Text", With(kLaminated, {"--divisions", "40"})},
+        TShortWriteRow{"Csv", With(kLaminated, {"--divisions", "40", "--format", "csv"})},
+        TShortWriteRow{"Json", With(kLaminated, {"--divisions", "40", "--format", "json"})},
+        TShortWriteRow{"Help", {"--help"}},
+        TShortWriteRow{"Profile", {"--profile", "L50 A700/90 L50", "--divisions", "40"}},
+        TShortWriteRow{"ProfileJson",
+                       {"--profile", "L50 A700/90 L50", "--divisions", "40", "--format", "json"}}),
     TRowName());
 
 TEST(Sheet, UsageLineNamesEveryOption) {

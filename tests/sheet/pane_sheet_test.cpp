@@ -404,7 +404,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "360°"},
         TGeometryRow{"NegativeAngle", RadiusDegrees(500, -60), Options(TFace::Convex, {6}),
                      "central angle -60.000° gives no pane: it must be above 0° and at most "
-                     "360°"}),
+                     "360°"},
+        // Three decimals would show 360.000°, which is allowed: every digit shows why not.
+        TGeometryRow{"JustPastAFullTurn", RadiusDegrees(500, 360.0000000001),
+                     Options(TFace::Convex, {6}),
+                     "central angle 360.0000000001° gives no pane: it must be above 0° and at "
+                     "most 360°"},
+        TGeometryRow{"JustBelowZero", RadiusDegrees(500, -1e-7), Options(TFace::Convex, {6}),
+                     "central angle -1e-07° gives no pane: it must be above 0° and at most "
+                     "360°"},
+        // Not "build-up too thick" for a radius of -1E22 that the formulas leave.
+        TGeometryRow{"ChordWithAFullCircle",
+                     {.xc = 1000, .jd = 360},
+                     Options(TFace::Convex, {}),
+                     "a chord with a central angle of 360° describes no circle: every chord of a "
+                     "full circle is 0"},
+        TGeometryRow{"ChordWithAFullCircleInInches",
+                     {.xc = 39.37, .jd = 360},
+                     InInches(Options(TFace::Convex, {0.25})),
+                     "a chord with a central angle of 360° describes no circle: every chord of a "
+                     "full circle is 0",
+                     TUnits::In}),
     TRowName());
 
 TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
@@ -424,6 +444,147 @@ TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
     EXPECT_EQ(e.Reason(TUnits::In, {}),
               "'1400' is more than the chord of the concave face (54.925 in)");
   }
+}
+
+// The number of stations is bounded as --divisions bounds it, before a station
+// is made: a step of 1e-300 must not try to make 1e303 of them.
+struct TStationBoundRow {
+  const char* name;
+  double step;
+  std::string text;
+  std::size_t stations;  // 0: refused
+};
+
+class StationBound : public testing::TestWithParam<TStationBoundRow> {};
+
+TEST_P(StationBound, AtMostAsManyStationsAsTheMostDivisionsGive) {
+  TSheetOptions options = Options(TFace::Convex, {});
+  options.stationStep = GetParam().step;
+  options.stationStepText = GetParam().text;
+  const TArcValues halfCircle = ChordHeight(1000, 500);
+  if (GetParam().stations > 0) {
+    EXPECT_EQ(SheetOf(halfCircle, options).stations.size(), GetParam().stations);
+    return;
+  }
+  try {
+    SheetOf(halfCircle, options);
+    FAIL() << "no exception";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Input(), TSheetInput::Stations);
+    EXPECT_EQ(e.Message(), "'" + GetParam().text +
+                               "' gives more than 10001 stations on the chord of the convex face "
+                               "(1000.000 mm)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordinates, StationBound,
+                         testing::Values(TStationBoundRow{"TheChordInTheMostParts", 0.1, "0.1",
+                                                          kMaxStations},
+                                         TStationBoundRow{"JustShorter", 0.0999, "0.0999", 0},
+                                         TStationBoundRow{"AThousandth", 0.001, "0.001", 0},
+                                         TStationBoundRow{"Tiny", 1e-300, "1e-300", 0},
+                                         TStationBoundRow{"Subnormal", 4.9e-324, "4.9e-324", 0}),
+                         TRowName());
+
+TEST(Ordinates, TheBoundCountsTheStationsAsTheyAreMade) {
+  // Steps around the chord's ten-thousandth, where rounding decides whether
+  // the last multiple falls short of the end: refused exactly when making the
+  // stations would give more than the bound.
+  const long double radius = 500, radians = std::numbers::pi_v<long double>;
+  for (int k = -40; k <= 40; ++k) {
+    const double step = 0.1 * (1 + k * 1e-7);
+    TSheetOptions options = Options(TFace::Convex, {});
+    options.stationStep = step;
+    const std::size_t made = detail::Stations(radius, radians, step, std::nullopt).size();
+    bool refused = false;
+    try {
+      detail::CheckOrdinateOptions(options, radius, TFace::Convex, 1000);
+    } catch (const ESheetInput&) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, made > kMaxStations) << "step " << step << ", " << made << " stations";
+  }
+}
+
+TEST(Ordinates, DivisionsSetWithoutTheReaderAreBoundedToo) {
+  TSheetOptions options = Options(TFace::Convex, {});
+  options.divisions = 20000;
+  try {
+    SheetOf(ChordHeight(1000, 500), options);
+    FAIL() << "no exception";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Input(), TSheetInput::Divisions);
+    EXPECT_EQ(e.Message(), "'20000' is not a whole number from 1 to 10000");
+  }
+  options.divisions = kMaxDivisions;
+  EXPECT_EQ(SheetOf(ChordHeight(1000, 500), options).stations.size(), kMaxStations);
+}
+
+// --- figures that are not finite ---------------------------------------------
+
+// Inputs the readers take whose figures do not fit a double: the sheet ends
+// with the calculation's fault rather than a figure of INF or NaN.
+struct TNotFiniteRow {
+  const char* name;
+  TArcValues given;
+  TSheetOptions options;
+  double mmPerUnit;
+  std::string message;
+};
+
+class NotFinite : public testing::TestWithParam<TNotFiniteRow> {};
+
+TEST_P(NotFinite, IsTheCalculationsFloatingPointFault) {
+  try {
+    const TPaneSheet sheet = SheetOf(GetParam().given, GetParam().options, GetParam().mmPerUnit);
+    FAIL() << "no exception; convex cut " << sheet.plies.at(0).cut;
+  } catch (const EMathError& e) {
+    EXPECT_EQ(e.Message(), GetParam().message);
+  }
+}
+
+TSheetOptions With(TSheetOptions options, auto TSheetOptions::*field, auto value) {
+  options.*field = value;
+  return options;
+}
+
+const TSheetOptions kSixMm = Options(TFace::Convex, {6});
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, NotFinite,
+    testing::Values(
+        TNotFiniteRow{"LegsBeyondAnyLength", RadiusDegrees(1000, 90),
+                      With(kSixMm, &TSheetOptions::legs, std::array<double, 2>{1e308, 1e308}), 1,
+                      "Floating point overflow"},
+        TNotFiniteRow{"OneLegAndTheArcBeyondAnyLength", RadiusDegrees(1e306, 90),
+                      With(kSixMm, &TSheetOptions::legs, std::array<double, 2>{0, 1.797e308}), 1,
+                      "Floating point overflow"},
+        TNotFiniteRow{"PaneHeightWhoseAreaOverflows", RadiusDegrees(1000, 90),
+                      With(kSixMm, &TSheetOptions::paneHeight, std::optional<double>(1e308)), 1,
+                      "Floating point overflow"},
+        TNotFiniteRow{"CountWhoseTotalOverflows", RadiusDegrees(1000, 90),
+                      With(With(kSixMm, &TSheetOptions::paneHeight, std::optional<double>(1e305)),
+                           &TSheetOptions::count, 1000000000),
+                      1, "Floating point overflow"},
+        // 7.1e306 in is a finite curve in inches, past any double in mm.
+        TNotFiniteRow{"InchesPastAnyMillimetres", RadiusDegrees(7.1e306, 90),
+                      Options(TFace::Convex, {}), 25.4, "Floating point overflow"}),
+    TRowName());
+
+TEST(NotFiniteFigures, TheLargestFiniteFiguresAreASheet) {
+  TSheetOptions options = With(kSixMm, &TSheetOptions::legs, std::array<double, 2>{8e307, 8e307});
+  const TPaneSheet sheet = SheetOf(RadiusDegrees(1000, 90), options);
+  EXPECT_TRUE(std::isfinite(sheet.plies[0].cut));
+  EXPECT_TRUE(std::isfinite(sheet.Face(TFace::Convex).girth));
+  EXPECT_TRUE(std::isfinite(sheet.depth));
+}
+
+TEST(NotFiniteFigures, AFaultFlaggedBeforeTheSheetIsNotTheSheets) {
+  const TSheetCurve curve =
+      ArchCurve(SolvedCurve({RadiusDegrees(1000, 90), Solved(RadiusDegrees(1000, 90))}), {0, 0});
+  volatile double huge = 1e308;
+  huge = huge * 10;  // flags an overflow
+  EXPECT_NO_THROW(ComputePaneSheet(curve, kSixMm));
 }
 
 // --- option texts -------------------------------------------------------------
@@ -474,6 +635,27 @@ std::string GlassMessage(const char* text) {
 std::string LegsMessage(const char* text) {
   return std::string("'") + text + kNotLegs;
 }
+// A build-up of count 1 mm plies.
+std::string Plies(int count) {
+  std::string text = "1";
+  for (int k = 1; k < count; ++k) text += "+1";
+  return text;
+}
+
+TEST(Options, TheMostPliesAndTheThinnestPlyAreTaken) {
+  EXPECT_EQ(ParseBuildUp(Plies(25), TUnits::Mm).size(), kMaxPlies);
+  EXPECT_EQ(ParseSheetOptions({.count = "1000000000"}).count, kMaxCount);
+  EXPECT_EQ(ParseBuildUp("6+0.1+6", TUnits::Mm), (std::vector<double>{6, 0.1, 6}));
+  // The least thickness is in mm whatever the unit, and said in the unit.
+  EXPECT_EQ(ParseBuildUp("0.004", TUnits::In).size(), 1u);
+  try {
+    ParseBuildUp("0.25+0.003+0.25", TUnits::In);
+    FAIL() << "no exception";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Reason(TUnits::In, {}),
+              "'0.25+0.003+0.25' has ply 2 below the least ply thickness (0.004 in)");
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sheet, BadOption,
@@ -493,6 +675,22 @@ INSTANTIATE_TEST_SUITE_P(
         TBadOptionRow{"GlassEmptyPly", {.glass = "6++6"}, TSheetInput::Glass, GlassMessage("6++6")},
         TBadOptionRow{"GlassEmpty", {.glass = ""}, TSheetInput::Glass, GlassMessage("")},
         TBadOptionRow{"GlassComma", {.glass = "6,38"}, TSheetInput::Glass, GlassMessage("6,38")},
+        TBadOptionRow{"GlassMorePliesThanTheBound",
+                      {.glass = Plies(27)},
+                      TSheetInput::Glass,
+                      "'" + Plies(27) + "' has 27 plies: at most 25"},
+        TBadOptionRow{"GlassThousandsOfPlies",
+                      {.glass = Plies(5001)},
+                      TSheetInput::Glass,
+                      "'" + Plies(5001) + "' has 5001 plies: at most 25"},
+        TBadOptionRow{"GlassPlyThinnerThanTheLeast",
+                      {.glass = "6+0.0001+6"},
+                      TSheetInput::Glass,
+                      "'6+0.0001+6' has ply 2 below the least ply thickness (0.100 mm)"},
+        TBadOptionRow{"GlassFirstPlyThin",
+                      {.glass = "0.09+1.52+6"},
+                      TSheetInput::Glass,
+                      "'0.09+1.52+6' has ply 1 below the least ply thickness (0.100 mm)"},
         TBadOptionRow{"LegsNegative", {.legs = "-5"}, TSheetInput::Legs, LegsMessage("-5")},
         TBadOptionRow{"LegsThree", {.legs = "5,5,5"}, TSheetInput::Legs, LegsMessage("5,5,5")},
         TBadOptionRow{"LegsEmptySecond", {.legs = "5,"}, TSheetInput::Legs, LegsMessage("5,")},
@@ -538,7 +736,19 @@ INSTANTIATE_TEST_SUITE_P(
         TBadOptionRow{"CountPlus",
                       {.count = "+2"},
                       TSheetInput::Count,
-                      "'+2' is not a whole number of 1 or more"}),
+                      "'+2' is not a whole number of 1 or more"},
+        TBadOptionRow{"CountZeros",
+                      {.count = "000"},
+                      TSheetInput::Count,
+                      "'000' is not a whole number of 1 or more"},
+        TBadOptionRow{"CountAboveTheCap",
+                      {.count = "1000000001"},
+                      TSheetInput::Count,
+                      "'1000000001' is not a whole number from 1 to 1000000000"},
+        TBadOptionRow{"CountPastAnyInteger",
+                      {.count = "99999999999999999999"},
+                      TSheetInput::Count,
+                      "'99999999999999999999' is not a whole number from 1 to 1000000000"}),
     TRowName());
 
 TEST(Options, GoodTextsInMillimetres) {
