@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "drawing/pdf/template_paint.h"
@@ -15,7 +16,64 @@ constexpr double kFitMargin = 0.92;  // of the widget, around the fitted drawing
 constexpr double kMinZoom = 0.05;    // of the fitted scale
 constexpr double kMaxScale = 200;    // pixels per mm
 
+// Texts less tall than this many device pixels are not painted: a smudge
+// that nobody reads, and at the most stations the most of a frame's time.
+constexpr double kMinTextPixels = 1;
+
 }  // namespace
+
+TDisplayList PreviewItems(const TDisplayList& list, double scale, const TBox& window) {
+  TDisplayList shown;
+  shown.arcs = list.arcs;
+  shown.rects = list.rects;
+  auto outside = [&window](double left, double bottom, double right, double top) {
+    return right < window.left || left > window.right || top < window.bottom || bottom > window.top;
+  };
+  auto near = [scale](TPoint a, TPoint b) {
+    return std::fabs(a.x - b.x) * scale < 1 && std::fabs(a.y - b.y) * scale < 1;
+  };
+  // The index in shown.lines of the last line kept on each layer.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::array<std::size_t, static_cast<std::size_t>(TLayer::Frame) + 1> last;
+  last.fill(kNone);
+  std::array<double, static_cast<std::size_t>(TLayer::Frame) + 1> lastColumn{};
+  for (const TLineItem& line : list.lines) {
+    const double low = std::min(line.from.y, line.to.y), high = std::max(line.from.y, line.to.y);
+    if (outside(std::min(line.from.x, line.to.x), low, std::max(line.from.x, line.to.x), high))
+      continue;
+    const auto layer = static_cast<std::size_t>(line.layer);
+    TLineItem* before = last[layer] == kNone ? nullptr : &shown.lines[last[layer]];
+    if (line.from.x == line.to.x) {
+      const double column = std::floor((line.from.x - window.left) * scale);
+      if (before != nullptr && before->dashed == line.dashed && before->from.x == before->to.x &&
+          lastColumn[layer] == column) {
+        // Lines at fractions of a pixel would paint bands of the pixel grid.
+        before->from = {window.left + (column + 0.5) / scale, std::min(before->from.y, low)};
+        before->to = {before->from.x, std::max(before->to.y, high)};
+        continue;
+      }
+      last[layer] = shown.lines.size();
+      lastColumn[layer] = column;
+      shown.lines.push_back({line.layer, {line.from.x, low}, {line.from.x, high}, line.dashed});
+      continue;
+    }
+    if (before != nullptr && before->dashed == line.dashed && near(before->from, line.from) &&
+        near(before->to, line.to))
+      continue;
+    last[layer] = shown.lines.size();
+    shown.lines.push_back(line);
+  }
+  for (const TTextItem& text : list.texts) {
+    if (text.height * scale < kMinTextPixels) continue;
+    // Within its length of its anchor whichever way it turns; a byte of
+    // UTF-8 counted as a character's width, which is more than it takes.
+    const double reach = text.height * (static_cast<double>(text.text.size()) + 1);
+    if (outside(text.at.x - reach, text.at.y - reach, text.at.x + reach, text.at.y + reach))
+      continue;
+    shown.texts.push_back(text);
+  }
+  return shown;
+}
 
 TSheetPreview::TSheetPreview(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -25,7 +83,33 @@ TSheetPreview::TSheetPreview(QWidget* parent) : QWidget(parent) {
 
 void TSheetPreview::SetDrawing(std::optional<TTemplateDrawing> drawing) {
   drawing_ = std::move(drawing);
+  shownFor_.reset();
   Fit();
+}
+
+void TSheetPreview::SetStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  update();
+}
+
+const TDisplayList& TSheetPreview::Shown() {
+  const QPointF a = ToDrawing(QPointF(0, height())), b = ToDrawing(QPointF(width(), 0));
+  const TBox window{a.x(), a.y(), b.x(), b.y()};
+  if (!shownFor_ || shownFor_->left != window.left || shownFor_->bottom != window.bottom ||
+      shownFor_->right != window.right || shownFor_->top != window.top) {
+    shown_ = PreviewItems(drawing_->curve, scale_, window);
+    shownFor_ = window;
+  }
+  return shown_;
+}
+
+std::size_t TSheetPreview::PaintedLines() {
+  return drawing_ ? Shown().lines.size() : 0;
+}
+
+std::size_t TSheetPreview::PaintedTexts() {
+  return drawing_ ? Shown().texts.size() : 0;
 }
 
 double TSheetPreview::FitScale() const {
@@ -65,13 +149,25 @@ void TSheetPreview::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   if (!drawing_) return;
-  painter.setRenderHint(QPainter::Antialiasing);
-  TPaintMapping mapping;
-  mapping.scale = scale_;
-  mapping.x0 = width() / 2.0 - centre_.x * scale_;
-  mapping.y0 = height() / 2.0 + centre_.y * scale_;
-  mapping.minPen = 1;
-  Paint(painter, drawing_->curve, mapping);
+  try {
+    painter.setRenderHint(QPainter::Antialiasing);
+    TPaintMapping mapping;
+    mapping.scale = scale_;
+    mapping.x0 = width() / 2.0 - centre_.x * scale_;
+    mapping.y0 = height() / 2.0 + centre_.y * scale_;
+    mapping.minPen = 1;
+    Paint(painter, Shown(), mapping);
+    if (stale_) {
+      // Washed out, and said so in its corner.
+      painter.fillRect(rect(), QColor(255, 255, 255, 160));
+      painter.setPen(QColor(192, 0, 0));
+      painter.drawText(rect().adjusted(8, 6, -8, -6), Qt::AlignLeft | Qt::AlignTop,
+                       QString::fromUtf8("上次有效的样板 / last good template"));
+    }
+  } catch (...) {
+    // Nothing may leave a paint event (no memory for the drawing): left blank.
+    painter.fillRect(rect(), Qt::white);
+  }
 }
 
 void TSheetPreview::resizeEvent(QResizeEvent* event) {
