@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/inspection_panel.h"
 #include "app/sheet_dialog_platform.h"
 #include "app/sheet_preview.h"
 #include "app/sheet_tables.h"
@@ -30,6 +32,7 @@
 #include "calc/solved_curve.h"
 #include "drawing/page_plan.h"
 #include "drawing/pdf/template_paint.h"
+#include "drawing/profile_drawing.h"
 #include "sheet/sheet_text.h"
 
 namespace {
@@ -147,7 +150,7 @@ void TSheetDialog::CreateControls() {
   QWidget* previewBox = CreatePreview();
   auto* splitter = new QSplitter(Qt::Horizontal);
   splitter->addWidget(tables);
-  splitter->addWidget(previewBox);
+  splitter->addWidget(CreateRightColumn(previewBox));
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({560, 620});
@@ -210,6 +213,7 @@ QWidget* TSheetDialog::CreateInputs() {
   controls_.paperBox->setObjectName(QStringLiteral("paperBox"));
   controls_.paperBox->setToolTip(U("Paper of the exported PDF, tiled when the drawing is larger"));
   for (const char* paper : {"A4", "A3", "A2", "A1", "A0"}) controls_.paperBox->addItem(U(paper));
+  controls_.profile = new TProfileEditor;
 
   return LayOutInputs();
 }
@@ -239,6 +243,9 @@ QWidget* TSheetDialog::LayOutInputs() {
       controls_.ordinateFaceBox);
   add(1, 2, Caption("单位", "Units", controls_.unitsBox), controls_.unitsBox);
   add(1, 3, Caption("纸张", "PDF paper", controls_.paperBox), controls_.paperBox);
+  QComboBox* modeBox = controls_.profile->Controls().modeBox;
+  add(1, 4, Caption("曲线", "Curve", modeBox), modeBox);
+  modeBox->show();
   for (int col = 1; col < 10; col += 2) grid->setColumnStretch(col, 1);
   return inputs;
 }
@@ -307,6 +314,24 @@ QWidget* TSheetDialog::CreatePreview() {
   return previewBox;
 }
 
+// The profile's editor over the preview, the inspection in a tab beside it.
+QWidget* TSheetDialog::CreateRightColumn(QWidget* previewBox) {
+  controls_.inspection = new TInspectionPanel(platform_, ProgramName());
+  controls_.previewTabs = new QTabWidget;
+  controls_.previewTabs->setObjectName(QStringLiteral("previewTabs"));
+  if (auto* box = qobject_cast<QGroupBox*>(previewBox)) box->setTitle(QString());
+  controls_.previewTabs->addTab(previewBox, U("样板预览"));
+  controls_.previewTabs->setTabToolTip(0, U("Template preview"));
+  controls_.previewTabs->addTab(controls_.inspection, U("检验"));
+  controls_.previewTabs->setTabToolTip(1, U("Inspection: measured heights against the design"));
+  auto* column = new QSplitter(Qt::Vertical);
+  column->addWidget(controls_.profile);
+  column->addWidget(controls_.previewTabs);
+  column->setStretchFactor(1, 1);
+  column->setChildrenCollapsible(false);
+  return column;
+}
+
 QLabel* TSheetDialog::CreateStatusLine() {
   controls_.statusLabel = new QLabel;
   controls_.statusLabel->setObjectName(QStringLiteral("statusLabel"));
@@ -364,6 +389,13 @@ void TSheetDialog::Connect() {
   connect(controls_.copyButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { Copy(); }); });
   connect(controls_.closeButton, &QPushButton::clicked, this, &QDialog::close);
+  connect(controls_.profile, &TProfileEditor::Changed, this, [this] {
+    Guarded([this] {
+      Recompute();
+      ShowMode();
+    });
+  });
+  connect(controls_.profile, &TProfileEditor::Message, this, &TSheetDialog::SetStatus);
 }
 
 template <class F>
@@ -386,6 +418,9 @@ void TSheetDialog::SetCurve(const TCalcRecords& records) {
     controls_.buildUpEdit->setText(thicknessText_);
   }
   records_ = records;
+  // The profile and the ellipse start from the window's arc.
+  controls_.profile->Seed(records.solved.bj, records.solved.jd, records.solved.xc,
+                          records.solved.gg, units_);
   Guarded([this] { Recompute(); });
 }
 
@@ -407,6 +442,8 @@ void TSheetDialog::SetStatus(const QString& text, bool error) {
 void TSheetDialog::ChangeUnits(TUnits from, TUnits to) {
   units_ = to;
   if (from == to) return;
+  controls_.profile->ChangeUnits(from, to);
+  controls_.inspection->ChangeUnits(from, to);
   const bool followsWindow = controls_.buildUpEdit->text() == thicknessText_;
   const QSignalBlocker blockBuildUp(controls_.buildUpEdit), blockLegs(controls_.legsEdit),
       blockHeight(controls_.paneHeightEdit), blockStation(controls_.stationEdit);
@@ -452,6 +489,7 @@ void TSheetDialog::Recompute() {
       edit->style()->polish(edit);
     }
   }
+  controls_.profile->ClearMarks();
   if (!records_) return;
   auto text = [](QLineEdit* edit) -> std::optional<std::string> {
     const QString t = edit->text().trimmed();
@@ -480,7 +518,16 @@ void TSheetDialog::Recompute() {
     // The inputs are read in the unit box's unit; the window's records and the
     // sheet are millimetres.
     const TSheetOptions options = ParseSheetOptions(texts, Units());
-    sheet_ = ComputePaneSheet(SolvedCurve(*records_), options);
+    if (Mode() == TCurveMode::Arc) {
+      sheet_ = ComputePaneSheet(SolvedCurve(*records_), options);
+    } else if (!controls_.profile->Compute(options, Units())) {
+      SetStatus(U("正在拟合圆弧… / fitting the arcs…"), false);
+      return;
+    }
+  } catch (const EProfileEntry& e) {
+    if (e.Thickness()) MarkBad(controls_.buildUpEdit);
+    SetStatus(Q(e.Message()), true);
+    return;
   } catch (const ESheetInput& e) {
     for (const auto& [input, field] : fields)
       if (e.Input() == input) MarkBad(field);
@@ -493,15 +540,42 @@ void TSheetDialog::Recompute() {
     return;
   }
   ShowSheet();
-  SetStatus(sheet_->angleRefined
+  SetStatus(Mode() != TCurveMode::Arc || sheet_->angleRefined
                 ? QString()
                 : U("注：圆心角取扫描所得，未能精化 / the scanned angle, not refined"),
             false);
 }
 
 void TSheetDialog::ShowSheet() {
-  FillSheetTables(Tables(), *sheet_, Units());
+  shownMode_ = Mode();
+  if (shownMode_ == TCurveMode::Arc) {
+    FillSheetTables(Tables(), *sheet_, Units());
+    controls_.inspection->SetSheet(&*sheet_, Units());
+  } else {
+    FillProfileTables(Tables(), *controls_.profile->Sheet(), Units());
+    controls_.inspection->SetSheet(nullptr, Units());
+  }
   controls_.preview->SetDrawing(Drawing());
+}
+
+void TSheetDialog::ShowMode() {
+  if (shownMode_ == Mode()) return;
+  if (HasSheet()) {
+    ShowSheet();
+    return;
+  }
+  shownMode_ = Mode();
+  ClearSheetTables(Tables());
+  controls_.preview->SetDrawing(std::nullopt);
+  controls_.inspection->SetSheet(nullptr, Units());
+}
+
+TCurveMode TSheetDialog::Mode() const {
+  return controls_.profile->Mode();
+}
+
+bool TSheetDialog::HasSheet() const {
+  return Mode() == TCurveMode::Arc ? sheet_.has_value() : controls_.profile->Sheet().has_value();
 }
 
 TSheetTables TSheetDialog::Tables() const {
@@ -510,11 +584,13 @@ TSheetTables TSheetDialog::Tables() const {
 }
 
 TTemplateDrawing TSheetDialog::Drawing() const {
-  return BuildTemplateDrawing(*sheet_, {TemplateDate(), ProgramName(), Units()});
+  const TTemplateInfo info{TemplateDate(), ProgramName(), Units()};
+  if (Mode() != TCurveMode::Arc) return BuildProfileSheetDrawing(*controls_.profile->Sheet(), info);
+  return BuildTemplateDrawing(*sheet_, info);
 }
 
 void TSheetDialog::Export(TTemplateFormat format) {
-  if (!sheet_) return;
+  if (!HasSheet()) return;
   struct TKind {
     const char* title;
     const char* filter;
@@ -535,7 +611,7 @@ void TSheetDialog::Export(TTemplateFormat format) {
 }
 
 void TSheetDialog::Print() {
-  if (!sheet_) return;
+  if (!HasSheet()) return;
   const std::unique_ptr<QPrinter> printer = platform_.ChoosePrinter(this);
   if (!printer) return;
   // The printer's paper as the operator chose it, tiled as a PDF on it is.
@@ -561,11 +637,13 @@ void TSheetDialog::Print() {
 }
 
 QString TSheetDialog::TablesText() const {
+  if (Mode() != TCurveMode::Arc && HasSheet())
+    return ProfileTablesText(Tables(), *controls_.profile->Sheet(), Units());
   return SheetTablesText(Tables());
 }
 
 void TSheetDialog::Copy() {
-  if (!sheet_) return;
+  if (!HasSheet()) return;
   platform_.SetClipboardText(TablesText());
   SetStatus(U("表格已复制 / tables copied"), false);
 }
