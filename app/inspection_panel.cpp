@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -123,19 +124,131 @@ constexpr std::pair<const char*, const char*> kToleranceFields[] = {
     {"弧长", "girth: the tape's girth less the design's"}};
 static_assert(std::size(kToleranceFields) == kToleranceCount);
 
+constexpr std::pair<const char*, const char*> kStationColumns[] = {
+    {"点", "station"},
+    {"距中点", "from the chord's midpoint"},
+    {"设计矢高", "the design face above its chord"},
+    {"实测矢高", "the measured height, typed; empty or - when not measured"},
+    {"偏差", "normal deviation from the design placed on the points, + on its convex side"}};
+
 }  // namespace
+
+TInspectionStationsModel::TInspectionStationsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TInspectionStationsModel::SetStations(std::vector<TStation> stations, TUnits units) {
+  beginResetModel();
+  stations_ = std::move(stations);
+  if (measured_.size() < stations_.size()) measured_.resize(stations_.size());
+  deviations_.assign(stations_.size(), std::nullopt);
+  badRow_ = -1;
+  units_ = units;
+  endResetModel();
+}
+
+void TInspectionStationsModel::SetMeasured(std::vector<QString> texts) {
+  texts.resize(std::max(texts.size(), stations_.size()));
+  measured_ = std::move(texts);
+  if (!stations_.empty())
+    emit dataChanged(index(0, kMeasuredColumn), index(rowCount() - 1, kMeasuredColumn));
+}
+
+void TInspectionStationsModel::SetResult(std::vector<std::optional<double>> deviations,
+                                         int badRow) {
+  deviations.resize(stations_.size());
+  const int oldBad = badRow_;
+  deviations_ = std::move(deviations);
+  badRow_ = badRow;
+  if (stations_.empty()) return;
+  emit dataChanged(index(0, kDeviationColumn), index(rowCount() - 1, kDeviationColumn));
+  for (int row : {oldBad, badRow_})
+    if (row >= 0 && row < rowCount())
+      emit dataChanged(index(row, kMeasuredColumn), index(row, kMeasuredColumn));
+}
+
+int TInspectionStationsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(stations_.size());
+}
+
+int TInspectionStationsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(std::size(kStationColumns));
+}
+
+QVariant TInspectionStationsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const auto row = static_cast<std::size_t>(index.row());
+  const bool bad = index.column() == kMeasuredColumn && index.row() == badRow_;
+  switch (role) {
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+      return bad ? QVariant(kBadCell) : QVariant();
+    case kBadHeightRole:
+      return bad;
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      break;
+    default:
+      return {};
+  }
+  const TStation& st = stations_[row];
+  switch (index.column()) {
+    case kStationColumn:
+      return QString::number(index.row() + 1);
+    case kFromMidColumn:
+      return Q(LengthText(st.fromMid, units_));
+    case kDesignColumn:
+      return Q(LengthText(st.y, units_));
+    case kMeasuredColumn:
+      return measured_[row];
+    case kDeviationColumn:
+      return deviations_[row] ? Q(LengthText(*deviations_[row], units_)) : QString();
+    default:
+      return {};
+  }
+}
+
+bool TInspectionStationsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.column() != kMeasuredColumn ||
+      index.row() >= rowCount())
+    return false;
+  QString& text = measured_[static_cast<std::size_t>(index.row())];
+  const QString typed = value.toString().left(kMaxEntry);
+  if (typed == text) return true;
+  text = typed;
+  emit dataChanged(index, index);
+  emit MeasuredChanged();
+  return true;
+}
+
+Qt::ItemFlags TInspectionStationsModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  return index.column() == kMeasuredColumn ? flags | Qt::ItemIsEditable : flags;
+}
+
+QVariant TInspectionStationsModel::headerData(int section, Qt::Orientation orientation,
+                                              int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+    return QAbstractTableModel::headerData(section, orientation, role);
+  const auto& [caption, english] = kStationColumns[static_cast<std::size_t>(section)];
+  if (role == Qt::DisplayRole) return U(caption);
+  if (role == Qt::ToolTipRole) return U(english);
+  return {};
+}
 
 TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string program,
                                    QWidget* parent)
     : QWidget(parent), platform_(platform), program_(std::move(program)) {
   setObjectName(QStringLiteral("inspectionPanel"));
-  controls_.stationsTable =
-      Table("inspectionStationsTable",
-            {{"点", "station"},
-             {"距中点", "from the chord's midpoint"},
-             {"设计矢高", "the design face above its chord"},
-             {"实测矢高", "the measured height, typed; empty or - when not measured"},
-             {"偏差", "normal deviation from the design placed on the points, + convex side"}});
+  controls_.stationsModel = new TInspectionStationsModel(this);
+  controls_.stationsTable = new QTableView;
+  controls_.stationsTable->setObjectName(QStringLiteral("inspectionStationsTable"));
+  controls_.stationsTable->setModel(controls_.stationsModel);
+  controls_.stationsTable->verticalHeader()->setVisible(false);
+  controls_.stationsTable->verticalHeader()->setDefaultSectionSize(22);
+  controls_.stationsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  controls_.stationsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  controls_.stationsTable->setAlternatingRowColors(true);
   controls_.stationsTable->setItemDelegate(new TLiveCellDelegate(kMaxEntry, this));
   controls_.stationsTable->setEditTriggers(QAbstractItemView::AllEditTriggers);
   controls_.checksTable = Table("checksTable", {{"检验项", "check"},
@@ -182,10 +295,8 @@ TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string p
   layout->addLayout(bottom);
   layout->addWidget(controls_.messageLabel);
 
-  connect(controls_.stationsTable, &QTableWidget::itemChanged, this,
-          [this](QTableWidgetItem* item) {
-            if (!filling_ && item->column() == kMeasuredColumn) Guarded([this] { Reinspect(); });
-          });
+  connect(controls_.stationsModel, &TInspectionStationsModel::MeasuredChanged, this,
+          [this] { Guarded([this] { Reinspect(); }); });
   connect(controls_.pdfButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { Export(); }); });
   connect(controls_.printButton, &QPushButton::clicked, this,
@@ -272,27 +383,13 @@ void TInspectionPanel::SetSheet(const TPaneSheet* sheet, TUnits units) {
   units_ = units;
   if (sheet == nullptr) {
     sheet_.reset();
+    controls_.stationsModel->SetStations({}, units);
     setEnabled(false);
-    Guarded([this] { Reinspect(); });
-    return;
+  } else {
+    sheet_ = *sheet;
+    controls_.stationsModel->SetStations(sheet->stations, units);
+    setEnabled(true);
   }
-  setEnabled(true);
-  sheet_ = *sheet;
-  QTableWidget* table = controls_.stationsTable;
-  const QSignalBlocker block(table);
-  filling_ = true;
-  const int rows = static_cast<int>(sheet->stations.size());
-  const int before = table->rowCount();
-  table->setRowCount(rows);
-  for (int row = 0; row < rows; ++row) {
-    const TStation& st = sheet->stations[static_cast<std::size_t>(row)];
-    table->setItem(row, kStationColumn, Cell(QString::number(row + 1)));
-    table->setItem(row, kFromMidColumn, Cell(Q(LengthText(st.fromMid, units))));
-    table->setItem(row, kDesignColumn, Cell(Q(LengthText(st.y, units))));
-    if (row >= before) table->setItem(row, kMeasuredColumn, Cell(QString(), true));
-    table->setItem(row, kDeviationColumn, Cell(QString()));
-  }
-  filling_ = false;
   Guarded([this] { Reinspect(); });
 }
 
@@ -304,11 +401,7 @@ void TInspectionPanel::ClearResult(const QString& why, bool error) {
   controls_.verdictLabel->setStyleSheet(QString());
   controls_.messageLabel->setText(why);
   controls_.messageLabel->setStyleSheet(error ? QStringLiteral("color: #c00000;") : QString());
-  filling_ = true;
-  for (int row = 0; row < controls_.stationsTable->rowCount(); ++row)
-    if (QTableWidgetItem* item = controls_.stationsTable->item(row, kDeviationColumn))
-      item->setText(QString());
-  filling_ = false;
+  controls_.stationsModel->SetResult({}, badRow_);
   controls_.pdfButton->setEnabled(false);
   controls_.printButton->setEnabled(false);
 }
@@ -319,16 +412,7 @@ void TInspectionPanel::Reinspect() {
   for (QLineEdit* edit :
        {controls_.tapeChordEdit, controls_.tapeHeightEdit, controls_.tapeGirthEdit})
     SetBad(edit, false);
-  QTableWidget* table = controls_.stationsTable;
-  filling_ = true;
-  for (int row = 0; row < table->rowCount(); ++row) {
-    QTableWidgetItem* item = table->item(row, kMeasuredColumn);
-    if (item != nullptr && item->data(kBadHeightRole).toBool()) {
-      item->setBackground(QBrush());
-      item->setData(kBadHeightRole, QVariant());
-    }
-  }
-  filling_ = false;
+  badRow_ = -1;
   if (!sheet_) {
     ClearResult(U("检验用于单弧：组合截面与椭圆拱不检 / inspection takes one arc, not a profile"),
                 false);
@@ -356,20 +440,17 @@ void TInspectionPanel::Reinspect() {
     record.tape = {fieldLength(controls_.tapeChordEdit, "实测弦长", "is not a length above 0"),
                    fieldLength(controls_.tapeHeightEdit, "实测拱高", "is not a length above 0"),
                    fieldLength(controls_.tapeGirthEdit, "实测弧长", "is not a length above 0")};
-    for (int row = 0; row < table->rowCount(); ++row) {
-      QTableWidgetItem* item = table->item(row, kMeasuredColumn);
-      const QString typed = item != nullptr ? item->text().trimmed() : QString();
-      if (typed.isEmpty() || typed == QStringLiteral("-")) {
+    const std::vector<QString>& typed = controls_.stationsModel->Measured();
+    for (std::size_t row = 0; row < sheet_->stations.size(); ++row) {
+      const QString text = typed[row].trimmed();
+      if (text.isEmpty() || text == QStringLiteral("-")) {
         heights.emplace_back();
         continue;
       }
-      const std::optional<double> mm = TypedLength(typed, units_);
+      const std::optional<double> mm = TypedLength(text, units_);
       if (!mm) {
-        filling_ = true;
-        item->setBackground(kBadCell);
-        item->setData(kBadHeightRole, true);
-        filling_ = false;
-        throw EEntry{"实测矢高 第 " + std::to_string(row + 1) + " 点：" + Quoted(typed) +
+        badRow_ = static_cast<int>(row);
+        throw EEntry{"实测矢高 第 " + std::to_string(row + 1) + " 点：" + Quoted(text) +
                      " is not a number"};
       }
       heights.push_back(mm);
@@ -436,14 +517,9 @@ void TInspectionPanel::Reinspect() {
 void TInspectionPanel::ShowResult() {
   const TInspectionRecord& record = *record_;
   auto length = [this](double mm) { return Q(LengthText(mm, units_)); };
-  filling_ = true;
-  for (std::size_t i = 0; i < record.stations.size(); ++i) {
-    const std::optional<double>& d = record.stations[i].deviation;
-    if (QTableWidgetItem* item =
-            controls_.stationsTable->item(static_cast<int>(i), kDeviationColumn))
-      item->setText(d ? length(*d) : QString());
-  }
-  filling_ = false;
+  std::vector<std::optional<double>> deviations;
+  for (const TStationRow& row : record.stations) deviations.push_back(row.deviation);
+  controls_.stationsModel->SetResult(std::move(deviations), -1);
   if (const std::optional<TCircleFit>& fit = record.result.fit) {
     controls_.fitLabel->setText(U("拟合圆 R ") + length(fit->circle.radius) + U("，离圆 RMS ") +
                                 length(fit->rms) + U("，最大 ") + length(fit->maxResidual) +
@@ -495,10 +571,9 @@ void TInspectionPanel::ChangeUnits(TUnits from, TUnits to) {
     const QSignalBlocker block(field);
     field->setText(convert(field->text()));
   }
-  const QSignalBlocker block(controls_.stationsTable);
-  for (int row = 0; row < controls_.stationsTable->rowCount(); ++row)
-    if (QTableWidgetItem* item = controls_.stationsTable->item(row, kMeasuredColumn))
-      item->setText(convert(item->text()));
+  std::vector<QString> measured = controls_.stationsModel->Measured();
+  for (QString& text : measured) text = convert(text);
+  controls_.stationsModel->SetMeasured(std::move(measured));
 }
 
 void TInspectionPanel::Export() {

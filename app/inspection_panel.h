@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QWidget>
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "inspect/inspection_record.h"
 #include "inspect/tolerances.h"
@@ -13,6 +15,7 @@ class ISheetDialogPlatform;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 // The columns of the stations table: the ordinate table's station, its
@@ -29,6 +32,42 @@ enum TStationColumn {
 // A measured height the panel cannot read carries true under this role.
 inline constexpr int kBadHeightRole = Qt::UserRole + 2;
 
+// The stations with what was measured there, each row written when the view
+// shows it (a sheet has up to 10001 stations, and the table follows every
+// keystroke). The measured column is typed; its texts stay with their rows
+// when the stations change.
+class TInspectionStationsModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit TInspectionStationsModel(QObject* parent = nullptr);
+
+  void SetStations(std::vector<TStation> stations, TUnits units);
+  // The typed heights, a text a station.
+  const std::vector<QString>& Measured() const { return measured_; }
+  void SetMeasured(std::vector<QString> texts);
+  // Every station's deviation in mm, none where there is none; the row whose
+  // height cannot be read, or -1.
+  void SetResult(std::vector<std::optional<double>> deviations, int badRow);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ signals:
+  // A measured height was typed.
+  void MeasuredChanged();
+
+ private:
+  std::vector<TStation> stations_;
+  std::vector<QString> measured_;  // as many as the most stations shown so far
+  std::vector<std::optional<double>> deviations_;
+  int badRow_ = -1;
+  TUnits units_ = TUnits::Mm;
+};
+
 // The panel's widgets, for the tests to read and drive.
 struct TInspectionControls {
   QLineEdit* idEdit;
@@ -38,7 +77,8 @@ struct TInspectionControls {
   QLineEdit* tapeChordEdit;
   QLineEdit* tapeHeightEdit;
   QLineEdit* tapeGirthEdit;
-  QTableWidget* stationsTable;
+  QTableView* stationsTable;
+  TInspectionStationsModel* stationsModel;
   QLabel* fitLabel;
   QTableWidget* checksTable;  // 检验项, 实测, 设计, 偏差, 公差, 结果
   QLabel* verdictLabel;
@@ -87,5 +127,5 @@ class TInspectionPanel : public QWidget {
   std::optional<TPaneSheet> sheet_;
   TUnits units_ = TUnits::Mm;
   std::optional<TInspectionRecord> record_;
-  bool filling_ = false;  // cells written by the panel, not typed
+  int badRow_ = -1;  // the station whose height cannot be read
 };

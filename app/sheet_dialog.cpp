@@ -11,9 +11,11 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,9 +23,11 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "app/inspection_panel.h"
+#include "app/screen_placement.h"
 #include "app/sheet_dialog_platform.h"
 #include "app/sheet_preview.h"
 #include "app/sheet_tables.h"
@@ -87,15 +91,8 @@ struct TColumn {
   const char* english;
 };
 
-QTableWidget* Table(const char* name, std::initializer_list<TColumn> columns) {
-  auto* table = new QTableWidget(0, static_cast<int>(columns.size()));
+void SetUpTable(QTableView* table, const char* name) {
   table->setObjectName(QString::fromLatin1(name));
-  int i = 0;
-  for (const TColumn& c : columns) {
-    auto* item = new QTableWidgetItem(U(c.caption));
-    item->setToolTip(U(c.english));
-    table->setHorizontalHeaderItem(i++, item);
-  }
   table->verticalHeader()->setVisible(false);
   table->verticalHeader()->setDefaultSectionSize(22);
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -103,8 +100,25 @@ QTableWidget* Table(const char* name, std::initializer_list<TColumn> columns) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::ContiguousSelection);
   table->setAlternatingRowColors(true);
+}
+
+QTableWidget* Table(const char* name, std::initializer_list<TColumn> columns) {
+  auto* table = new QTableWidget(0, static_cast<int>(columns.size()));
+  int i = 0;
+  for (const TColumn& c : columns) {
+    auto* item = new QTableWidgetItem(U(c.caption));
+    item->setToolTip(U(c.english));
+    table->setHorizontalHeaderItem(i++, item);
+  }
+  SetUpTable(table, name);
   return table;
 }
+
+// The dialog's size when it opens, and the frame a window manager adds around
+// it (a title bar and borders), so that the whole frame fits a 1366 x 768
+// screen less a task bar.
+constexpr QSize kDefaultSize(1180, 680);
+constexpr QMargins kFrameAllowance(8, 32, 8, 8);
 
 // The dialog's name of each sheet input, its caption, indexed by TSheetInput.
 constexpr const char* kInputCaptions[] = {"单位",   "基准面",         "玻璃结构",
@@ -119,19 +133,23 @@ std::string CaptionOf(TSheetInput input) {
 }  // namespace
 
 TSheetDialog::TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent)
-    : QDialog(parent), platform_(platform) {
+    : QDialog(parent), platform_(platform), outOfMemory_(U("内存不足 / out of memory")) {
   setObjectName(QStringLiteral("SheetDialog"));
   setWindowTitle(U("加工单与样板"));
   setModal(false);
   setSizeGripEnabled(true);
   CreateControls();
-  resize(1180, 820);
-  // Over the middle of its window, where the operator looks.
-  if (parent != nullptr) {
-    const QRect frame = parent->frameGeometry();
-    move(std::max(0, frame.center().x() - width() / 2),
-         std::max(0, frame.center().y() - height() / 2));
-  }
+  SetCurrent(false);
+  // Over the middle of its window, where the operator looks, and all of it on
+  // that window's screen.
+  const QScreen* screen = parent != nullptr ? parent->screen() : this->screen();
+  const QRect available = screen != nullptr
+                              ? screen->availableGeometry().marginsRemoved(kFrameAllowance)
+                              : QRect(QPoint(0, 0), kDefaultSize);
+  resize(kDefaultSize.boundedTo(available.size()).expandedTo(minimumSizeHint()));
+  QRect place(QPoint(0, 0), size());
+  place.moveCenter(parent != nullptr ? parent->frameGeometry().center() : available.center());
+  move(FramePositionOnScreen(place, available));
 }
 
 TSheetDialog::~TSheetDialog() = default;
@@ -142,9 +160,12 @@ std::string TSheetDialog::ProgramName() {
 
 void TSheetDialog::CreateControls() {
   // A field whose value is refused is framed red until it is good again.
+  // A stale table is greyed; the status line is red for an error.
   setStyleSheet(
       QStringLiteral("QLineEdit[bad=\"true\"] { border: 2px solid #d00000; "
-                     "background: #fff0f0; }"));
+                     "background: #fff0f0; }"
+                     "QTableView[stale=\"true\"] { color: #9a9a9a; }"
+                     "QLabel#statusLabel[error=\"true\"] { color: #c00000; }"));
   QWidget* inputs = CreateInputs();
   QWidget* tables = CreateTables();
   QWidget* previewBox = CreatePreview();
@@ -262,10 +283,10 @@ QWidget* TSheetDialog::CreateTables() {
                                               {"下料量", "flat cut length"},
                                               {"面积 m²", "area m²"},
                                               {"重量 kg", "weight kg"}});
-  controls_.ordinatesTable = Table("ordinatesTable", {{"点", "station"},
-                                                      {"距左端", "from the chord's left end"},
-                                                      {"距中点", "from the chord's midpoint"},
-                                                      {"矢高", "ordinate above the chord"}});
+  controls_.ordinatesTable = new QTableView;
+  ordinatesModel_ = new TOrdinatesModel(controls_.ordinatesTable);
+  controls_.ordinatesTable->setModel(ordinatesModel_);
+  SetUpTable(controls_.ordinatesTable, "ordinatesTable");
   controls_.totalsTable = Table(
       "totalsTable", {{"项目", "item"}, {"数值", "value"}, {"项目", "item"}, {"数值", "value"}});
   controls_.ordinatesNote = new QLabel;
@@ -352,11 +373,22 @@ QLayout* TSheetDialog::CreateButtons() {
       Button("printButton", "打印…", "Print the template at 100 %, tiled on the paper");
   controls_.copyButton = Button("copyButton", "复制表格", "Copy the tables as tab-separated text");
   controls_.closeButton = Button("closeButton", "关闭", "Close");
+  controls_.staleNote = new QLabel(U("输入有误，表格与样板为上次有效的结果"));
+  controls_.staleNote->setObjectName(QStringLiteral("staleNote"));
+  controls_.staleNote->hide();
+  controls_.staleNote->setToolTip(
+      U("An input is refused: the tables and the template are the last good ones, and cannot "
+        "be exported, printed or copied"));
+  controls_.staleNote->setStyleSheet(QStringLiteral("color: #c00000;"));
+  // Its room kept while it is hidden, so that the buttons do not move.
+  QSizePolicy keepRoom = controls_.staleNote->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  controls_.staleNote->setSizePolicy(keepRoom);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {controls_.pdfButton, controls_.svgButton, controls_.dxfButton,
                          controls_.printButton, controls_.copyButton})
     buttons->addWidget(b);
-  buttons->addStretch(1);
+  buttons->addWidget(controls_.staleNote, 1);
   buttons->addWidget(controls_.closeButton);
   return buttons;
 }
@@ -364,16 +396,19 @@ QLayout* TSheetDialog::CreateButtons() {
 void TSheetDialog::Connect() {
   for (QLineEdit* edit : {controls_.buildUpEdit, controls_.legsEdit, controls_.paneHeightEdit,
                           controls_.countEdit, controls_.stationEdit})
-    connect(edit, &QLineEdit::textChanged, this, [this] { Guarded([this] { Recompute(); }); });
+    connect(edit, &QLineEdit::textChanged, this,
+            [this] { Guarded([this] { Recompute(); }, true); });
   for (QComboBox* box :
        {controls_.faceBox, controls_.stationModeBox, controls_.ordinateFaceBox, controls_.paperBox})
     connect(box, &QComboBox::currentIndexChanged, this,
-            [this] { Guarded([this] { Recompute(); }); });
+            [this] { Guarded([this] { Recompute(); }, true); });
   connect(controls_.unitsBox, &QComboBox::currentIndexChanged, this, [this] {
-    Guarded([this] {
-      ChangeUnits(units_, Units());
-      Recompute();
-    });
+    Guarded(
+        [this] {
+          ChangeUnits(units_, Units());
+          Recompute();
+        },
+        true);
   });
   connect(controls_.fitButton, &QPushButton::clicked, controls_.preview, &TSheetPreview::Fit);
   connect(controls_.trueSizeButton, &QPushButton::clicked, controls_.preview,
@@ -390,24 +425,41 @@ void TSheetDialog::Connect() {
           [this] { Guarded([this] { Copy(); }); });
   connect(controls_.closeButton, &QPushButton::clicked, this, &QDialog::close);
   connect(controls_.profile, &TProfileEditor::Changed, this, [this] {
-    Guarded([this] {
-      Recompute();
-      ShowMode();
-    });
+    Guarded([this] { Recompute(); }, true);
+    Guarded([this] { ShowMode(); }, true);
   });
   connect(controls_.profile, &TProfileEditor::Message, this, &TSheetDialog::SetStatus);
 }
 
 template <class F>
-void TSheetDialog::Guarded(F&& action) {
+void TSheetDialog::Guarded(F&& action, bool recomputing) noexcept {
   try {
-    action();
-  } catch (const Exception& e) {
-    SetStatus(Q(e.Message()), true);
-  } catch (const std::exception& e) {
-    SetStatus(QString::fromLocal8Bit(e.what()), true);
+    try {
+      action();
+    } catch (const std::bad_alloc&) {
+      // Whatever the action held is freed by now; its message was made before.
+      Fail(outOfMemory_, recomputing);
+    } catch (const Exception& e) {
+      Fail(Q(e.Message()), recomputing);
+    } catch (const std::exception& e) {
+      Fail(QString::fromLocal8Bit(e.what()), recomputing);
+    }
   } catch (...) {
-    SetStatus(U("未知错误 / unknown error"), true);
+    // A message that could not be made (no memory for it): the preallocated one.
+    Fail(outOfMemory_, recomputing);
+  }
+}
+
+void TSheetDialog::Fail(const QString& text, bool recomputing) noexcept {
+  try {
+    if (recomputing) {
+      refusal_ = text;
+      SetCurrent(false);
+    }
+    SetStatus(text, true);
+  } catch (...) {
+    // Not even the status line could be set: the dialog stays as it is, its
+    // buttons off when recomputing (SetCurrent turns them off first).
   }
 }
 
@@ -436,7 +488,44 @@ void TSheetDialog::MarkBad(QWidget* field) {
 
 void TSheetDialog::SetStatus(const QString& text, bool error) {
   controls_.statusLabel->setText(text);
-  controls_.statusLabel->setStyleSheet(error ? QStringLiteral("color: #c00000;") : QString());
+  if (controls_.statusLabel->property("error").toBool() != error) {
+    controls_.statusLabel->setProperty("error", error);
+    controls_.statusLabel->style()->unpolish(controls_.statusLabel);
+    controls_.statusLabel->style()->polish(controls_.statusLabel);
+  }
+}
+
+void TSheetDialog::SetCurrent(bool current) {
+  current = current && HasSheet();
+  // The buttons first: they are what must not act on a stale sheet.
+  for (QPushButton* b : {controls_.pdfButton, controls_.svgButton, controls_.dxfButton,
+                         controls_.printButton, controls_.copyButton})
+    b->setEnabled(current);
+  current_ = current;
+  if (current) refusal_.clear();
+  // Marked only when it changes: a restyle on every keystroke would cost.
+  const bool stale = !current && HasSheet();
+  if (stale == shownStale_) return;
+  shownStale_ = stale;
+  controls_.staleNote->setVisible(stale);
+  for (QTableView* table :
+       std::initializer_list<QTableView*>{controls_.facesTable, controls_.pliesTable,
+                                          controls_.ordinatesTable, controls_.totalsTable}) {
+    table->setProperty("stale", stale);
+    table->style()->unpolish(table);
+    table->style()->polish(table);
+    table->viewport()->update();
+  }
+  controls_.preview->SetStale(stale);
+}
+
+// Export, print and copy on a sheet the inputs no longer give: refused with
+// the refused input's message (the buttons are off then; this is for any
+// other way in).
+bool TSheetDialog::Refused() {
+  if (current_) return false;
+  if (!refusal_.isEmpty()) SetStatus(refusal_, true);
+  return true;
 }
 
 void TSheetDialog::ChangeUnits(TUnits from, TUnits to) {
@@ -514,32 +603,40 @@ void TSheetDialog::Recompute() {
       {TSheetInput::Divisions, controls_.stationEdit},
       {TSheetInput::PaneHeight, controls_.paneHeightEdit},
       {TSheetInput::Count, controls_.countEdit}};
+  std::optional<TPaneSheet> sheet;
   try {
     // The inputs are read in the unit box's unit; the window's records and the
     // sheet are millimetres.
     const TSheetOptions options = ParseSheetOptions(texts, Units());
     if (Mode() == TCurveMode::Arc) {
-      sheet_ = ComputePaneSheet(SolvedCurve(*records_), options);
+      sheet = ComputePaneSheet(SolvedCurve(*records_), options);
     } else if (!controls_.profile->Compute(options, Units())) {
+      // The last sheet stays, greyed, until the arcs are fitted.
+      SetCurrent(false);
       SetStatus(U("正在拟合圆弧… / fitting the arcs…"), false);
       return;
     }
   } catch (const EProfileEntry& e) {
     if (e.Thickness()) MarkBad(controls_.buildUpEdit);
-    SetStatus(Q(e.Message()), true);
+    Fail(Q(e.Message()), true);
     return;
   } catch (const ESheetInput& e) {
     for (const auto& [input, field] : fields)
       if (e.Input() == input) MarkBad(field);
-    SetStatus(Q(CaptionOf(e.Input()) + "：" + e.Reason(Units(), CaptionOf)), true);
+    Fail(Q(CaptionOf(e.Input()) + "：" + e.Reason(Units(), CaptionOf)), true);
     return;
   } catch (const ESheetGeometry& e) {
     // With an angle the sheet takes, the build-up is what gives no pane.
     if (records_->solved.jd > 0 && records_->solved.jd <= 360) MarkBad(controls_.buildUpEdit);
-    SetStatus(Q(e.MessageIn(Units())), true);
+    Fail(Q(e.MessageIn(Units())), true);
     return;
   }
+  // Not current until the tables and the preview show the new sheet: a
+  // failure on the way leaves them marked as stale.
+  current_ = false;
+  if (Mode() == TCurveMode::Arc) sheet_ = std::move(sheet);
   ShowSheet();
+  SetCurrent(true);
   SetStatus(Mode() != TCurveMode::Arc || sheet_->angleRefined
                 ? QString()
                 : U("注：圆心角取扫描所得，未能精化 / the scanned angle, not refined"),
@@ -558,16 +655,19 @@ void TSheetDialog::ShowSheet() {
   controls_.preview->SetDrawing(Drawing());
 }
 
+// After a recomputation that did not show the mode's sheet: its last one,
+// stale, or none.
 void TSheetDialog::ShowMode() {
   if (shownMode_ == Mode()) return;
   if (HasSheet()) {
     ShowSheet();
-    return;
+  } else {
+    shownMode_ = Mode();
+    ClearSheetTables(Tables());
+    controls_.preview->SetDrawing(std::nullopt);
+    controls_.inspection->SetSheet(nullptr, Units());
   }
-  shownMode_ = Mode();
-  ClearSheetTables(Tables());
-  controls_.preview->SetDrawing(std::nullopt);
-  controls_.inspection->SetSheet(nullptr, Units());
+  SetCurrent(false);
 }
 
 TCurveMode TSheetDialog::Mode() const {
@@ -579,8 +679,8 @@ bool TSheetDialog::HasSheet() const {
 }
 
 TSheetTables TSheetDialog::Tables() const {
-  return {controls_.facesTable, controls_.pliesTable, controls_.ordinatesTable,
-          controls_.totalsTable, controls_.ordinatesNote};
+  return {controls_.facesTable, controls_.pliesTable,  controls_.ordinatesTable,
+          ordinatesModel_,      controls_.totalsTable, controls_.ordinatesNote};
 }
 
 TTemplateDrawing TSheetDialog::Drawing() const {
@@ -590,7 +690,7 @@ TTemplateDrawing TSheetDialog::Drawing() const {
 }
 
 void TSheetDialog::Export(TTemplateFormat format) {
-  if (!HasSheet()) return;
+  if (Refused()) return;
   struct TKind {
     const char* title;
     const char* filter;
@@ -611,7 +711,7 @@ void TSheetDialog::Export(TTemplateFormat format) {
 }
 
 void TSheetDialog::Print() {
-  if (!HasSheet()) return;
+  if (Refused()) return;
   const std::unique_ptr<QPrinter> printer = platform_.ChoosePrinter(this);
   if (!printer) return;
   // The printer's paper as the operator chose it, tiled as a PDF on it is.
@@ -643,7 +743,7 @@ QString TSheetDialog::TablesText() const {
 }
 
 void TSheetDialog::Copy() {
-  if (!HasSheet()) return;
+  if (Refused()) return;
   platform_.SetClipboardText(TablesText());
   SetStatus(U("表格已复制 / tables copied"), false);
 }

@@ -19,8 +19,10 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class TInspectionPanel;
+class TOrdinatesModel;
 struct TSheetTables;
 class TSheetPreview;
 
@@ -41,9 +43,12 @@ struct TSheetDialogControls {
   // The tables.
   QTableWidget* facesTable;
   QTableWidget* pliesTable;
-  QTableWidget* ordinatesTable;
+  QTableView* ordinatesTable;  // its rows written as they are shown
   QTableWidget* totalsTable;
   QLabel* ordinatesNote;
+  // Shown while an input is refused: the tables and the preview are the last
+  // good sheet's, greyed, and export, print and copy are off.
+  QLabel* staleNote;
   TSheetPreview* preview;
   QPushButton* fitButton;
   QPushButton* trueSizeButton;
@@ -63,7 +68,8 @@ struct TSheetDialogControls {
 // 加工单与样板: the pane sheet of the window's last calculation, its inputs
 // checked as they are typed, the tables, a preview of the 1:1 template, and
 // the template exported, printed or the tables copied. Modeless; the platform
-// stands for the file and print dialogs and the clipboard.
+// stands for the file and print dialogs and the clipboard. Its default size
+// fits a 1366 x 768 screen; long tables scroll inside it.
 class TSheetDialog : public QDialog {
   Q_OBJECT
  public:
@@ -77,6 +83,9 @@ class TSheetDialog : public QDialog {
 
   // The sheet the tables show: the last one the inputs gave; none before.
   const std::optional<TPaneSheet>& Sheet() const { return sheet_; }
+  // Whether that sheet is what the inputs give now: false while one of them
+  // is refused, and then nothing is exported, printed or copied.
+  bool SheetCurrent() const { return current_; }
   // The tables as tab-separated text, each after its title line, as 复制表格
   // puts it on the clipboard.
   QString TablesText() const;
@@ -108,19 +117,33 @@ class TSheetDialog : public QDialog {
   void ChangeUnits(TUnits from, TUnits to);
   void MarkBad(QWidget* field);
   void SetStatus(const QString& text, bool error);
+  // The tables and the preview marked as the inputs' sheet or as the last
+  // good one, the buttons that use it on or off.
+  void SetCurrent(bool current);
+  // The failure of a recomputation (refusing the sheet) or of an action, in
+  // the status line; never throws, so that nothing leaves a handler.
+  void Fail(const QString& text, bool recomputing) noexcept;
+  bool Refused();
   TTemplateDrawing Drawing() const;
   void Export(TTemplateFormat format);
   void Print();
   void Copy();
-  // Runs an action of a button, with whatever it throws shown in the status
-  // line: nothing may escape into the event loop.
+  // Runs the action of a button or field, with whatever it throws shown in
+  // the status line (the last sheet kept but marked when recomputing):
+  // nothing may escape into the event loop.
   template <class F>
-  void Guarded(F&& action);
+  void Guarded(F&& action, bool recomputing = false) noexcept;
 
   ISheetDialogPlatform& platform_;
   TSheetDialogControls controls_{};
   std::optional<TCalcRecords> records_;
   std::optional<TPaneSheet> sheet_;
+  bool current_ = false;
+  bool shownStale_ = false;  // the tables and the preview marked as stale
+  QString refusal_;          // the status line's message while the inputs are refused
+  // Made before it is needed: no memory may be left when it is.
+  const QString outOfMemory_;
+  TOrdinatesModel* ordinatesModel_ = nullptr;
   QString thicknessText_;                   // the window's thickness as put in the build-up
   TUnits units_ = TUnits::Mm;               // of the texts in the inputs
   TCurveMode shownMode_ = TCurveMode::Arc;  // of the sheet the tables show

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "drawing/pdf/template_paint.h"
@@ -14,6 +15,48 @@ namespace {
 constexpr double kFitMargin = 0.92;  // of the widget, around the fitted drawing
 constexpr double kMinZoom = 0.05;    // of the fitted scale
 constexpr double kMaxScale = 200;    // pixels per mm
+
+// Texts less tall than this many device pixels are not painted: a smudge
+// that nobody reads, and at the most stations the most of a frame's time.
+constexpr double kMinTextPixels = 1;
+
+// What of list is painted at this scale inside window (in mm): lines and
+// texts that reach into it, but a line whose ends both lie within a device
+// pixel of the ends of the last line kept on its layer (what the eye cannot
+// tell apart), and texts too small to read.
+TDisplayList Shown(const TDisplayList& list, double scale, const TBox& window) {
+  TDisplayList shown;
+  shown.arcs = list.arcs;
+  shown.rects = list.rects;
+  auto outside = [&window](double left, double bottom, double right, double top) {
+    return right < window.left || left > window.right || top < window.bottom || bottom > window.top;
+  };
+  std::array<const TLineItem*, static_cast<std::size_t>(TLayer::Frame) + 1> last{};
+  auto near = [scale](TPoint a, TPoint b) {
+    return std::fabs(a.x - b.x) * scale < 1 && std::fabs(a.y - b.y) * scale < 1;
+  };
+  for (const TLineItem& line : list.lines) {
+    if (outside(std::min(line.from.x, line.to.x), std::min(line.from.y, line.to.y),
+                std::max(line.from.x, line.to.x), std::max(line.from.y, line.to.y)))
+      continue;
+    const TLineItem*& before = last[static_cast<std::size_t>(line.layer)];
+    if (before != nullptr && before->dashed == line.dashed && near(before->from, line.from) &&
+        near(before->to, line.to))
+      continue;
+    before = &line;
+    shown.lines.push_back(line);
+  }
+  for (const TTextItem& text : list.texts) {
+    if (text.height * scale < kMinTextPixels) continue;
+    // Within its length of its anchor whichever way it turns; a byte of
+    // UTF-8 counted as a character's width, which is more than it takes.
+    const double reach = text.height * (static_cast<double>(text.text.size()) + 1);
+    if (outside(text.at.x - reach, text.at.y - reach, text.at.x + reach, text.at.y + reach))
+      continue;
+    shown.texts.push_back(text);
+  }
+  return shown;
+}
 
 }  // namespace
 
@@ -25,7 +68,33 @@ TSheetPreview::TSheetPreview(QWidget* parent) : QWidget(parent) {
 
 void TSheetPreview::SetDrawing(std::optional<TTemplateDrawing> drawing) {
   drawing_ = std::move(drawing);
+  shownFor_.reset();
   Fit();
+}
+
+void TSheetPreview::SetStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  update();
+}
+
+const TDisplayList& TSheetPreview::Shown() {
+  const QPointF a = ToDrawing(QPointF(0, height())), b = ToDrawing(QPointF(width(), 0));
+  const TBox window{a.x(), a.y(), b.x(), b.y()};
+  if (!shownFor_ || shownFor_->left != window.left || shownFor_->bottom != window.bottom ||
+      shownFor_->right != window.right || shownFor_->top != window.top) {
+    shown_ = ::Shown(drawing_->curve, scale_, window);
+    shownFor_ = window;
+  }
+  return shown_;
+}
+
+std::size_t TSheetPreview::PaintedLines() {
+  return drawing_ ? Shown().lines.size() : 0;
+}
+
+std::size_t TSheetPreview::PaintedTexts() {
+  return drawing_ ? Shown().texts.size() : 0;
 }
 
 double TSheetPreview::FitScale() const {
@@ -65,13 +134,25 @@ void TSheetPreview::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   if (!drawing_) return;
-  painter.setRenderHint(QPainter::Antialiasing);
-  TPaintMapping mapping;
-  mapping.scale = scale_;
-  mapping.x0 = width() / 2.0 - centre_.x * scale_;
-  mapping.y0 = height() / 2.0 + centre_.y * scale_;
-  mapping.minPen = 1;
-  Paint(painter, drawing_->curve, mapping);
+  try {
+    painter.setRenderHint(QPainter::Antialiasing);
+    TPaintMapping mapping;
+    mapping.scale = scale_;
+    mapping.x0 = width() / 2.0 - centre_.x * scale_;
+    mapping.y0 = height() / 2.0 + centre_.y * scale_;
+    mapping.minPen = 1;
+    Paint(painter, Shown(), mapping);
+    if (stale_) {
+      // Washed out, and said so in its corner.
+      painter.fillRect(rect(), QColor(255, 255, 255, 160));
+      painter.setPen(QColor(192, 0, 0));
+      painter.drawText(rect().adjusted(8, 6, -8, -6), Qt::AlignLeft | Qt::AlignTop,
+                       QString::fromUtf8("上次有效的样板 / last good template"));
+    }
+  } catch (...) {
+    // Nothing may leave a paint event (no memory for the drawing): left blank.
+    painter.fillRect(rect(), Qt::white);
+  }
 }
 
 void TSheetPreview::resizeEvent(QResizeEvent* event) {

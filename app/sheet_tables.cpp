@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStringList>
+#include <QTableView>
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -17,6 +19,9 @@
 
 namespace {
 
+// The plies a build-up shows before its table scrolls: a five-ply laminate.
+constexpr int kPliesShown = 5;
+
 QString U(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
@@ -24,41 +29,46 @@ QString Q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// Words to the left, numbers to the right.
+Qt::Alignment CellAlignment(const QString& text) {
+  const QChar first = text.isEmpty() ? QChar() : text.front();
+  const bool number = first.isDigit() || first == '-';
+  return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
 void SetRow(QTableWidget* table, int row, const std::vector<QString>& cells) {
   for (int col = 0; col < static_cast<int>(cells.size()); ++col) {
-    auto* item = new QTableWidgetItem(cells[static_cast<std::size_t>(col)]);
-    // Words to the left, numbers to the right.
     const QString& text = cells[static_cast<std::size_t>(col)];
-    const QChar first = text.isEmpty() ? QChar() : text.front();
-    const bool number = first.isDigit() || first == '-';
-    item->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(CellAlignment(text));
     table->setItem(row, col, item);
   }
 }
 
-// A table's rows fixed to its content, so that the column of tables does not
-// scroll for a few rows.
-void FitRows(QTableWidget* table, int rows) {
+// A table's height fixed to its rows, so that the column of tables does not
+// scroll for a few rows; past maxShown rows the table scrolls instead of
+// growing the dialog.
+void FitRows(QTableWidget* table, int rows, int maxShown) {
   table->setRowCount(rows);
-  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const int shown = std::min(rows, maxShown);
+  table->setVerticalScrollBarPolicy(rows > shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   const int height = table->horizontalHeader()->sizeHint().height() +
-                     rows * table->verticalHeader()->defaultSectionSize() +
+                     shown * table->verticalHeader()->defaultSectionSize() +
                      2 * table->frameWidth() + 4;
   table->setFixedHeight(height);
 }
 
-QString TableText(const QString& title, const QTableWidget* table) {
+QString TableText(const QString& title, const QTableView* table) {
+  const QAbstractItemModel* model = table->model();
   QString text = title + '\n';
   QStringList cells;
-  for (int col = 0; col < table->columnCount(); ++col)
-    cells << table->horizontalHeaderItem(col)->text();
+  for (int col = 0; col < model->columnCount(); ++col)
+    cells << model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
   text += cells.join('\t') + '\n';
-  for (int row = 0; row < table->rowCount(); ++row) {
+  for (int row = 0; row < model->rowCount(); ++row) {
     cells.clear();
-    for (int col = 0; col < table->columnCount(); ++col) {
-      const QTableWidgetItem* item = table->item(row, col);
-      cells << (item != nullptr ? item->text() : QString());
-    }
+    for (int col = 0; col < model->columnCount(); ++col)
+      cells << model->index(row, col).data().toString();
     text += cells.join('\t') + '\n';
   }
   return text;
@@ -105,7 +115,63 @@ void SetArcColumns(QTableWidget* table) {
   if (columns.isValid()) SetColumns(table, columns.toStringList());
 }
 
+struct TColumnCaption {
+  const char* caption;
+  const char* english;
+};
+constexpr TColumnCaption kOrdinateColumns[] = {{"点", "station"},
+                                               {"距左端", "from the chord's left end"},
+                                               {"距中点", "from the chord's midpoint"},
+                                               {"矢高", "ordinate above the chord"}};
+
 }  // namespace
+
+TOrdinatesModel::TOrdinatesModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TOrdinatesModel::SetStations(std::vector<TStation> stations, TUnits units) {
+  beginResetModel();
+  stations_ = std::move(stations);
+  units_ = units;
+  endResetModel();
+}
+
+int TOrdinatesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(stations_.size());
+}
+
+int TOrdinatesModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(std::size(kOrdinateColumns));
+}
+
+QVariant TOrdinatesModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return {};
+  const TStation& st = stations_[static_cast<std::size_t>(index.row())];
+  const TLengthForm form = units_ == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
+  switch (index.column()) {
+    case 0:
+      return QString::number(index.row() + 1);
+    case 1:
+      return Q(LengthText(st.fromEnd, units_, form));
+    case 2:
+      return Q(LengthText(st.fromMid, units_, form));
+    case 3:
+      return Q(LengthText(st.y, units_, form));
+    default:
+      return {};
+  }
+}
+
+QVariant TOrdinatesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 ||
+      section >= static_cast<int>(std::size(kOrdinateColumns)))
+    return QAbstractTableModel::headerData(section, orientation, role);
+  const TColumnCaption& c = kOrdinateColumns[static_cast<std::size_t>(section)];
+  if (role == Qt::DisplayRole) return U(c.caption);
+  if (role == Qt::ToolTipRole) return U(c.english);
+  return {};
+}
 
 void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits units) {
   // In inches with the 1/16-inch form beside the decimals.
@@ -117,7 +183,7 @@ void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits
 
   SetArcColumns(tables.faces);
   SetArcColumns(tables.plies);
-  FitRows(tables.faces, 3);
+  FitRows(tables.faces, 3, 3);
   for (int row = 0; row < 3; ++row) {
     const TFaceFigures& f = sheet.Face(kSheetFaces[row].face);
     SetRow(tables.faces, row,
@@ -126,7 +192,7 @@ void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits
     tables.faces->item(row, 0)->setToolTip(U(kSheetFaces[row].english));
   }
 
-  FitRows(tables.plies, static_cast<int>(sheet.plies.size()));
+  FitRows(tables.plies, static_cast<int>(sheet.plies.size()), kPliesShown);
   for (std::size_t i = 0; i < sheet.plies.size(); ++i) {
     const TPly& p = sheet.plies[i];
     SetRow(tables.plies, static_cast<int>(i),
@@ -151,19 +217,14 @@ void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits
   };
   // Two items a row: the geometry on the left, area and weight on the right.
   const std::size_t rows = (totals.size() + 1) / 2;
-  FitRows(tables.totals, static_cast<int>(rows));
+  FitRows(tables.totals, static_cast<int>(rows), static_cast<int>(rows));
   for (std::size_t i = 0; i < rows; ++i) {
     const auto& right = i + rows < totals.size() ? totals[i + rows] : std::pair<QString, QString>{};
     SetRow(tables.totals, static_cast<int>(i),
            {totals[i].first, totals[i].second, right.first, right.second});
   }
 
-  tables.ordinates->setRowCount(static_cast<int>(sheet.stations.size()));
-  for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
-    const TStation& st = sheet.stations[i];
-    SetRow(tables.ordinates, static_cast<int>(i),
-           {QString::number(i + 1), length(st.fromEnd), length(st.fromMid), length(st.y)});
-  }
+  tables.ordinatesModel->SetStations(sheet.stations, units);
   const QString face = Q(FaceChinese(sheet.ordinateFace));
   switch (sheet.ordinatesNote) {
     case TOrdinatesNote::None:
@@ -195,7 +256,7 @@ void FillProfileTables(const TSheetTables& tables, const TProfileSheet& sheet, T
 
   SetProfileColumns(tables.faces,
                     {{"面", "face"}, {"展开长", "girth: the face's developed length"}});
-  FitRows(tables.faces, 3);
+  FitRows(tables.faces, 3, 3);
   for (int row = 0; row < 3; ++row) {
     const TFace face = kSheetFaces[row].face;
     SetRow(tables.faces, row, {Q(FaceChinese(face)), length(sheet.Girth(face))});
@@ -208,7 +269,7 @@ void FillProfileTables(const TSheetTables& tables, const TProfileSheet& sheet, T
                                    {"下料量", "flat cut length: the girth of its mid-surface"},
                                    {"面积 m²", "area m²"},
                                    {"重量 kg", "weight kg"}});
-  FitRows(tables.plies, static_cast<int>(sheet.plies.size()));
+  FitRows(tables.plies, static_cast<int>(sheet.plies.size()), kPliesShown);
   for (std::size_t i = 0; i < sheet.plies.size(); ++i) {
     const TPly& p = sheet.plies[i];
     SetRow(tables.plies, static_cast<int>(i),
@@ -230,19 +291,14 @@ void FillProfileTables(const TSheetTables& tables, const TProfileSheet& sheet, T
       {U("合计重量 kg"), optional(sheet.totalWeightKg, 3)},
   };
   const std::size_t rows = (totals.size() + 1) / 2;
-  FitRows(tables.totals, static_cast<int>(rows));
+  FitRows(tables.totals, static_cast<int>(rows), static_cast<int>(rows));
   for (std::size_t i = 0; i < rows; ++i) {
     const auto& right = i + rows < totals.size() ? totals[i + rows] : std::pair<QString, QString>{};
     SetRow(tables.totals, static_cast<int>(i),
            {totals[i].first, totals[i].second, right.first, right.second});
   }
 
-  tables.ordinates->setRowCount(static_cast<int>(sheet.stations.size()));
-  for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
-    const TStation& st = sheet.stations[i];
-    SetRow(tables.ordinates, static_cast<int>(i),
-           {QString::number(i + 1), length(st.fromEnd), length(st.fromMid), length(st.y)});
-  }
+  tables.ordinatesModel->SetStations(sheet.stations, units);
   const QString face = Q(FaceChinese(sheet.ordinateFace));
   switch (sheet.ordinatesNote) {
     case TProfileOrdinatesNote::None:
@@ -281,7 +337,7 @@ QString ProfileTablesText(const TSheetTables& tables, const TProfileSheet& sheet
 }
 
 void ClearSheetTables(const TSheetTables& tables) {
-  for (QTableWidget* table : {tables.faces, tables.plies, tables.ordinates, tables.totals})
-    table->setRowCount(0);
+  for (QTableWidget* table : {tables.faces, tables.plies, tables.totals}) table->setRowCount(0);
+  tables.ordinatesModel->SetStations({}, TUnits::Mm);
   tables.ordinatesNote->clear();
 }

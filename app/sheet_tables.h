@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QString>
+#include <vector>
 
 #include "sheet/pane_sheet.h"
 #include "sheet/profile_sheet.h"
 
 class QLabel;
+class QTableView;
 class QTableWidget;
 
 // The faces in the order the sheet dialog offers them, with their tooltips.
@@ -17,11 +20,33 @@ inline constexpr TSheetFaceChoice kSheetFaces[] = {{TFace::Concave, "concave (in
                                                    {TFace::Mid, "mid-surface"},
                                                    {TFace::Convex, "convex (outer) face"}};
 
+// The ordinate table's rows, each written when the view shows it: a table of
+// the most stations the sheet allows is set in the time of a keystroke, where
+// one item per cell took longer than a frame.
+class TOrdinatesModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit TOrdinatesModel(QObject* parent = nullptr);
+
+  // The stations from the chord's left end, their lengths in the given unit.
+  void SetStations(std::vector<TStation> stations, TUnits units);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  std::vector<TStation> stations_;
+  TUnits units_ = TUnits::Mm;
+};
+
 // The sheet dialog's tables and the note under the ordinates; the dialog owns them.
 struct TSheetTables {
   QTableWidget* faces;
   QTableWidget* plies;
-  QTableWidget* ordinates;
+  QTableView* ordinates;
+  TOrdinatesModel* ordinatesModel;  // the ordinates' model
   QTableWidget* totals;
   QLabel* ordinatesNote;
 };

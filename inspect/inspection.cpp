@@ -6,7 +6,11 @@
 #include "calc/c_number.h"
 #include "common/text_util.h"
 #include "inspect/inspection_record.h"
+#include "sheet/pane_sheet.h"
 #include "sheet/sheet_text.h"
+
+// A list of heights answers a table of the sheet's, so it takes as many values.
+static_assert(kMaxHeights == kMaxStations);
 
 namespace {
 

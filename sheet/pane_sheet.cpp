@@ -16,7 +16,6 @@ using TExt = long double;
 // kg per m2 per mm of thickness.
 constexpr double kGlassDensity = 2.5;
 constexpr double kInterlayerDensity = 1.07;
-constexpr int kMaxDivisions = 10000;
 constexpr int kMaxCount = 1000000000;
 
 std::string Fixed3(double value) {
@@ -48,6 +47,10 @@ std::optional<int> ParseWhole(std::string_view text, int low, int high) {
   if (text.empty() || text.front() == '-' || ec != std::errc() || ptr != end) return std::nullopt;
   if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+std::string DivisionsWhy() {
+  return "is not a whole number from 1 to " + std::to_string(kMaxDivisions);
 }
 
 // Splits at every separator; "a" gives one piece, "a,," three.
@@ -179,6 +182,14 @@ TFace ParseFace(TSheetInput input, std::string_view text) {
 }
 
 std::vector<double> ParseBuildUp(std::string_view text, TUnits units) {
+  // Counted before anything is split, so that a pasted text of thousands of
+  // plies costs nothing.
+  const std::size_t count = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '+'));
+  if (count > kMaxPlies) {
+    throw ESheetInput(
+        TSheetInput::Glass, std::string(text),
+        "has " + std::to_string(count) + " plies: at most " + std::to_string(kMaxPlies));
+  }
   const std::vector<std::string_view> pieces = Split(text, '+');
   std::vector<double> plies;
   for (std::string_view piece : pieces) {
@@ -195,6 +206,13 @@ std::vector<double> ParseBuildUp(std::string_view text, TUnits units) {
     throw ESheetInput(TSheetInput::Glass, std::string(text),
                       "is not a build-up such as 6 or 6+1.52+6 (an odd count of thicknesses, "
                       "each above 0)");
+  }
+  for (std::size_t k = 0; k < plies.size(); ++k) {
+    if (plies[k] < kMinPlyMm) {
+      throw ESheetInput(TSheetInput::Glass, std::string(text),
+                        "has ply " + std::to_string(k + 1) + " below the least ply thickness",
+                        kMinPlyMm);
+    }
   }
   return plies;
 }
@@ -232,8 +250,7 @@ TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units) {
   if (texts.divisions) {
     options.divisions = ParseWhole(*texts.divisions, 1, kMaxDivisions);
     if (!options.divisions) {
-      throw ESheetInput(TSheetInput::Divisions, *texts.divisions,
-                        "is not a whole number from 1 to 10000");
+      throw ESheetInput(TSheetInput::Divisions, *texts.divisions, DivisionsWhy());
     }
     if (options.stationStep) {
       throw ESheetInput(TSheetInput::Divisions, *texts.divisions, TSheetInput::Stations);
@@ -312,6 +329,36 @@ std::vector<TStation> Stations(TExt radius, TExt radians, std::optional<double> 
         {static_cast<double>(half + x), static_cast<double>(x), static_cast<double>(y)});
   }
   return stations;
+}
+
+void CheckOrdinateOptions(const TSheetOptions& options, TExt half, TFace face, double chordMm) {
+  if (options.divisions && (*options.divisions < 1 || *options.divisions > kMaxDivisions)) {
+    throw ESheetInput(TSheetInput::Divisions, std::to_string(*options.divisions), DivisionsWhy());
+  }
+  if (!options.stationStep) return;
+  const TExt step = *options.stationStep;
+  const std::string where = " the chord of the " + std::string(FaceName(face)) + " face";
+  if (step > chordMm) {
+    throw ESheetInput(TSheetInput::Stations, options.stationStepText, "is more than" + where,
+                      chordMm);
+  }
+  // Each side of the midpoint gets the multiples of the step short of the
+  // ends; with the midpoint and both ends, 2 j + 3 stations.
+  const TExt nearEnd = half - 2 * half * 1e-6L;
+  const TExt most = (static_cast<TExt>(kMaxStations) - 3) / 2;
+  const TExt quotient = nearEnd / step;
+  bool tooMany = !(quotient <= most + 1);
+  if (!tooMany) {
+    long j = std::max(0L, static_cast<long>(quotient));
+    while (j > 0 && j * step >= nearEnd) --j;
+    while ((j + 1) * step < nearEnd) ++j;
+    tooMany = j > most;
+  }
+  if (tooMany) {
+    throw ESheetInput(TSheetInput::Stations, options.stationStepText,
+                      "gives more than " + std::to_string(kMaxStations) + " stations on" + where,
+                      chordMm);
+  }
 }
 
 }  // namespace detail
@@ -396,7 +443,7 @@ void Weigh(TPaneSheet& sheet, const TSheetOptions& options) {
 }
 
 // The ordinate table of the ordinate face over the arc's own chord, or why
-// there is none. Throws ESheetInput (Stations) for a step longer than the chord.
+// there is none. Throws ESheetInput as CheckOrdinateOptions.
 void Ordinates(TPaneSheet& sheet, const std::array<TExt, 3>& radii, TExt radians,
                const TSheetOptions& options) {
   sheet.ordinateFace = options.ordinateFace.value_or(options.face);
@@ -408,16 +455,11 @@ void Ordinates(TPaneSheet& sheet, const std::array<TExt, 3>& radii, TExt radians
     sheet.ordinatesNote = TOrdinatesNote::OverHalfCircle;
     return;
   }
-  const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
-  if (options.stationStep && *options.stationStep > face.chord) {
-    throw ESheetInput(
-        TSheetInput::Stations, options.stationStepText,
-        "is more than the chord of the " + std::string(FaceName(sheet.ordinateFace)) + " face",
-        face.chord);
-  }
+  const TExt radius = radii[static_cast<std::size_t>(sheet.ordinateFace)];
+  detail::CheckOrdinateOptions(options, radius * Sin(radians / 2), sheet.ordinateFace,
+                               sheet.Face(sheet.ordinateFace).chord);
   sheet.ordinatesNote = TOrdinatesNote::None;
-  sheet.stations = detail::Stations(radii[static_cast<std::size_t>(sheet.ordinateFace)], radians,
-                                    options.stationStep, options.divisions);
+  sheet.stations = detail::Stations(radius, radians, options.stationStep, options.divisions);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // read texts (ParseSheetOptions) and write results (FromMm).
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,15 @@ enum class TUnits { Mm, In };
 enum class TPlyKind { Glass, Interlayer };
 
 inline constexpr double kMmPerInch = 25.4;
+
+// The bounds of what a sheet is asked for, so that no input multiplies its
+// work past them: the most parts of --divisions, the most ordinate stations
+// of a table (a step gives at most as many as the most divisions do), the
+// most plies of a build-up and the thinnest ply, in mm.
+inline constexpr int kMaxDivisions = 10000;
+inline constexpr std::size_t kMaxStations = kMaxDivisions + 1;
+inline constexpr std::size_t kMaxPlies = 25;
+inline constexpr double kMinPlyMm = 0.1;
 
 // A length in the given unit from millimetres, and back.
 double FromMm(double mm, TUnits units);
@@ -135,15 +145,18 @@ TUnits ParseUnits(std::string_view text);
 // Reads the option texts (numbers as ParseFieldNumber reads them, the point as
 // separator; lengths in units) into options in mm. Throws ESheetInput for the
 // first bad value, in the order of TSheetOptionTexts: an unknown word, no
-// number, a thickness, step or pane height <= 0, a leg < 0, divisions not a
-// whole number from 1 to 10000, a count not a whole number >= 1, stations
-// together with divisions. The step's upper bound, the chord, is checked by
-// ComputePaneSheet.
+// number, a build-up as ParseBuildUp refuses it, a step or pane height <= 0, a
+// leg < 0, divisions not a whole number from 1 to kMaxDivisions, a count not a
+// whole number from 1 to 1000000000, stations together with divisions. The
+// step's bounds, at most the chord and at most kMaxStations stations on it,
+// are checked by ComputePaneSheet.
 TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units = TUnits::Mm);
 
 // The single readers behind ParseSheetOptions, for other places that take the
 // same texts (a cutting list's cells, the dialog's fields); they throw
-// ESheetInput naming Glass, Legs, or input (Face or OrdinateFace).
+// ESheetInput naming Glass, Legs, or input (Face or OrdinateFace). A build-up
+// is an odd count of thicknesses, at most kMaxPlies of them (counted before
+// any is read), each at least kMinPlyMm.
 std::vector<double> ParseBuildUp(std::string_view text, TUnits units);
 std::array<double, 2> ParseLegs(std::string_view text, TUnits units);
 TFace ParseFace(TSheetInput input, std::string_view text);
@@ -223,9 +236,10 @@ TSheetCurve ArchCurve(const TSolvedCurve& curve, const std::array<double, 2>& le
 // The sheet of a face's profile. The given face (options.face) is the
 // profile's; the other faces lie at the build-up's offsets from it. Throws
 // ESheetGeometry as described there, ESheetInput (Stations) when the station
-// step exceeds the ordinate face's chord, and std::invalid_argument for a
-// profile other than the simple arch. options.legs are not read: the profile
-// holds the legs.
+// step exceeds the ordinate face's chord or gives more than kMaxStations
+// stations on it (checked before any station is made), and
+// std::invalid_argument for a profile other than the simple arch. options.legs are not read: the
+// profile holds the legs.
 TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& options);
 
 // The sheet of the simple arch of a solved curve with options.legs.

@@ -3,6 +3,7 @@
 // The pieces of ComputePaneSheet, open to its tests.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sheet/pane_sheet.h"
@@ -25,5 +26,13 @@ TLegShape LegShape(long double radius, long double radians, double leg1, double 
 // chord to an end is taken as the end.
 std::vector<TStation> Stations(long double radius, long double radians, std::optional<double> step,
                                std::optional<int> divisions);
+
+// Checks the ordinate options against a face's chord of half-length half, as
+// Stations and StationPositions place the stations on it, without making any:
+// throws ESheetInput (Stations) for a step longer than the chord or one that
+// gives more than kMaxStations stations, (Divisions) for divisions out of 1 to
+// kMaxDivisions. chordMm and face are for the message.
+void CheckOrdinateOptions(const TSheetOptions& options, long double half, TFace face,
+                          double chordMm);
 
 }  // namespace detail

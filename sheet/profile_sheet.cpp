@@ -5,6 +5,7 @@
 
 #include "calc/field_number.h"
 #include "profile/chain.h"
+#include "sheet/pane_sheet_detail.h"
 
 namespace {
 
@@ -94,12 +95,7 @@ TProfileSheet ComputeProfileSheet(const TProfile& given, const TSheetOptions& op
     sheet.ordinatesNote = TProfileOrdinatesNote::NotAFunction;
     return sheet;
   }
-  if (options.stationStep && *options.stationStep > sheet.ordinateChord) {
-    throw ESheetInput(
-        TSheetInput::Stations, options.stationStepText,
-        "is more than the chord of the " + std::string(FaceName(sheet.ordinateFace)) + " face",
-        sheet.ordinateChord);
-  }
+  detail::CheckOrdinateOptions(options, ordinateChord / 2, sheet.ordinateFace, sheet.ordinateChord);
   std::optional<TExt> step;
   if (options.stationStep) step = *options.stationStep;
   const std::optional<std::vector<TOrdinate>> table =

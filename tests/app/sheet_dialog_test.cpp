@@ -120,10 +120,12 @@ class SheetDialogTest : public FormTest {
     EXPECT_NE(dialog, nullptr);
     return dialog;
   }
-  QString Cell(const QTableWidget* table, int row, int col) {
-    const QTableWidgetItem* item = table->item(row, col);
-    return item != nullptr ? item->text() : QStringLiteral("<none>");
+  // A cell as the view shows it, whether items or a model hold it.
+  QString Cell(const QTableView* table, int row, int col) {
+    const QModelIndex index = table->model()->index(row, col);
+    return index.isValid() ? index.data().toString() : QStringLiteral("<none>");
   }
+  int Rows(const QTableView* table) { return table->model()->rowCount(); }
   std::string Path(const char* name) { return scratch_.filePath(name).toStdString(); }
   // The same file as a path, made from the QString as the dialog makes its own
   // (a std::string would be read in the ANSI code page on Windows).
@@ -302,8 +304,7 @@ TEST_P(Tables, AreTheLibrarysSheet) {
     EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 3), Fixed3(f.chord));
     EXPECT_EQ(Cell(dialog->Controls().facesTable, r, 4), Fixed3(f.height));
   }
-  ASSERT_EQ(dialog->Controls().ordinatesTable->rowCount(),
-            static_cast<int>(expected.stations.size()));
+  ASSERT_EQ(Rows(dialog->Controls().ordinatesTable), static_cast<int>(expected.stations.size()));
   for (std::size_t i = 0; i < expected.stations.size(); ++i) {
     EXPECT_EQ(Cell(dialog->Controls().ordinatesTable, static_cast<int>(i), 1),
               Fixed3(expected.stations[i].fromEnd));

@@ -120,6 +120,30 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"StepLongerThanTheChord", With(kLaminated, {"--stations", "1000.5"}), 64,
                  "bentcalc-cli: option '--stations': '1000.5' is more than the chord of the "
                  "convex face (1000.000 mm)\n"},
+        TFailRow{"StepGivingTooManyStations", With(kLaminated, {"--stations", "0.001"}), 64,
+                 "bentcalc-cli: option '--stations': '0.001' gives more than 10001 stations on "
+                 "the chord of the convex face (1000.000 mm)\n"},
+        TFailRow{"StepGivingTooManyStationsInInches",
+                 {"--units", "in", "--chord", "39.37", "--degrees", "90", "--stations", "1e-300"},
+                 64,
+                 "bentcalc-cli: option '--stations': '1e-300' gives more than 10001 stations on "
+                 "the chord of the convex face (39.370 in)\n"},
+        TFailRow{"ProfileStepGivingTooManyStations",
+                 {"--profile", "L50 A700/90 L50", "--stations", "0.001"},
+                 64,
+                 "bentcalc-cli: option '--stations': '0.001' gives more than 10001 stations on "
+                 "the chord of the convex face (1060.660 mm)\n"},
+        TFailRow{"MorePliesThanTheBound",
+                 {"--radius", "1000", "--degrees", "90", "--glass",
+                  "6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6"},
+                 64,
+                 "bentcalc-cli: option '--glass': '6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+6+1+"
+                 "6+1+6' has 27 plies: at most 25\n"},
+        TFailRow{"PlyThinnerThanTheLeast",
+                 {"--radius", "1000", "--degrees", "90", "--glass", "6+0.0001+6"},
+                 64,
+                 "bentcalc-cli: option '--glass': '6+0.0001+6' has ply 2 below the least ply "
+                 "thickness (0.100 mm)\n"},
         TFailRow{"TooManyDivisions", With(kLaminated, {"--divisions", "20000"}), 64,
                  "bentcalc-cli: option '--divisions': '20000' is not a whole number from 1 to "
                  "10000\n"},

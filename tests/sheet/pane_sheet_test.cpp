@@ -426,6 +426,80 @@ TEST(Ordinates, StepLongerThanTheOrdinateFacesChordIsAnOptionError) {
   }
 }
 
+// The number of stations is bounded as --divisions bounds it, before a station
+// is made: a step of 1e-300 must not try to make 1e303 of them.
+struct TStationBoundRow {
+  const char* name;
+  double step;
+  std::string text;
+  std::size_t stations;  // 0: refused
+};
+
+class StationBound : public testing::TestWithParam<TStationBoundRow> {};
+
+TEST_P(StationBound, AtMostAsManyStationsAsTheMostDivisionsGive) {
+  TSheetOptions options = Options(TFace::Convex, {});
+  options.stationStep = GetParam().step;
+  options.stationStepText = GetParam().text;
+  const TArcValues halfCircle = ChordHeight(1000, 500);
+  if (GetParam().stations > 0) {
+    EXPECT_EQ(SheetOf(halfCircle, options).stations.size(), GetParam().stations);
+    return;
+  }
+  try {
+    SheetOf(halfCircle, options);
+    FAIL() << "no exception";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Input(), TSheetInput::Stations);
+    EXPECT_EQ(e.Message(), "'" + GetParam().text +
+                               "' gives more than 10001 stations on the chord of the convex face "
+                               "(1000.000 mm)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordinates, StationBound,
+                         testing::Values(TStationBoundRow{"TheChordInTheMostParts", 0.1, "0.1",
+                                                          kMaxStations},
+                                         TStationBoundRow{"JustShorter", 0.0999, "0.0999", 0},
+                                         TStationBoundRow{"AThousandth", 0.001, "0.001", 0},
+                                         TStationBoundRow{"Tiny", 1e-300, "1e-300", 0},
+                                         TStationBoundRow{"Subnormal", 4.9e-324, "4.9e-324", 0}),
+                         TRowName());
+
+TEST(Ordinates, TheBoundCountsTheStationsAsTheyAreMade) {
+  // Steps around the chord's ten-thousandth, where rounding decides whether
+  // the last multiple falls short of the end: refused exactly when making the
+  // stations would give more than the bound.
+  const long double radius = 500, radians = std::numbers::pi_v<long double>;
+  for (int k = -40; k <= 40; ++k) {
+    const double step = 0.1 * (1 + k * 1e-7);
+    TSheetOptions options = Options(TFace::Convex, {});
+    options.stationStep = step;
+    const std::size_t made = detail::Stations(radius, radians, step, std::nullopt).size();
+    bool refused = false;
+    try {
+      detail::CheckOrdinateOptions(options, radius, TFace::Convex, 1000);
+    } catch (const ESheetInput&) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, made > kMaxStations) << "step " << step << ", " << made << " stations";
+  }
+}
+
+TEST(Ordinates, DivisionsSetWithoutTheReaderAreBoundedToo) {
+  TSheetOptions options = Options(TFace::Convex, {});
+  options.divisions = 20000;
+  try {
+    SheetOf(ChordHeight(1000, 500), options);
+    FAIL() << "no exception";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Input(), TSheetInput::Divisions);
+    EXPECT_EQ(e.Message(), "'20000' is not a whole number from 1 to 10000");
+  }
+  options.divisions = kMaxDivisions;
+  EXPECT_EQ(SheetOf(ChordHeight(1000, 500), options).stations.size(), kMaxStations);
+}
+
 // --- option texts -------------------------------------------------------------
 
 struct TBadOptionRow {
@@ -474,6 +548,26 @@ std::string GlassMessage(const char* text) {
 std::string LegsMessage(const char* text) {
   return std::string("'") + text + kNotLegs;
 }
+// A build-up of count 1 mm plies.
+std::string Plies(int count) {
+  std::string text = "1";
+  for (int k = 1; k < count; ++k) text += "+1";
+  return text;
+}
+
+TEST(Options, TheMostPliesAndTheThinnestPlyAreTaken) {
+  EXPECT_EQ(ParseBuildUp(Plies(25), TUnits::Mm).size(), kMaxPlies);
+  EXPECT_EQ(ParseBuildUp("6+0.1+6", TUnits::Mm), (std::vector<double>{6, 0.1, 6}));
+  // The least thickness is in mm whatever the unit, and said in the unit.
+  EXPECT_EQ(ParseBuildUp("0.004", TUnits::In).size(), 1u);
+  try {
+    ParseBuildUp("0.25+0.003+0.25", TUnits::In);
+    FAIL() << "no exception";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Reason(TUnits::In, {}),
+              "'0.25+0.003+0.25' has ply 2 below the least ply thickness (0.004 in)");
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sheet, BadOption,
@@ -493,6 +587,22 @@ INSTANTIATE_TEST_SUITE_P(
         TBadOptionRow{"GlassEmptyPly", {.glass = "6++6"}, TSheetInput::Glass, GlassMessage("6++6")},
         TBadOptionRow{"GlassEmpty", {.glass = ""}, TSheetInput::Glass, GlassMessage("")},
         TBadOptionRow{"GlassComma", {.glass = "6,38"}, TSheetInput::Glass, GlassMessage("6,38")},
+        TBadOptionRow{"GlassMorePliesThanTheBound",
+                      {.glass = Plies(27)},
+                      TSheetInput::Glass,
+                      "'" + Plies(27) + "' has 27 plies: at most 25"},
+        TBadOptionRow{"GlassThousandsOfPlies",
+                      {.glass = Plies(5001)},
+                      TSheetInput::Glass,
+                      "'" + Plies(5001) + "' has 5001 plies: at most 25"},
+        TBadOptionRow{"GlassPlyThinnerThanTheLeast",
+                      {.glass = "6+0.0001+6"},
+                      TSheetInput::Glass,
+                      "'6+0.0001+6' has ply 2 below the least ply thickness (0.100 mm)"},
+        TBadOptionRow{"GlassFirstPlyThin",
+                      {.glass = "0.09+1.52+6"},
+                      TSheetInput::Glass,
+                      "'0.09+1.52+6' has ply 1 below the least ply thickness (0.100 mm)"},
         TBadOptionRow{"LegsNegative", {.legs = "-5"}, TSheetInput::Legs, LegsMessage("-5")},
         TBadOptionRow{"LegsThree", {.legs = "5,5,5"}, TSheetInput::Legs, LegsMessage("5,5,5")},
         TBadOptionRow{"LegsEmptySecond", {.legs = "5,"}, TSheetInput::Legs, LegsMessage("5,")},

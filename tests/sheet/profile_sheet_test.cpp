@@ -90,4 +90,21 @@ TEST(ProfileSheetOrdinates, StepLongerThanTheChordIsRefused) {
   }
 }
 
+TEST(ProfileSheetOrdinates, StepsAreBoundedAsTheArchsAre) {
+  TSheetOptions options;
+  options.stationStep = 0.01;
+  options.stationStepText = "0.01";
+  try {
+    ComputeProfileSheet(ReadProfile("A500/180"), options);
+    FAIL() << "no error";
+  } catch (const ESheetInput& e) {
+    EXPECT_EQ(e.Input(), TSheetInput::Stations);
+    EXPECT_EQ(e.Message(),
+              "'0.01' gives more than 10001 stations on the chord of the convex face "
+              "(1000.000 mm)");
+  }
+  options.stationStep = 0.1;
+  EXPECT_EQ(ComputeProfileSheet(ReadProfile("A500/180"), options).stations.size(), kMaxStations);
+}
+
 }  // namespace
