@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -90,6 +91,14 @@ struct TColumn {
   const char* caption;
   const char* english;
 };
+
+QGroupBox* Group(const char* chinese, const char* english, std::initializer_list<QWidget*> ws) {
+  auto* box = new QGroupBox(U(chinese));
+  box->setToolTip(U(english));
+  auto* layout = new QVBoxLayout(box);
+  for (QWidget* w : ws) layout->addWidget(w);
+  return box;
+}
 
 void SetUpTable(QTableView* table, const char* name) {
   table->setObjectName(QString::fromLatin1(name));
@@ -271,7 +280,8 @@ QWidget* TSheetDialog::LayOutInputs() {
   return inputs;
 }
 
-// The column of tables, each in its titled box.
+// The column of tables, each in its titled box, the ordinates taking the
+// height that is left.
 QWidget* TSheetDialog::CreateTables() {
   controls_.facesTable = Table(
       "facesTable",
@@ -291,28 +301,34 @@ QWidget* TSheetDialog::CreateTables() {
       "totalsTable", {{"项目", "item"}, {"数值", "value"}, {"项目", "item"}, {"数值", "value"}});
   controls_.ordinatesNote = new QLabel;
   controls_.ordinatesNote->setObjectName(QStringLiteral("ordinatesNote"));
-  controls_.ordinatesNote->setWordWrap(true);
+  // One line, not wrapped: a wrapped label would make the scrolled column as
+  // tall as its tables would like to be rather than as they need.
 
-  auto group = [](const char* chinese, const char* english, std::initializer_list<QWidget*> ws) {
-    auto* box = new QGroupBox(U(chinese));
-    box->setToolTip(U(english));
-    auto* layout = new QVBoxLayout(box);
-    for (QWidget* w : ws) layout->addWidget(w);
-    return box;
-  };
+  // The values as wide as they are, the items' names taking the rest.
+  for (int col : {1, 3})
+    controls_.totalsTable->horizontalHeader()->setSectionResizeMode(col,
+                                                                    QHeaderView::ResizeToContents);
+
   auto* tables = new QWidget;
   auto* tablesColumn = new QVBoxLayout(tables);
   tablesColumn->setContentsMargins(0, 0, 0, 0);
-  tablesColumn->addWidget(group("三个面", "The three faces", {controls_.facesTable}));
+  tablesColumn->addWidget(Group("三个面", "The three faces", {controls_.facesTable}));
   tablesColumn->addWidget(
-      group("分层下料（自凹面起）", "Plies from the concave side", {controls_.pliesTable}));
-  tablesColumn->addWidget(group("合计", "Totals", {controls_.totalsTable}));
+      Group("分层下料（自凹面起）", "Plies from the concave side", {controls_.pliesTable}));
   tablesColumn->addWidget(
-      group("矢高表", "Ordinates", {controls_.ordinatesTable, controls_.ordinatesNote}), 1);
-  return tables;
+      Group("矢高表", "Ordinates", {controls_.ordinatesTable, controls_.ordinatesNote}), 1);
+  // On a screen too small for the column, it scrolls rather than pushing the
+  // dialog's buttons off the screen.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("tablesScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(tables);
+  return scroll;
 }
 
-// The template's preview with its zoom buttons.
+// The template's preview with its zoom buttons, and the totals.
 QWidget* TSheetDialog::CreatePreview() {
   controls_.preview = new TSheetPreview;
   controls_.preview->setObjectName(QStringLiteral("preview"));
@@ -332,7 +348,13 @@ QWidget* TSheetDialog::CreatePreview() {
   zoomRow->addWidget(controls_.fitButton);
   zoomRow->addWidget(controls_.trueSizeButton);
   previewColumn->addLayout(zoomRow);
-  return previewBox;
+  // The totals under the drawing they are of.
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(previewBox, 1);
+  layout->addWidget(Group("合计", "Totals", {controls_.totalsTable}));
+  return column;
 }
 
 // The profile's editor over the preview, the inspection in a tab beside it.

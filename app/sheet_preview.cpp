@@ -21,9 +21,13 @@ constexpr double kMaxScale = 200;    // pixels per mm
 constexpr double kMinTextPixels = 1;
 
 // What of list is painted at this scale inside window (in mm): lines and
-// texts that reach into it, but a line whose ends both lie within a device
-// pixel of the ends of the last line kept on its layer (what the eye cannot
-// tell apart), and texts too small to read.
+// texts that reach into it, texts too small to read left out, and lines the
+// eye cannot tell apart painted once. A vertical line (an ordinate) goes to
+// the middle of its device pixel column, one line for all of its layer's that
+// fall in that column one after the other, reaching as far as they all do:
+// thousands of ordinates on a fitted drawing paint as the solid band that
+// all of them would. Any other line whose ends both lie within a pixel of the
+// ends of the last one kept on its layer is left out.
 TDisplayList Shown(const TDisplayList& list, double scale, const TBox& window) {
   TDisplayList shown;
   shown.arcs = list.arcs;
@@ -31,19 +35,38 @@ TDisplayList Shown(const TDisplayList& list, double scale, const TBox& window) {
   auto outside = [&window](double left, double bottom, double right, double top) {
     return right < window.left || left > window.right || top < window.bottom || bottom > window.top;
   };
-  std::array<const TLineItem*, static_cast<std::size_t>(TLayer::Frame) + 1> last{};
   auto near = [scale](TPoint a, TPoint b) {
     return std::fabs(a.x - b.x) * scale < 1 && std::fabs(a.y - b.y) * scale < 1;
   };
+  // The index in shown.lines of the last line kept on each layer.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::array<std::size_t, static_cast<std::size_t>(TLayer::Frame) + 1> last;
+  last.fill(kNone);
+  std::array<double, static_cast<std::size_t>(TLayer::Frame) + 1> lastColumn{};
   for (const TLineItem& line : list.lines) {
-    if (outside(std::min(line.from.x, line.to.x), std::min(line.from.y, line.to.y),
-                std::max(line.from.x, line.to.x), std::max(line.from.y, line.to.y)))
+    const double low = std::min(line.from.y, line.to.y), high = std::max(line.from.y, line.to.y);
+    if (outside(std::min(line.from.x, line.to.x), low, std::max(line.from.x, line.to.x), high))
       continue;
-    const TLineItem*& before = last[static_cast<std::size_t>(line.layer)];
+    const auto layer = static_cast<std::size_t>(line.layer);
+    TLineItem* before = last[layer] == kNone ? nullptr : &shown.lines[last[layer]];
+    if (line.from.x == line.to.x) {
+      const double column = std::floor((line.from.x - window.left) * scale);
+      if (before != nullptr && before->dashed == line.dashed && before->from.x == before->to.x &&
+          lastColumn[layer] == column) {
+        before->from.y = std::min(before->from.y, low);
+        before->to.y = std::max(before->to.y, high);
+        continue;
+      }
+      const double x = window.left + (column + 0.5) / scale;
+      last[layer] = shown.lines.size();
+      lastColumn[layer] = column;
+      shown.lines.push_back({line.layer, {x, low}, {x, high}, line.dashed});
+      continue;
+    }
     if (before != nullptr && before->dashed == line.dashed && near(before->from, line.from) &&
         near(before->to, line.to))
       continue;
-    before = &line;
+    last[layer] = shown.lines.size();
     shown.lines.push_back(line);
   }
   for (const TTextItem& text : list.texts) {

@@ -91,4 +91,5 @@ void Recompute(benchmark::State& state, TInput input) {
 }  // namespace
 
 BENCHMARK_CAPTURE(Recompute, OnePlyNoStations, TInput{1, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Recompute, LargestInput, TInput{25, 10000})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Recompute, LargestInput, TInput{static_cast<int>(kMaxPlies), kMaxDivisions})
+    ->Unit(benchmark::kMillisecond);
