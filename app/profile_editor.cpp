@@ -551,11 +551,11 @@ bool TProfileEditor::ComputeEllipse(const TSheetOptions& options, TUnits units) 
         ThroughCentreText(e, arch.profile.segments.at(e.Index() - 1), units, options.face), true);
   }
   sheet.units = units;
-  const std::string unit(UnitsName(units));
-  controls_.fitLabel->setText(Q(
-      std::to_string(arch.profile.segments.size()) + " 段圆弧，最大偏差 " +
-      LengthText(figures.maxDeviation, units) + " ≤ " + LengthText(figures.tolerance, units) + " " +
-      unit + " / " + std::to_string(arch.profile.segments.size()) + " arcs, largest deviation"));
+  // As the command line's sheet words the fit.
+  controls_.fitLabel->setText(Q(std::to_string(arch.profile.segments.size()) +
+                                " 段圆弧 / arcs, 最大偏差 / largest deviation " +
+                                LengthText(figures.maxDeviation, units) + " ≤ " +
+                                LengthText(figures.tolerance, units, TLengthForm::WithUnit)));
   ellipseSheet_ = std::move(sheet);
   return true;
 }

@@ -180,7 +180,7 @@ void TSheetDialog::CreateControls() {
   QWidget* previewBox = CreatePreview();
   auto* splitter = new QSplitter(Qt::Horizontal);
   splitter->addWidget(tables);
-  splitter->addWidget(CreateRightColumn(previewBox));
+  splitter->addWidget(CreatePreviewTabs(previewBox));
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({560, 620});
@@ -312,6 +312,7 @@ QWidget* TSheetDialog::CreateTables() {
   auto* tables = new QWidget;
   auto* tablesColumn = new QVBoxLayout(tables);
   tablesColumn->setContentsMargins(0, 0, 0, 0);
+  tablesColumn->addWidget(controls_.profile);
   tablesColumn->addWidget(Group("三个面", "The three faces", {controls_.facesTable}));
   tablesColumn->addWidget(
       Group("分层下料（自凹面起）", "Plies from the concave side", {controls_.pliesTable}));
@@ -357,22 +358,21 @@ QWidget* TSheetDialog::CreatePreview() {
   return column;
 }
 
-// The profile's editor over the preview, the inspection in a tab beside it.
-QWidget* TSheetDialog::CreateRightColumn(QWidget* previewBox) {
+// The preview and the inspection, in tabs.
+QWidget* TSheetDialog::CreatePreviewTabs(QWidget* previewColumn) {
   controls_.inspection = new TInspectionPanel(platform_, ProgramName());
+  // On a small screen the panel scrolls rather than making the dialog taller.
+  auto* inspection = new QScrollArea;
+  inspection->setFrameShape(QFrame::NoFrame);
+  inspection->setWidgetResizable(true);
+  inspection->setWidget(controls_.inspection);
   controls_.previewTabs = new QTabWidget;
   controls_.previewTabs->setObjectName(QStringLiteral("previewTabs"));
-  if (auto* box = qobject_cast<QGroupBox*>(previewBox)) box->setTitle(QString());
-  controls_.previewTabs->addTab(previewBox, U("样板预览"));
-  controls_.previewTabs->setTabToolTip(0, U("Template preview"));
-  controls_.previewTabs->addTab(controls_.inspection, U("检验"));
+  controls_.previewTabs->addTab(previewColumn, U("样板"));
+  controls_.previewTabs->setTabToolTip(0, U("Template preview and totals"));
+  controls_.previewTabs->addTab(inspection, U("检验"));
   controls_.previewTabs->setTabToolTip(1, U("Inspection: measured heights against the design"));
-  auto* column = new QSplitter(Qt::Vertical);
-  column->addWidget(controls_.profile);
-  column->addWidget(controls_.previewTabs);
-  column->setStretchFactor(1, 1);
-  column->setChildrenCollapsible(false);
-  return column;
+  return controls_.previewTabs;
 }
 
 QLabel* TSheetDialog::CreateStatusLine() {

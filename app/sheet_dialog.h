@@ -58,8 +58,8 @@ struct TSheetDialogControls {
   QPushButton* printButton;
   QPushButton* copyButton;
   QPushButton* closeButton;
-  // The compound profile or ellipse (its mode box among the inputs), and the
-  // inspection in a tab beside the preview.
+  // The compound profile or ellipse over the tables (its mode box among the
+  // inputs), and the inspection in a tab beside the preview.
   TProfileEditor* profile;
   QTabWidget* previewTabs;
   TInspectionPanel* inspection;
@@ -105,7 +105,7 @@ class TSheetDialog : public QDialog {
   QWidget* CreatePreview();
   QLabel* CreateStatusLine();
   QLayout* CreateButtons();
-  QWidget* CreateRightColumn(QWidget* previewBox);
+  QWidget* CreatePreviewTabs(QWidget* previewColumn);
   void Connect();
   TSheetTables Tables() const;
   void Recompute();
