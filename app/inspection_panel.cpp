@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string_view>
@@ -94,6 +95,15 @@ void SetBad(QLineEdit* field, bool bad) {
   field->setProperty("bad", bad);
   field->style()->unpolish(field);
   field->style()->polish(field);
+}
+
+// The checks table as high as its rows (at most one a tolerance), one when empty.
+void FitChecks(QTableWidget* table, int rows) {
+  table->setRowCount(rows);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                        std::max(rows, 1) * table->verticalHeader()->defaultSectionSize() +
+                        2 * table->frameWidth() + 2);
 }
 
 // A typed entry the panel cannot read: the message, and the field or cell.
@@ -261,6 +271,10 @@ TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string p
   controls_.fitLabel = new QLabel;
   controls_.fitLabel->setObjectName(QStringLiteral("inspectionFitLabel"));
   controls_.fitLabel->setTextFormat(Qt::PlainText);
+  controls_.fitLabel->setWordWrap(true);
+  controls_.fitLabel->setToolTip(
+      U("偏差：设计圆放在测点上，正值在凸侧 / deviation: the design circle placed on the points, "
+        "positive on its convex side"));
   controls_.verdictLabel = new QLabel(QStringLiteral("—"));
   controls_.verdictLabel->setObjectName(QStringLiteral("verdictLabel"));
   controls_.verdictLabel->setTextFormat(Qt::PlainText);
@@ -285,9 +299,10 @@ TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string p
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(CreateFields());
-  layout->addWidget(controls_.stationsTable, 3);
+  controls_.stationsTable->setMinimumHeight(6 * 22);
+  layout->addWidget(controls_.stationsTable, 1);
   layout->addWidget(controls_.fitLabel);
-  layout->addWidget(controls_.checksTable, 2);
+  layout->addWidget(controls_.checksTable);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(controls_.verdictLabel, 1);
   bottom->addWidget(controls_.pdfButton);
@@ -395,7 +410,7 @@ void TInspectionPanel::SetSheet(const TPaneSheet* sheet, TUnits units) {
 
 void TInspectionPanel::ClearResult(const QString& why, bool error) {
   record_.reset();
-  controls_.checksTable->setRowCount(0);
+  FitChecks(controls_.checksTable, 0);
   controls_.fitLabel->clear();
   controls_.verdictLabel->setText(QStringLiteral("—"));
   controls_.verdictLabel->setStyleSheet(QString());
@@ -521,14 +536,14 @@ void TInspectionPanel::ShowResult() {
   for (const TStationRow& row : record.stations) deviations.push_back(row.deviation);
   controls_.stationsModel->SetResult(std::move(deviations), -1);
   if (const std::optional<TCircleFit>& fit = record.result.fit) {
-    controls_.fitLabel->setText(U("拟合圆 R ") + length(fit->circle.radius) + U("，离圆 RMS ") +
-                                length(fit->rms) + U("，最大 ") + length(fit->maxResidual) +
-                                U("；偏差正值在凸侧 / best fit; deviation + on the convex side"));
+    controls_.fitLabel->setText(U("拟合圆 / best fit R ") + length(fit->circle.radius) +
+                                U("，离圆 / off it RMS ") + length(fit->rms) +
+                                U("，最大 / largest ") + length(fit->maxResidual));
   } else {
     controls_.fitLabel->clear();
   }
   QTableWidget* checks = controls_.checksTable;
-  checks->setRowCount(static_cast<int>(record.result.checks.size()));
+  FitChecks(checks, static_cast<int>(record.result.checks.size()));
   for (std::size_t i = 0; i < record.result.checks.size(); ++i) {
     const TCheck& c = record.result.checks[i];
     const bool shape = c.name == TToleranceName::Shape;

@@ -148,6 +148,8 @@ void TProfileEditor::CreateSegmentsPage() {
                               {"展开长", "the segment's length on the given face"}});
   controls_.segmentsTable->setItemDelegate(new TLiveCellDelegate(kMaxEntryLength, this));
   controls_.segmentsTable->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  // Five rows in view, as many as most profiles have; more scroll.
+  controls_.segmentsTable->setMinimumHeight(6 * 24 + 4);
   controls_.addLineButton =
       Button("addLineButton", "加直线", "Insert a straight segment after the current row");
   controls_.addArcButton = Button("addArcButton", "加圆弧", "Insert an arc after the current row");
@@ -203,6 +205,7 @@ void TProfileEditor::CreateEllipsePage() {
                                             {"角度 °", "central angle, degrees"},
                                             {"展开长", "the arc's length on the given face"}});
   controls_.arcsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  controls_.arcsTable->setMinimumHeight(6 * 24 + 4);
 
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);

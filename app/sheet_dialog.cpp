@@ -365,6 +365,7 @@ QWidget* TSheetDialog::CreatePreviewTabs(QWidget* previewColumn) {
   auto* inspection = new QScrollArea;
   inspection->setFrameShape(QFrame::NoFrame);
   inspection->setWidgetResizable(true);
+  inspection->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   inspection->setWidget(controls_.inspection);
   controls_.previewTabs = new QTabWidget;
   controls_.previewTabs->setObjectName(QStringLiteral("previewTabs"));
