@@ -68,7 +68,15 @@ void TEllipseFitter::Start(const TEllipseRequest& request) {
 void TEllipseFitter::Done(TEllipseOutcome outcome) {
   running_ = false;
   last_ = std::move(outcome);
-  if (waiting_ && !(*waiting_ == last_->request)) Start(*waiting_);
+  if (waiting_ && !(*waiting_ == last_->request)) {
+    // Called from the event loop: a thread that cannot be made is the
+    // waiting request's outcome, not an exception.
+    try {
+      Start(*waiting_);
+    } catch (const std::exception& e) {
+      last_ = TEllipseOutcome{*waiting_, std::nullopt, e.what()};
+    }
+  }
   waiting_.reset();
   emit Finished();
 }

@@ -387,6 +387,9 @@ void TProfileEditor::ReadProfileEdit() {
   } catch (const Exception& e) {
     MarkField(controls_.profileEdit);
     emit Message(Q(e.Message()), true);
+  } catch (...) {
+    // Nothing may leave a slot into the event loop (out of memory).
+    emit Message(U("内存不足 / out of memory"), true);
   }
 }
 

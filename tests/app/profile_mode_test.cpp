@@ -4,11 +4,13 @@
 // are the profile's. Offscreen, the desktop's dialogs replaced.
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <filesystem>
 #include <sstream>
 
+#include "app/ellipse_fitter.h"
 #include "app/profile_editor.h"
 #include "calc/calculate.h"
 #include "cli/profile_command.h"
@@ -478,6 +480,41 @@ INSTANTIATE_TEST_SUITE_P(
                     TBadEllipse{"ToleranceTooFine", &TProfileEditorControls::toleranceEdit, "0.005",
                                 "拟合公差：'0.005' is not a tolerance of at least 0.01 mm"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The fit off the window's thread ----
+
+// One fit at a time, and of the requests made meanwhile only the latest: the
+// ones typed past are never fitted.
+TEST(EllipseFitter, FitsOnlyTheLatestWaitingRequest) {
+  TEllipseFitter fitter;
+  QSignalSpy finished(&fitter, &TEllipseFitter::Finished);
+  const TEllipseRequest first{360, 130, 0.5}, passed{400, 130, 0.5}, latest{420, 130, 0.5};
+  EXPECT_EQ(fitter.Outcome(first), nullptr);
+  EXPECT_EQ(fitter.Outcome(passed), nullptr);
+  EXPECT_EQ(fitter.Outcome(latest), nullptr);
+  EXPECT_TRUE(fitter.Busy());
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 300000);
+  EXPECT_FALSE(fitter.Busy());
+  const TEllipseOutcome* outcome = fitter.Outcome(latest);
+  ASSERT_NE(outcome, nullptr);
+  ASSERT_TRUE(outcome->arch);
+  const TEllipseArch expected = FitEllipseArch(420, 130, 0.5);
+  EXPECT_EQ(outcome->arch->maxDeviation, expected.maxDeviation);
+  EXPECT_EQ(outcome->arch->profile.segments.size(), expected.profile.segments.size());
+  // Not the one fitted last: asked for again, it is fitted anew.
+  EXPECT_EQ(fitter.Outcome(passed), nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 300000);
+}
+
+TEST(EllipseFitter, AFitOutlivingItsFitterIsDropped) {
+  auto fitter = std::make_unique<TEllipseFitter>();
+  EXPECT_EQ(fitter->Outcome({360, 130, 0.5}), nullptr);
+  fitter.reset();
+  // The same fit on this thread takes as long; then its outcome has come and gone.
+  (void)FitEllipseArch(360, 130, 0.5);
+  QTest::qWait(200);
+  QCoreApplication::processEvents();
+}
 
 // ---- Export, print, copy ----
 
