@@ -139,6 +139,25 @@ std::string CaptionOf(TSheetInput input) {
   return kInputCaptions[static_cast<std::size_t>(input)];
 }
 
+// The characters of a refused value the status line quotes; the field above
+// shows all of it.
+constexpr qsizetype kQuotedCharacters = 100;
+
+// A refused input as the status line says it: its caption, then the value
+// quoted and why, a long value cut short ("…") so that a pasted page of text
+// cannot widen the dialog.
+QString RefusalText(const ESheetInput& e, TUnits units) {
+  const std::string reason = e.Reason(units, CaptionOf);
+  const std::string quoted = "'" + e.Value() + "'";
+  const QString value = Q(e.Value());
+  const QString caption = Q(CaptionOf(e.Input()) + "：");
+  if (value.size() <= kQuotedCharacters || !reason.starts_with(quoted)) return caption + Q(reason);
+  qsizetype cut = kQuotedCharacters;
+  if (value[cut - 1].isHighSurrogate()) --cut;
+  return caption + '\'' + value.left(cut) + U("…'") +
+         Q(std::string_view(reason).substr(quoted.size()));
+}
+
 }  // namespace
 
 TSheetDialog::TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent)
@@ -381,6 +400,8 @@ QLabel* TSheetDialog::CreateStatusLine() {
   controls_.statusLabel->setObjectName(QStringLiteral("statusLabel"));
   controls_.statusLabel->setTextFormat(Qt::PlainText);
   controls_.statusLabel->setWordWrap(true);
+  // No message widens the dialog: a long one wraps, or is cut at its edge.
+  controls_.statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   controls_.statusLabel->setMinimumHeight(fontMetrics().height() + 4);
   return controls_.statusLabel;
 }
@@ -646,7 +667,7 @@ void TSheetDialog::Recompute() {
   } catch (const ESheetInput& e) {
     for (const auto& [input, field] : fields)
       if (e.Input() == input) MarkBad(field);
-    Fail(Q(CaptionOf(e.Input()) + "：" + e.Reason(Units(), CaptionOf)), true);
+    Fail(RefusalText(e, Units()), true);
     return;
   } catch (const ESheetGeometry& e) {
     // With an angle the sheet takes, the build-up is what gives no pane.

@@ -20,15 +20,9 @@ constexpr double kMaxScale = 200;    // pixels per mm
 // that nobody reads, and at the most stations the most of a frame's time.
 constexpr double kMinTextPixels = 1;
 
-// What of list is painted at this scale inside window (in mm): lines and
-// texts that reach into it, texts too small to read left out, and lines the
-// eye cannot tell apart painted once. A vertical line (an ordinate) goes to
-// the middle of its device pixel column, one line for all of its layer's that
-// fall in that column one after the other, reaching as far as they all do:
-// thousands of ordinates on a fitted drawing paint as the solid band that
-// all of them would. Any other line whose ends both lie within a pixel of the
-// ends of the last one kept on its layer is left out.
-TDisplayList Shown(const TDisplayList& list, double scale, const TBox& window) {
+}  // namespace
+
+TDisplayList PreviewItems(const TDisplayList& list, double scale, const TBox& window) {
   TDisplayList shown;
   shown.arcs = list.arcs;
   shown.rects = list.rects;
@@ -53,14 +47,14 @@ TDisplayList Shown(const TDisplayList& list, double scale, const TBox& window) {
       const double column = std::floor((line.from.x - window.left) * scale);
       if (before != nullptr && before->dashed == line.dashed && before->from.x == before->to.x &&
           lastColumn[layer] == column) {
-        before->from.y = std::min(before->from.y, low);
-        before->to.y = std::max(before->to.y, high);
+        // Lines at fractions of a pixel would paint bands of the pixel grid.
+        before->from = {window.left + (column + 0.5) / scale, std::min(before->from.y, low)};
+        before->to = {before->from.x, std::max(before->to.y, high)};
         continue;
       }
-      const double x = window.left + (column + 0.5) / scale;
       last[layer] = shown.lines.size();
       lastColumn[layer] = column;
-      shown.lines.push_back({line.layer, {x, low}, {x, high}, line.dashed});
+      shown.lines.push_back({line.layer, {line.from.x, low}, {line.from.x, high}, line.dashed});
       continue;
     }
     if (before != nullptr && before->dashed == line.dashed && near(before->from, line.from) &&
@@ -80,8 +74,6 @@ TDisplayList Shown(const TDisplayList& list, double scale, const TBox& window) {
   }
   return shown;
 }
-
-}  // namespace
 
 TSheetPreview::TSheetPreview(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -106,7 +98,7 @@ const TDisplayList& TSheetPreview::Shown() {
   const TBox window{a.x(), a.y(), b.x(), b.y()};
   if (!shownFor_ || shownFor_->left != window.left || shownFor_->bottom != window.bottom ||
       shownFor_->right != window.right || shownFor_->top != window.top) {
-    shown_ = ::Shown(drawing_->curve, scale_, window);
+    shown_ = PreviewItems(drawing_->curve, scale_, window);
     shownFor_ = window;
   }
   return shown_;

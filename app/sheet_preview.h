@@ -6,6 +6,16 @@
 
 #include "drawing/template_drawing.h"
 
+// What of a display list the preview paints at scale (device pixels per mm)
+// in window (the widget's area, in mm): the lines and texts that reach into
+// the window, texts at least a pixel tall, and lines the eye cannot tell
+// apart once. Vertical lines (ordinates) of a layer that fall one after the
+// other in one pixel column are painted as one line in the middle of the
+// column, as long as they all are, so that thousands of them paint as the
+// solid band all of them would; any other line is left out when both of its
+// ends lie within a pixel of those of the last one kept on its layer.
+TDisplayList PreviewItems(const TDisplayList& list, double scale, const TBox& window);
+
 // The 1:1 template's curve on screen: fitted to the widget at first, zoomed
 // by the wheel about the pointer, dragged with the left button, and at true
 // size (the screen's physical resolution) on request. Only what reaches into

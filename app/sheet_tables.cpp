@@ -149,17 +149,22 @@ QVariant TOrdinatesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   const TStation& st = stations_[static_cast<std::size_t>(index.row())];
   const TLengthForm form = units_ == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
-  switch (index.column()) {
-    case 0:
-      return QString::number(index.row() + 1);
-    case 1:
-      return Q(LengthText(st.fromEnd, units_, form));
-    case 2:
-      return Q(LengthText(st.fromMid, units_, form));
-    case 3:
-      return Q(LengthText(st.y, units_, form));
-    default:
-      return {};
+  // Asked for while the view paints: nothing may leave it for the event loop.
+  try {
+    switch (index.column()) {
+      case 0:
+        return QString::number(index.row() + 1);
+      case 1:
+        return Q(LengthText(st.fromEnd, units_, form));
+      case 2:
+        return Q(LengthText(st.fromMid, units_, form));
+      case 3:
+        return Q(LengthText(st.y, units_, form));
+      default:
+        return {};
+    }
+  } catch (...) {
+    return {};  // the cell left empty (no memory for its text)
   }
 }
 

@@ -59,12 +59,15 @@ struct TInput {
   int divisions;
 };
 
-// One keystroke in the count field (the texts alternate so that each one
-// changes the sheet), then the events it posted: layout and paint.
-void Recompute(benchmark::State& state, TInput input) {
-  Application();
-  TNoDesktop desktop;
-  TSheetDialog dialog(desktop, nullptr);
+// A keystroke: the field's new text, then the events it posted (layout and
+// paint).
+void Type(QLineEdit* field, const QString& text) {
+  field->setText(text);
+  QApplication::processEvents();
+}
+
+// The dialog shown with the input; false when it did not take it.
+bool Open(TSheetDialog& dialog, TInput input) {
   dialog.SetCurve(Curve("3000", "2600"));
   const TSheetDialogControls& c = dialog.Controls();
   c.buildUpEdit->setText(QString::fromStdString(BuildUp(input.plies)));
@@ -74,22 +77,49 @@ void Recompute(benchmark::State& state, TInput input) {
   c.stationEdit->setText(QString::number(input.divisions));
   dialog.show();
   QApplication::processEvents();
-  if (!dialog.Sheet() || dialog.Sheet()->plies.size() != static_cast<std::size_t>(input.plies) ||
-      dialog.Sheet()->stations.size() != static_cast<std::size_t>(input.divisions) + 1) {
+  return dialog.Sheet() && dialog.Sheet()->plies.size() == static_cast<std::size_t>(input.plies) &&
+         dialog.Sheet()->stations.size() == static_cast<std::size_t>(input.divisions) + 1;
+}
+
+// A keystroke in the count field: the texts alternate so that each one
+// changes the sheet.
+void Recompute(benchmark::State& state, TInput input) {
+  Application();
+  TNoDesktop desktop;
+  TSheetDialog dialog(desktop, nullptr);
+  if (!Open(dialog, input)) {
     state.SkipWithError("the dialog did not take the input");
     return;
   }
   int count = 1;
-  for (auto _ : state) {
-    c.countEdit->setText(QString::number(++count % 2 + 1));
-    QApplication::processEvents();
-  }
+  for (auto _ : state) Type(dialog.Controls().countEdit, QString::number(++count % 2 + 1));
   state.counters["stations"] = static_cast<double>(dialog.Sheet()->stations.size());
   state.counters["plies"] = static_cast<double>(dialog.Sheet()->plies.size());
+}
+
+// Keystrokes that make the build-up refused ("...+6+") and good again, in
+// turn: the tables and the preview marked as stale and unmarked.
+void RefuseAndTakeAgain(benchmark::State& state, TInput input) {
+  Application();
+  TNoDesktop desktop;
+  TSheetDialog dialog(desktop, nullptr);
+  if (!Open(dialog, input)) {
+    state.SkipWithError("the dialog did not take the input");
+    return;
+  }
+  const QString good = dialog.Controls().buildUpEdit->text(), refused = good + '+';
+  bool refuse = true;
+  for (auto _ : state) {
+    Type(dialog.Controls().buildUpEdit, refuse ? refused : good);
+    refuse = !refuse;
+  }
 }
 
 }  // namespace
 
 BENCHMARK_CAPTURE(Recompute, OnePlyNoStations, TInput{1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Recompute, LargestInput, TInput{static_cast<int>(kMaxPlies), kMaxDivisions})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefuseAndTakeAgain, LargestInput,
+                  TInput{static_cast<int>(kMaxPlies), kMaxDivisions})
     ->Unit(benchmark::kMillisecond);

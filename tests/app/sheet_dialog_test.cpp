@@ -6,10 +6,15 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -24,6 +29,7 @@
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
 #include "drawing/page_plan.h"
+#include "drawing/pdf/template_paint.h"
 #include "sheet/pane_sheet.h"
 #include "sheet/sheet_text.h"
 #include "tests/app/form_fixture.h"
@@ -51,7 +57,10 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     printer->setPageOrientation(printerOrientation);
     return printer;
   }
-  void SetClipboardText(const QString& text) override { clipboard.push_back(text); }
+  void SetClipboardText(const QString& text) override {
+    if (clipboardOutOfMemory) throw std::bad_alloc();
+    clipboard.push_back(text);
+  }
 
   struct TSaveRequest {
     QString title, filter, suggested;
@@ -63,7 +72,45 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
   QPageSize::PageSizeId printerPaper = QPageSize::A4;
   QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
   std::vector<QString> clipboard;
+  bool clipboardOutOfMemory = false;
 };
+
+// The tables as the dialog marks them: all stale or all not, else "mixed".
+std::string TablesMarked(const TSheetDialog& dialog) {
+  int stale = 0;
+  const TSheetDialogControls& c = dialog.Controls();
+  for (const QWidget* table : std::initializer_list<const QWidget*>{
+           c.facesTable, c.pliesTable, c.ordinatesTable, c.totalsTable})
+    stale += table->property("stale").toBool() ? 1 : 0;
+  return stale == 0 ? "current" : stale == 4 ? "stale" : "mixed";
+}
+
+// The buttons that act on the sheet, as "pdf svg dxf print copy" with the
+// disabled ones left out.
+std::string EnabledActions(const TSheetDialog& dialog) {
+  const TSheetDialogControls& c = dialog.Controls();
+  const std::pair<const char*, QPushButton*> buttons[] = {{"pdf", c.pdfButton},
+                                                          {"svg", c.svgButton},
+                                                          {"dxf", c.dxfButton},
+                                                          {"print", c.printButton},
+                                                          {"copy", c.copyButton}};
+  std::string enabled;
+  for (const auto& [name, button] : buttons) {
+    if (!button->isEnabled()) continue;
+    if (!enabled.empty()) enabled += ' ';
+    enabled += name;
+  }
+  return enabled;
+}
+
+constexpr const char kAllActions[] = "pdf svg dxf print copy";
+
+// A build-up of the given number of plies: 6+0.76+6+...
+std::string BuildUpOf(std::size_t plies) {
+  std::string text = "6";
+  for (std::size_t i = 1; i < plies; i += 2) text += "+0.76+6";
+  return text;
+}
 
 // The PDF's creation time is the one byte run that differs between two
 // writes of the same template.
@@ -441,10 +488,21 @@ TEST_P(BadInput, MarksTheFieldAndKeepsTheLastSheet) {
   EXPECT_FALSE(dialog->Controls().statusLabel->text().contains(QStringLiteral("--")));
   EXPECT_EQ(dialog->Sheet()->plies.at(0).cut, cut);
   EXPECT_EQ(dialog->TablesText(), tables);
+  // Kept, but marked as the last good sheet, with nothing to act on it.
+  EXPECT_FALSE(dialog->SheetCurrent());
+  EXPECT_EQ(TablesMarked(*dialog), "stale");
+  EXPECT_TRUE(dialog->Controls().preview->Stale());
+  EXPECT_TRUE(dialog->Controls().staleNote->isVisible());
+  EXPECT_EQ(EnabledActions(*dialog), "");
 
   field->setText(field == dialog->Controls().buildUpEdit ? "6" : "");
   EXPECT_FALSE(field->property("bad").toBool());
   EXPECT_EQ(dialog->Controls().statusLabel->text(), QString());
+  EXPECT_TRUE(dialog->SheetCurrent());
+  EXPECT_EQ(TablesMarked(*dialog), "current");
+  EXPECT_FALSE(dialog->Controls().preview->Stale());
+  EXPECT_FALSE(dialog->Controls().staleNote->isVisible());
+  EXPECT_EQ(EnabledActions(*dialog), kAllActions);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -483,8 +541,148 @@ INSTANTIATE_TEST_SUITE_P(
                             [](TSheetDialog& d) { return d.Controls().countEdit; },
                             "0",
                             {.count = "0"},
-                            "数量"}),
+                            "数量"},
+                    // The bounds of the command line: refused before any
+                    // work, however much the value would ask for.
+                    TBadRow{"StepOfMoreStationsThanAllowed",
+                            [](TSheetDialog& d) { return d.Controls().stationEdit; },
+                            "0.0001",
+                            {.glass = "6", .stations = "0.0001"},
+                            "矢高点（间距）"},
+                    TBadRow{"StepOfAlmostNothing",
+                            [](TSheetDialog& d) { return d.Controls().stationEdit; },
+                            "1e-300",
+                            {.glass = "6", .stations = "1e-300"},
+                            "矢高点（间距）"},
+                    TBadRow{"OnePlyMoreThanAllowed",
+                            [](TSheetDialog& d) { return d.Controls().buildUpEdit; },
+                            "6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+"
+                            "0.76+6+0.76+6+0.76+6+0.76",
+                            {.glass = "6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+0.76+6+"
+                                      "0.76+6+0.76+6+0.76+6+0.76+6+0.76"},
+                            "玻璃结构"},
+                    TBadRow{"PlyThinnerThanTheLeast",
+                            [](TSheetDialog& d) { return d.Controls().buildUpEdit; },
+                            "6+0.05+6",
+                            {.glass = "6+0.05+6"},
+                            "玻璃结构"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- While an input is refused ----
+
+struct TActionRow {
+  const char* name;
+  QPushButton* TSheetDialogControls::*button;
+};
+void PrintTo(const TActionRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class RefusedInput : public SheetDialogTest, public testing::WithParamInterface<TActionRow> {
+ protected:
+  // Whether any of what the buttons do reached the desktop.
+  bool Acted() const {
+    return !sheetPlatform_->saveRequests.empty() || sheetPlatform_->printRequests > 0 ||
+           !sheetPlatform_->clipboard.empty();
+  }
+};
+
+// The build-up typed on from 6 to 6+1.52+: the tables still show the sheet of
+// 6, and no button exports, prints or copies it as if it were the inputs'.
+TEST_P(RefusedInput, ExportsPrintsAndCopiesNothing) {
+  TSheetDialog* dialog = OpenedDialog();
+  const TSheetDialogControls& c = dialog->Controls();
+  QPushButton* button = c.*GetParam().button;
+  sheetPlatform_->saveAs = scratch_.filePath("t.svg");
+  sheetPlatform_->printTo = scratch_.filePath("printed.pdf");
+  ASSERT_EQ(c.buildUpEdit->text(), QStringLiteral("6"));
+  c.buildUpEdit->end(false);
+  QTest::keyClicks(c.buildUpEdit, "+1.52+");
+  const QString refusal = c.statusLabel->text();
+  ASSERT_TRUE(refusal.startsWith(QStringLiteral("玻璃结构：'6+1.52+'"))) << refusal.toStdString();
+
+  EXPECT_FALSE(button->isEnabled());
+  button->click();
+  QTest::mouseClick(button, Qt::LeftButton);
+  // Any other way to the action (a signal, a shortcut) is refused with the
+  // field's message.
+  emit button->clicked();
+  EXPECT_FALSE(Acted());
+  EXPECT_TRUE(QDir(scratch_.path()).isEmpty());
+  EXPECT_EQ(c.statusLabel->text(), refusal);
+
+  // Good again: the button acts on the sheet the inputs now give.
+  QTest::keyClicks(c.buildUpEdit, "6");
+  ASSERT_TRUE(button->isEnabled());
+  button->click();
+  EXPECT_TRUE(Acted());
+  EXPECT_EQ(dialog->Sheet()->plies.size(), 3u);
+  EXPECT_FALSE(c.statusLabel->text().contains(QStringLiteral("玻璃结构")))
+      << c.statusLabel->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SheetDialog, RefusedInput,
+                         testing::Values(TActionRow{"Pdf", &TSheetDialogControls::pdfButton},
+                                         TActionRow{"Svg", &TSheetDialogControls::svgButton},
+                                         TActionRow{"Dxf", &TSheetDialogControls::dxfButton},
+                                         TActionRow{"Print", &TSheetDialogControls::printButton},
+                                         TActionRow{"Copy", &TSheetDialogControls::copyButton}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window's next curve does not make a refused input's sheet current: the
+// sheet kept is of the curve before.
+TEST_F(SheetDialogTest, ANewCurveLeavesARefusedInputsSheetStale) {
+  TSheetDialog* dialog = OpenedDialog();
+  dialog->Controls().buildUpEdit->setText("6+1.52+");
+  CalculateInWindow({"2000", "1800", "8"});
+  EXPECT_FALSE(dialog->SheetCurrent());
+  EXPECT_EQ(EnabledActions(*dialog), "");
+  EXPECT_EQ(TablesMarked(*dialog), "stale");
+  ASSERT_TRUE(dialog->Sheet());
+  EXPECT_EQ(dialog->Sheet()->Face(TFace::Convex).arc, 1500);
+
+  dialog->Controls().buildUpEdit->setText("6+1.52+6");
+  EXPECT_TRUE(dialog->SheetCurrent());
+  EXPECT_EQ(EnabledActions(*dialog), kAllActions);
+  EXPECT_EQ(dialog->Sheet()->Face(TFace::Convex).arc, 2000);
+}
+
+// With no good sheet yet there is nothing to mark as the last good one, and
+// nothing to act on.
+TEST_F(SheetDialogTest, NoSheetYetLeavesTheButtonsOffAndNothingMarked) {
+  CalculateInWindow({"1500", "1400", "2000"});
+  PressF2();
+  TSheetDialog* dialog = form_->SheetDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->Sheet());
+  EXPECT_TRUE(dialog->Controls().statusLabel->text().startsWith(
+      QStringLiteral("build-up too thick for the curve")))
+      << dialog->Controls().statusLabel->text().toStdString();
+  EXPECT_EQ(EnabledActions(*dialog), "");
+  EXPECT_EQ(TablesMarked(*dialog), "current");
+  EXPECT_FALSE(dialog->Controls().staleNote->isVisible());
+
+  dialog->Controls().buildUpEdit->setText("6");
+  EXPECT_TRUE(dialog->SheetCurrent());
+  EXPECT_EQ(EnabledActions(*dialog), kAllActions);
+}
+
+// Memory that runs out in an action is said with the message made before,
+// and the dialog goes on: nothing leaves the handler.
+TEST_F(SheetDialogTest, OutOfMemoryInAnActionIsSaidAndTheDialogGoesOn) {
+  TSheetDialog* dialog = OpenedDialog();
+  sheetPlatform_->clipboardOutOfMemory = true;
+  dialog->Controls().copyButton->click();
+  EXPECT_EQ(dialog->Controls().statusLabel->text(), QStringLiteral("内存不足 / out of memory"));
+  // An action that failed leaves the sheet as current as it was.
+  EXPECT_TRUE(dialog->SheetCurrent());
+  EXPECT_EQ(EnabledActions(*dialog), kAllActions);
+
+  sheetPlatform_->clipboardOutOfMemory = false;
+  dialog->Controls().copyButton->click();
+  EXPECT_EQ(sheetPlatform_->clipboard.size(), 1u);
+  EXPECT_EQ(dialog->Controls().statusLabel->text(), QStringLiteral("表格已复制 / tables copied"));
+}
 
 // ---- Export, print, copy ----
 
@@ -746,6 +944,180 @@ TEST_F(SheetDialogTest, LeavesTheWindowAsItWas) {
   EXPECT_TRUE(platform_->information.empty());
   EXPECT_TRUE(platform_->errors.empty());
 }
+
+// ---- On a 1366 x 768 screen ----
+
+// What a window manager adds around the dialog, and a task bar along the
+// screen's bottom edge: the test's 1366 x 768 screen has neither.
+constexpr QMargins kFrame(8, 32, 8, 8);
+constexpr int kTaskBar = 40;
+
+struct TScreenRow {
+  const char* name;
+  std::function<void(const TSheetDialogControls&)> input;
+  std::size_t plies;
+  std::size_t stations;
+};
+void PrintTo(const TScreenRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class OnTheSmallScreen : public SheetDialogTest, public testing::WithParamInterface<TScreenRow> {};
+
+TEST_P(OnTheSmallScreen, TheDialogFitsWithItsButtonsReachable) {
+  const TScreenRow& row = GetParam();
+  TSheetDialog* dialog = OpenedDialog();
+  QApplication::processEvents();
+  const QSize opened = dialog->size();
+  row.input(dialog->Controls());
+  QApplication::processEvents();
+  ASSERT_TRUE(dialog->SheetCurrent()) << dialog->Controls().statusLabel->text().toStdString();
+  EXPECT_EQ(dialog->Sheet()->plies.size(), row.plies);
+  EXPECT_EQ(dialog->Sheet()->stations.size(), row.stations);
+
+  const QRect screen = dialog->screen()->geometry().adjusted(0, 0, 0, -kTaskBar);
+  const QRect frame = dialog->geometry().marginsAdded(kFrame);
+  EXPECT_TRUE(screen.contains(frame))
+      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  // It did not grow, and could not be made taller than the screen.
+  EXPECT_EQ(dialog->size(), opened);
+  EXPECT_LE(dialog->minimumSizeHint().height() + kFrame.top() + kFrame.bottom(), screen.height());
+  const TSheetDialogControls& c = dialog->Controls();
+  for (QPushButton* button : {c.pdfButton, c.printButton, c.closeButton}) {
+    EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+    EXPECT_TRUE(dialog->rect().contains(QRect(button->mapTo(dialog, QPoint(0, 0)), button->size())))
+        << button->objectName().toStdString();
+  }
+  // A long table scrolls inside the dialog.
+  const int pliesShown =
+      c.pliesTable->viewport()->height() / c.pliesTable->verticalHeader()->defaultSectionSize();
+  EXPECT_LE(pliesShown, 5);
+  EXPECT_EQ(c.pliesTable->verticalScrollBar()->isVisible(), row.plies > 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SheetDialog, OnTheSmallScreen,
+    testing::Values(TScreenRow{"AsOpened", [](const TSheetDialogControls&) {}, 1, 0},
+                    TScreenRow{"MostPliesAndStations",
+                               [](const TSheetDialogControls& c) {
+                                 c.buildUpEdit->setText(
+                                     QString::fromStdString(BuildUpOf(kMaxPlies)));
+                                 c.legsEdit->setText("100");
+                                 c.paneHeightEdit->setText("1200");
+                                 c.countEdit->setText("20");
+                                 c.stationModeBox->setCurrentIndex(1);
+                                 c.stationEdit->setText(QString::number(kMaxDivisions));
+                               },
+                               kMaxPlies, kMaxStations}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Thousands of plies pasted at once: refused by their count, the value quoted
+// short enough for the one status line, the dialog as it was.
+TEST_F(SheetDialogTest, APastedBuildUpOfThousandsOfPliesIsRefusedInItsLine) {
+  TSheetDialog* dialog = OpenedDialog();
+  QApplication::processEvents();
+  const QSize opened = dialog->size();
+  const std::string pasted = BuildUpOf(5001);
+  dialog->Controls().buildUpEdit->setText(QString::fromStdString(pasted));
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog->Controls().buildUpEdit->property("bad").toBool());
+  EXPECT_EQ(dialog->Controls().statusLabel->text().toStdString(),
+            "玻璃结构：'" + pasted.substr(0, 100) + "…' has 5001 plies: at most 25");
+  EXPECT_EQ(dialog->size(), opened);
+  EXPECT_EQ(Rows(dialog->Controls().pliesTable), 1);
+}
+
+// A fitted preview of the most stations paints about one ordinate per pixel
+// column, and what it paints looks as every line of the drawing painted: no
+// bands, no gaps, at the fitted scale and zoomed in.
+struct TPreviewRow {
+  const char* name;
+  double zoom;  // of the fitted scale
+};
+void PrintTo(const TPreviewRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class PreviewOfTheMostStations : public SheetDialogTest,
+                                 public testing::WithParamInterface<TPreviewRow> {};
+
+TEST_P(PreviewOfTheMostStations, LooksAsEveryLinePainted) {
+  TSheetDialog* dialog = OpenedDialog();
+  dialog->Controls().stationModeBox->setCurrentIndex(1);
+  dialog->Controls().stationEdit->setText(QString::number(kMaxDivisions));
+  ASSERT_TRUE(dialog->SheetCurrent());
+  TDisplayList curve = BuildTemplateDrawing(*dialog->Sheet(), {"", ""}).curve;
+  ASSERT_GT(curve.lines.size(), kMaxStations - 10);
+  // The texts are left to their own tests: only the lines are compared.
+  curve.texts.clear();
+
+  const QSize size(560, 300);
+  TBox extent{1e300, 1e300, -1e300, -1e300};
+  for (const TLineItem& line : curve.lines) {
+    for (TPoint p : {line.from, line.to}) {
+      extent.left = std::min(extent.left, p.x);
+      extent.right = std::max(extent.right, p.x);
+      extent.bottom = std::min(extent.bottom, p.y);
+      extent.top = std::max(extent.top, p.y);
+    }
+  }
+  const double fitted =
+      0.92 * std::min(size.width() / extent.Width(), size.height() / extent.Height());
+  const double scale = fitted * GetParam().zoom;
+  // Centred on a point a third of the way along the chord, where the
+  // ordinates are neither the shortest nor the longest.
+  const TPoint centre{extent.left + extent.Width() / 3, (extent.bottom + extent.top) / 2};
+  const TBox window{centre.x - size.width() / 2.0 / scale, centre.y - size.height() / 2.0 / scale,
+                    centre.x + size.width() / 2.0 / scale, centre.y + size.height() / 2.0 / scale};
+  TPaintMapping mapping;
+  mapping.scale = scale;
+  mapping.x0 = size.width() / 2.0 - centre.x * scale;
+  mapping.y0 = size.height() / 2.0 + centre.y * scale;
+  mapping.minPen = 1;
+  auto picture = [&](const TDisplayList& list) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Paint(painter, list, mapping);
+    return image;
+  };
+
+  const TDisplayList shown = PreviewItems(curve, scale, window);
+  EXPECT_LE(shown.lines.size(), static_cast<std::size_t>(size.width()) + 20);
+  const QImage all = picture(curve), painted = picture(shown);
+  // A pixel of one picture matches the other when a pixel within one of its
+  // place there is of nearly its colour: edges a pixel apart match, a band
+  // or a gap in either does not. Where thousands of lines overlap, their
+  // edges' antialiasing adds up to ink that one line's does not: the band's
+  // rim (a few per cent of its pixels) may differ, its inside may not.
+  auto near = [](QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))}) <= 48;
+  };
+  auto matched = [&](const QImage& from, const QImage& in, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const QPoint q(x + dx, y + dy);
+        if (in.rect().contains(q) && near(from.pixel(x, y), in.pixel(q))) return true;
+      }
+    }
+    return false;
+  };
+  int differing = 0, inked = 0;
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
+      if (all.pixel(x, y) != qRgb(255, 255, 255)) ++inked;
+      if (!matched(all, painted, x, y) || !matched(painted, all, x, y)) ++differing;
+    }
+  }
+  ASSERT_GT(inked, size.width() * size.height() / 10) << "the ordinates are not in the picture";
+  EXPECT_LT(differing, inked / 25) << differing << " of " << inked << " inked pixels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(SheetDialog, PreviewOfTheMostStations,
+                         testing::Values(TPreviewRow{"Fitted", 1}, TPreviewRow{"ZoomedIn", 8},
+                                         TPreviewRow{"ZoomedFarIn", 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetDialogTest, PreviewFitsAndShowsTrueSize) {
   TSheetDialog* dialog = OpenedDialog();
