@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include <new>
 #include <vector>
 
+#include "app/inspection_panel.h"
 #include "app/screen_placement.h"
 #include "app/sheet_dialog_platform.h"
 #include "app/sheet_preview.h"
@@ -35,6 +37,7 @@
 #include "calc/solved_curve.h"
 #include "drawing/page_plan.h"
 #include "drawing/pdf/template_paint.h"
+#include "drawing/profile_drawing.h"
 #include "sheet/sheet_text.h"
 
 namespace {
@@ -199,7 +202,7 @@ void TSheetDialog::CreateControls() {
   QWidget* previewBox = CreatePreview();
   auto* splitter = new QSplitter(Qt::Horizontal);
   splitter->addWidget(tables);
-  splitter->addWidget(previewBox);
+  splitter->addWidget(CreatePreviewTabs(previewBox));
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({560, 620});
@@ -262,6 +265,7 @@ QWidget* TSheetDialog::CreateInputs() {
   controls_.paperBox->setObjectName(QStringLiteral("paperBox"));
   controls_.paperBox->setToolTip(U("Paper of the exported PDF, tiled when the drawing is larger"));
   for (const char* paper : {"A4", "A3", "A2", "A1", "A0"}) controls_.paperBox->addItem(U(paper));
+  controls_.profile = new TProfileEditor;
 
   return LayOutInputs();
 }
@@ -291,6 +295,9 @@ QWidget* TSheetDialog::LayOutInputs() {
       controls_.ordinateFaceBox);
   add(1, 2, Caption("单位", "Units", controls_.unitsBox), controls_.unitsBox);
   add(1, 3, Caption("纸张", "PDF paper", controls_.paperBox), controls_.paperBox);
+  QComboBox* modeBox = controls_.profile->Controls().modeBox;
+  add(1, 4, Caption("曲线", "Curve", modeBox), modeBox);
+  modeBox->show();
   for (int col = 1; col < 10; col += 2) grid->setColumnStretch(col, 1);
   return inputs;
 }
@@ -327,6 +334,7 @@ QWidget* TSheetDialog::CreateTables() {
   auto* tables = new QWidget;
   auto* tablesColumn = new QVBoxLayout(tables);
   tablesColumn->setContentsMargins(0, 0, 0, 0);
+  tablesColumn->addWidget(controls_.profile);
   tablesColumn->addWidget(Group("三个面", "The three faces", {controls_.facesTable}));
   tablesColumn->addWidget(
       Group("分层下料（自凹面起）", "Plies from the concave side", {controls_.pliesTable}));
@@ -370,6 +378,24 @@ QWidget* TSheetDialog::CreatePreview() {
   layout->addWidget(previewBox, 1);
   layout->addWidget(Group("合计", "Totals", {controls_.totalsTable}));
   return column;
+}
+
+// The preview and the inspection, in tabs.
+QWidget* TSheetDialog::CreatePreviewTabs(QWidget* previewColumn) {
+  controls_.inspection = new TInspectionPanel(platform_, ProgramName());
+  // On a small screen the panel scrolls rather than making the dialog taller.
+  auto* inspection = new QScrollArea;
+  inspection->setFrameShape(QFrame::NoFrame);
+  inspection->setWidgetResizable(true);
+  inspection->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  inspection->setWidget(controls_.inspection);
+  controls_.previewTabs = new QTabWidget;
+  controls_.previewTabs->setObjectName(QStringLiteral("previewTabs"));
+  controls_.previewTabs->addTab(previewColumn, U("样板"));
+  controls_.previewTabs->setTabToolTip(0, U("Template preview and totals"));
+  controls_.previewTabs->addTab(inspection, U("检验"));
+  controls_.previewTabs->setTabToolTip(1, U("Inspection: measured heights against the design"));
+  return controls_.previewTabs;
 }
 
 QLabel* TSheetDialog::CreateStatusLine() {
@@ -445,6 +471,11 @@ void TSheetDialog::Connect() {
   connect(controls_.copyButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { Copy(); }); });
   connect(controls_.closeButton, &QPushButton::clicked, this, &QDialog::close);
+  connect(controls_.profile, &TProfileEditor::Changed, this, [this] {
+    Guarded([this] { Recompute(); }, true);
+    Guarded([this] { ShowMode(); }, true);
+  });
+  connect(controls_.profile, &TProfileEditor::Message, this, &TSheetDialog::SetStatus);
 }
 
 template <class F>
@@ -488,6 +519,9 @@ void TSheetDialog::SetCurve(const TCalcRecords& records) {
     controls_.buildUpEdit->setText(thicknessText_);
   }
   records_ = records;
+  // The profile and the ellipse start from the window's arc.
+  controls_.profile->Seed(records.solved.bj, records.solved.jd, records.solved.xc,
+                          records.solved.gg, units_);
   Guarded([this] { Recompute(); });
 }
 
@@ -511,7 +545,7 @@ void TSheetDialog::SetStatus(const QString& text, bool error) {
 }
 
 void TSheetDialog::SetCurrent(bool current) {
-  current = current && sheet_.has_value();
+  current = current && HasSheet();
   // The buttons first: they are what must not act on a stale sheet.
   for (QPushButton* b : {controls_.pdfButton, controls_.svgButton, controls_.dxfButton,
                          controls_.printButton, controls_.copyButton})
@@ -519,7 +553,7 @@ void TSheetDialog::SetCurrent(bool current) {
   current_ = current;
   if (current) refusal_.clear();
   // Marked only when it changes: a restyle on every keystroke would cost.
-  const bool stale = !current && sheet_.has_value();
+  const bool stale = !current && HasSheet();
   if (stale == shownStale_) return;
   shownStale_ = stale;
   controls_.staleNote->setVisible(stale);
@@ -546,6 +580,8 @@ bool TSheetDialog::Refused() {
 void TSheetDialog::ChangeUnits(TUnits from, TUnits to) {
   units_ = to;
   if (from == to) return;
+  controls_.profile->ChangeUnits(from, to);
+  controls_.inspection->ChangeUnits(from, to);
   const bool followsWindow = controls_.buildUpEdit->text() == thicknessText_;
   const QSignalBlocker blockBuildUp(controls_.buildUpEdit), blockLegs(controls_.legsEdit),
       blockHeight(controls_.paneHeightEdit), blockStation(controls_.stationEdit);
@@ -591,6 +627,7 @@ void TSheetDialog::Recompute() {
       edit->style()->polish(edit);
     }
   }
+  controls_.profile->ClearMarks();
   if (!records_) return;
   auto text = [](QLineEdit* edit) -> std::optional<std::string> {
     const QString t = edit->text().trimmed();
@@ -620,7 +657,18 @@ void TSheetDialog::Recompute() {
     // The inputs are read in the unit box's unit; the window's records and the
     // sheet are millimetres.
     const TSheetOptions options = ParseSheetOptions(texts, Units());
-    sheet = ComputePaneSheet(SolvedCurve(*records_), options);
+    if (Mode() == TCurveMode::Arc) {
+      sheet = ComputePaneSheet(SolvedCurve(*records_), options);
+    } else if (!controls_.profile->Compute(options, Units())) {
+      // The last sheet stays, greyed, until the arcs are fitted.
+      SetCurrent(false);
+      SetStatus(U("正在拟合圆弧… / fitting the arcs…"), false);
+      return;
+    }
+  } catch (const EProfileEntry& e) {
+    if (e.Thickness()) MarkBad(controls_.buildUpEdit);
+    Fail(Q(e.Message()), true);
+    return;
   } catch (const ESheetInput& e) {
     for (const auto& [input, field] : fields)
       if (e.Input() == input) MarkBad(field);
@@ -635,18 +683,48 @@ void TSheetDialog::Recompute() {
   // Not current until the tables and the preview show the new sheet: a
   // failure on the way leaves them marked as stale.
   current_ = false;
-  sheet_ = std::move(sheet);
+  if (Mode() == TCurveMode::Arc) sheet_ = std::move(sheet);
   ShowSheet();
   SetCurrent(true);
-  SetStatus(sheet_->angleRefined
+  SetStatus(Mode() != TCurveMode::Arc || sheet_->angleRefined
                 ? QString()
                 : U("注：圆心角取扫描所得，未能精化 / the scanned angle, not refined"),
             false);
 }
 
 void TSheetDialog::ShowSheet() {
-  FillSheetTables(Tables(), *sheet_, Units());
+  shownMode_ = Mode();
+  if (shownMode_ == TCurveMode::Arc) {
+    FillSheetTables(Tables(), *sheet_, Units());
+    controls_.inspection->SetSheet(&*sheet_, Units());
+  } else {
+    FillProfileTables(Tables(), *controls_.profile->Sheet(), Units());
+    controls_.inspection->SetSheet(nullptr, Units());
+  }
   controls_.preview->SetDrawing(Drawing());
+}
+
+// After a recomputation that did not show the mode's sheet: its last one,
+// stale, or none.
+void TSheetDialog::ShowMode() {
+  if (shownMode_ == Mode()) return;
+  if (HasSheet()) {
+    ShowSheet();
+  } else {
+    shownMode_ = Mode();
+    ClearSheetTables(Tables());
+    controls_.preview->SetDrawing(std::nullopt);
+    controls_.inspection->SetSheet(nullptr, Units());
+  }
+  SetCurrent(false);
+}
+
+TCurveMode TSheetDialog::Mode() const {
+  return controls_.profile->Mode();
+}
+
+bool TSheetDialog::HasSheet() const {
+  return Mode() == TCurveMode::Arc ? sheet_.has_value() : controls_.profile->Sheet().has_value();
 }
 
 TSheetTables TSheetDialog::Tables() const {
@@ -655,7 +733,9 @@ TSheetTables TSheetDialog::Tables() const {
 }
 
 TTemplateDrawing TSheetDialog::Drawing() const {
-  return BuildTemplateDrawing(*sheet_, {TemplateDate(), ProgramName(), Units()});
+  const TTemplateInfo info{TemplateDate(), ProgramName(), Units()};
+  if (Mode() != TCurveMode::Arc) return BuildProfileSheetDrawing(*controls_.profile->Sheet(), info);
+  return BuildTemplateDrawing(*sheet_, info);
 }
 
 void TSheetDialog::Export(TTemplateFormat format) {
@@ -706,6 +786,8 @@ void TSheetDialog::Print() {
 }
 
 QString TSheetDialog::TablesText() const {
+  if (Mode() != TCurveMode::Arc && HasSheet())
+    return ProfileTablesText(Tables(), *controls_.profile->Sheet(), Units());
   return SheetTablesText(Tables());
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "app/profile_editor.h"
 #include "calc/calculate.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
@@ -17,8 +18,10 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TInspectionPanel;
 class TOrdinatesModel;
 struct TSheetTables;
 class TSheetPreview;
@@ -55,6 +58,11 @@ struct TSheetDialogControls {
   QPushButton* printButton;
   QPushButton* copyButton;
   QPushButton* closeButton;
+  // The compound profile or ellipse over the tables (its mode box among the
+  // inputs), and the inspection in a tab beside the preview.
+  TProfileEditor* profile;
+  QTabWidget* previewTabs;
+  TInspectionPanel* inspection;
 };
 
 // 加工单与样板: the pane sheet of the window's last calculation, its inputs
@@ -97,10 +105,15 @@ class TSheetDialog : public QDialog {
   QWidget* CreatePreview();
   QLabel* CreateStatusLine();
   QLayout* CreateButtons();
+  QWidget* CreatePreviewTabs(QWidget* previewColumn);
   void Connect();
   TSheetTables Tables() const;
   void Recompute();
   void ShowSheet();
+  // The tables of the mode chosen: its last sheet, or none.
+  void ShowMode();
+  TCurveMode Mode() const;
+  bool HasSheet() const;
   void ChangeUnits(TUnits from, TUnits to);
   void MarkBad(QWidget* field);
   void SetStatus(const QString& text, bool error);
@@ -132,6 +145,7 @@ class TSheetDialog : public QDialog {
   const QString outOfMemory_;
   const QString unknownError_;
   TOrdinatesModel* ordinatesModel_ = nullptr;
-  QString thicknessText_;      // the window's thickness as put in the build-up
-  TUnits units_ = TUnits::Mm;  // of the texts in the inputs
+  QString thicknessText_;                   // the window's thickness as put in the build-up
+  TUnits units_ = TUnits::Mm;               // of the texts in the inputs
+  TCurveMode shownMode_ = TCurveMode::Arc;  // of the sheet the tables show
 };

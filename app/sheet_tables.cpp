@@ -6,12 +6,15 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/input_length.h"
+#include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
 
 namespace {
@@ -69,6 +72,47 @@ QString TableText(const QString& title, const QTableView* table) {
     text += cells.join('\t') + '\n';
   }
   return text;
+}
+
+// The dialog's own columns of a table, kept on it the first time the
+// profile's replace them.
+constexpr char kArcColumns[] = "arcColumns";
+
+struct TCaption {
+  const char* chinese;
+  const char* english;
+};
+
+QStringList Columns(const QTableWidget* table) {
+  QStringList columns;
+  for (int col = 0; col < table->columnCount(); ++col) {
+    const QTableWidgetItem* item = table->horizontalHeaderItem(col);
+    columns << (item != nullptr ? item->text() : QString())
+            << (item != nullptr ? item->toolTip() : QString());
+  }
+  return columns;
+}
+
+void SetColumns(QTableWidget* table, const QStringList& columns) {
+  if (Columns(table) == columns) return;
+  table->setColumnCount(static_cast<int>(columns.size() / 2));
+  for (qsizetype i = 0; i + 1 < columns.size(); i += 2) {
+    auto* item = new QTableWidgetItem(columns[i]);
+    item->setToolTip(columns[i + 1]);
+    table->setHorizontalHeaderItem(static_cast<int>(i / 2), item);
+  }
+}
+
+void SetProfileColumns(QTableWidget* table, std::initializer_list<TCaption> captions) {
+  if (!table->property(kArcColumns).isValid()) table->setProperty(kArcColumns, Columns(table));
+  QStringList columns;
+  for (const TCaption& c : captions) columns << U(c.chinese) << U(c.english);
+  SetColumns(table, columns);
+}
+
+void SetArcColumns(QTableWidget* table) {
+  const QVariant columns = table->property(kArcColumns);
+  if (columns.isValid()) SetColumns(table, columns.toStringList());
 }
 
 struct TColumnCaption {
@@ -142,6 +186,8 @@ void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits
     return Q(DecimalTextOrNone(value, decimals));
   };
 
+  SetArcColumns(tables.faces);
+  SetArcColumns(tables.plies);
   FitRows(tables.faces, 3, 3);
   for (int row = 0; row < 3; ++row) {
     const TFaceFigures& f = sheet.Face(kSheetFaces[row].face);
@@ -204,4 +250,99 @@ QString SheetTablesText(const TSheetTables& tables) {
   return TableText(U("三个面"), tables.faces) + '\n' +
          TableText(U("分层下料（自凹面起）"), tables.plies) + '\n' +
          TableText(U("合计"), tables.totals) + '\n' + TableText(U("矢高表"), tables.ordinates);
+}
+
+void FillProfileTables(const TSheetTables& tables, const TProfileSheet& sheet, TUnits units) {
+  const TLengthForm form = units == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
+  auto length = [units, form](double mm) { return Q(LengthText(mm, units, form)); };
+  auto optional = [](const std::optional<double>& value, int decimals) {
+    return Q(DecimalTextOrNone(value, decimals));
+  };
+
+  SetProfileColumns(tables.faces,
+                    {{"面", "face"}, {"展开长", "girth: the face's developed length"}});
+  FitRows(tables.faces, 3, 3);
+  for (int row = 0; row < 3; ++row) {
+    const TFace face = kSheetFaces[row].face;
+    SetRow(tables.faces, row, {Q(FaceChinese(face)), length(sheet.Girth(face))});
+    tables.faces->item(row, 0)->setToolTip(U(kSheetFaces[row].english));
+  }
+
+  SetProfileColumns(tables.plies, {{"层", "ply, from the concave side"},
+                                   {"材料", "glass or interlayer"},
+                                   {"厚度", "thickness"},
+                                   {"下料量", "flat cut length: the girth of its mid-surface"},
+                                   {"面积 m²", "area m²"},
+                                   {"重量 kg", "weight kg"}});
+  FitRows(tables.plies, static_cast<int>(sheet.plies.size()), kPliesShown);
+  for (std::size_t i = 0; i < sheet.plies.size(); ++i) {
+    const TPly& p = sheet.plies[i];
+    SetRow(tables.plies, static_cast<int>(i),
+           {QString::number(i + 1), U(p.kind == TPlyKind::Glass ? "玻璃" : "胶片"),
+            length(p.thickness), length(p.cut), optional(p.areaM2, 4), optional(p.weightKg, 3)});
+  }
+
+  const QString unit = Q(std::string(UnitsName(units)));
+  std::vector<std::pair<QString, QString>> totals = {
+      {U("段数"), QString::number(sheet.profile.segments.size())},
+      {U("总厚度 (") + unit + ')', length(sheet.thickness)},
+      {U("弦长 (") + unit + ')', length(sheet.chord)},
+      {U("总宽 (") + unit + ')', length(sheet.width)},
+      {U("深度 (") + unit + ')', length(sheet.depth)},
+      {U("每片玻璃面积 m²"), optional(sheet.areaM2, 4)},
+      {U("每片重量 kg"), optional(sheet.weightKg, 3)},
+      {U("数量"), QString::number(sheet.count)},
+      {U("合计玻璃面积 m²"), optional(sheet.totalAreaM2, 4)},
+      {U("合计重量 kg"), optional(sheet.totalWeightKg, 3)},
+  };
+  const std::size_t rows = (totals.size() + 1) / 2;
+  FitRows(tables.totals, static_cast<int>(rows), static_cast<int>(rows));
+  for (std::size_t i = 0; i < rows; ++i) {
+    const auto& right = i + rows < totals.size() ? totals[i + rows] : std::pair<QString, QString>{};
+    SetRow(tables.totals, static_cast<int>(i),
+           {totals[i].first, totals[i].second, right.first, right.second});
+  }
+
+  tables.ordinatesModel->SetStations(sheet.stations, units);
+  const QString face = Q(FaceChinese(sheet.ordinateFace));
+  switch (sheet.ordinatesNote) {
+    case TProfileOrdinatesNote::None:
+      tables.ordinatesNote->setText(face + U("，自本面弦左端起，弦下为负 / from the face's own "
+                                             "chord's left end, negative below it"));
+      break;
+    case TProfileOrdinatesNote::NotAsked:
+      tables.ordinatesNote->setText(
+          U("输入矢高点间距或等分数 / enter a station step or divisions"));
+      break;
+    case TProfileOrdinatesNote::NotAFunction:
+      tables.ordinatesNote->setText(
+          U("截面回弯过竖直或有竖直直段，不出矢高表 / no ordinates: the face turns back past "
+            "the vertical or a line stands vertical"));
+      break;
+  }
+}
+
+QString ProfileTablesText(const TSheetTables& tables, const TProfileSheet& sheet, TUnits units) {
+  QString text = U("截面\n") + Q(ProfileText(sheet.profile, MmPerUnit(units))) + '\n';
+  text += U("段\t种类\t长度\t半径\t角度\n");
+  for (std::size_t i = 0; i < sheet.profile.segments.size(); ++i) {
+    const TSegment& s = sheet.profile.segments[i];
+    const bool arc = s.kind == TSegmentKind::Arc;
+    const double length = static_cast<double>(arc ? std::fabs(s.radius) * s.radians : s.length);
+    QStringList cells = {QString::number(i + 1),
+                         U(!arc           ? "直线"
+                           : s.radius > 0 ? "圆弧"
+                                          : "反弧"),
+                         Q(LengthText(length, units))};
+    cells << (arc ? Q(LengthText(static_cast<double>(s.radius), units)) : Q(kNoValue))
+          << (arc ? Q(DegreesText(static_cast<double>(SegmentDegrees(s)))) : Q(kNoValue));
+    text += cells.join('\t') + '\n';
+  }
+  return text + '\n' + SheetTablesText(tables);
+}
+
+void ClearSheetTables(const TSheetTables& tables) {
+  for (QTableWidget* table : {tables.faces, tables.plies, tables.totals}) table->setRowCount(0);
+  tables.ordinatesModel->SetStations({}, TUnits::Mm);
+  tables.ordinatesNote->clear();
 }

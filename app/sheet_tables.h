@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sheet/pane_sheet.h"
+#include "sheet/profile_sheet.h"
 
 class QLabel;
 class QTableView;
@@ -56,3 +57,16 @@ void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits
 
 // The tables as tab-separated text, each after its title line.
 QString SheetTablesText(const TSheetTables& tables);
+
+// Fills the same tables with a compound profile's sheet: the faces' girths,
+// the plies' cuts, the chord, width and depth, the ordinates. The faces' and
+// the plies' columns become the profile's; FillSheetTables puts the arc's
+// back.
+void FillProfileTables(const TSheetTables& tables, const TProfileSheet& sheet, TUnits units);
+
+// The profile's segments, then the tables, as tab-separated text each after
+// its title line.
+QString ProfileTablesText(const TSheetTables& tables, const TProfileSheet& sheet, TUnits units);
+
+// Empties the tables and the note.
+void ClearSheetTables(const TSheetTables& tables);

@@ -21,7 +21,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6test6 libgl-dev qt6-translations-l10n
   fonts-wqy-microhei fonts-dejavu-core locales
-  xvfb xauth imagemagick xdotool
+  xvfb xauth imagemagick xdotool x11-utils
   poppler-utils python3-ezdxf
   libqrencode-dev zbar-tools
   dpkg-dev file desktop-file-utils appstream lintian

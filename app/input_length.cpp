@@ -1,0 +1,21 @@
+#include "app/input_length.h"
+
+#include <charconv>
+#include <cmath>
+
+std::string ShortestText(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::string InputLength(double mm, TUnits units) {
+  const double value = FromMm(mm, units);
+  const double step = units == TUnits::In ? 1e5 : 1e4;
+  return ShortestText(std::round(value * step) / step);
+}
+
+long double MmPerUnit(TUnits units) {
+  // The double 25.4 widened, as the command line multiplies its profiles.
+  return units == TUnits::In ? static_cast<long double>(kMmPerInch) : 1.0L;
+}

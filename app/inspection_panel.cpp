@@ -1,0 +1,630 @@
+#include "app/inspection_panel.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/input_length.h"
+#include "app/live_cell_delegate.h"
+#include "app/sheet_dialog_platform.h"
+#include "drawing/template_drawing.h"
+#include "drawing/template_file.h"
+#include "inspect/inspection.h"
+#include "sheet/sheet_text.h"
+#ifdef BENTCALC_HAVE_INSPECTION_PDF
+#include "inspect/pdf/inspection_pdf.h"
+#endif
+
+namespace {
+
+QString U(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+QString Q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+constexpr int kMaxEntry = 32;     // characters of a typed length
+constexpr int kMaxMarkText = 80;  // of the pane mark, the order, the inspector
+
+const QColor kBadCell(255, 208, 208);
+
+QLineEdit* Edit(const char* name, const char* tooltip, int maxLength = kMaxEntry) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setToolTip(U(tooltip));
+  edit->setMaxLength(maxLength);
+  return edit;
+}
+
+QPushButton* Button(const char* name, const char* caption, const char* tooltip) {
+  auto* button = new QPushButton(U(caption));
+  button->setObjectName(QString::fromLatin1(name));
+  button->setToolTip(U(tooltip));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QTableWidget* Table(const char* name,
+                    std::initializer_list<std::pair<const char*, const char*>> columns) {
+  auto* table = new QTableWidget(0, static_cast<int>(columns.size()));
+  table->setObjectName(QString::fromLatin1(name));
+  int i = 0;
+  for (const auto& [caption, english] : columns) {
+    auto* item = new QTableWidgetItem(U(caption));
+    item->setToolTip(U(english));
+    table->setHorizontalHeaderItem(i++, item);
+  }
+  table->verticalHeader()->setVisible(false);
+  table->verticalHeader()->setDefaultSectionSize(22);
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table->setAlternatingRowColors(true);
+  return table;
+}
+
+QTableWidgetItem* Cell(const QString& text, bool editable = false) {
+  auto* item = new QTableWidgetItem(text);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                          : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  return item;
+}
+
+void SetBad(QLineEdit* field, bool bad) {
+  if (field->property("bad").toBool() == bad) return;
+  field->setProperty("bad", bad);
+  field->style()->unpolish(field);
+  field->style()->polish(field);
+}
+
+// The checks table as high as its rows (at most one a tolerance), one when empty.
+void FitChecks(QTableWidget* table, int rows) {
+  table->setRowCount(rows);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                        std::max(rows, 1) * table->verticalHeader()->defaultSectionSize() +
+                        2 * table->frameWidth() + 2);
+}
+
+// A typed entry the panel cannot read: the message, and the field or cell.
+struct EEntry {
+  std::string message;
+};
+
+std::string Quoted(const QString& typed) {
+  return "'" + ShortText(typed.trimmed().toStdString()) + "'";
+}
+
+// A length typed in the unit, read as the command line's check reads it (a
+// plain decimal) and made millimetres; none for an empty entry.
+std::optional<double> TypedLength(const QString& typed, TUnits units) {
+  const std::string text = typed.trimmed().toStdString();
+  if (text.empty()) return std::nullopt;
+  const std::optional<double> value = ParseLength(text);
+  if (!value) return std::nullopt;
+  return ToMm(*value, units);
+}
+
+// The tolerance fields in the order of TToleranceName, with their captions.
+constexpr std::pair<const char*, const char*> kToleranceFields[] = {
+    {"吻合度", "shape: the largest normal distance from the design face"},
+    {"半径", "radius: the fitted radius less the design's"},
+    {"弦长", "chord: the tape's chord less the design's"},
+    {"拱高", "height: the tape's height less the design's"},
+    {"弧长", "girth: the tape's girth less the design's"}};
+static_assert(std::size(kToleranceFields) == kToleranceCount);
+
+constexpr std::pair<const char*, const char*> kStationColumns[] = {
+    {"点", "station"},
+    {"距中点", "from the chord's midpoint"},
+    {"设计矢高", "the design face above its chord"},
+    {"实测矢高", "the measured height, typed; empty or - when not measured"},
+    {"偏差", "normal deviation from the design placed on the points, + on its convex side"}};
+
+}  // namespace
+
+TInspectionStationsModel::TInspectionStationsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TInspectionStationsModel::SetStations(std::vector<TStation> stations, TUnits units) {
+  beginResetModel();
+  stations_ = std::move(stations);
+  if (measured_.size() < stations_.size()) measured_.resize(stations_.size());
+  deviations_.assign(stations_.size(), std::nullopt);
+  badRow_ = -1;
+  units_ = units;
+  endResetModel();
+}
+
+void TInspectionStationsModel::SetMeasured(std::vector<QString> texts) {
+  texts.resize(std::max(texts.size(), stations_.size()));
+  measured_ = std::move(texts);
+  if (!stations_.empty())
+    emit dataChanged(index(0, kMeasuredColumn), index(rowCount() - 1, kMeasuredColumn));
+}
+
+void TInspectionStationsModel::SetResult(std::vector<std::optional<double>> deviations,
+                                         int badRow) {
+  deviations.resize(stations_.size());
+  const int oldBad = badRow_;
+  deviations_ = std::move(deviations);
+  badRow_ = badRow;
+  if (stations_.empty()) return;
+  emit dataChanged(index(0, kDeviationColumn), index(rowCount() - 1, kDeviationColumn));
+  for (int row : {oldBad, badRow_})
+    if (row >= 0 && row < rowCount())
+      emit dataChanged(index(row, kMeasuredColumn), index(row, kMeasuredColumn));
+}
+
+int TInspectionStationsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(stations_.size());
+}
+
+int TInspectionStationsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(std::size(kStationColumns));
+}
+
+QVariant TInspectionStationsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const auto row = static_cast<std::size_t>(index.row());
+  const bool bad = index.column() == kMeasuredColumn && index.row() == badRow_;
+  switch (role) {
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+      return bad ? QVariant(kBadCell) : QVariant();
+    case kBadHeightRole:
+      return bad;
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      break;
+    default:
+      return {};
+  }
+  const TStation& st = stations_[row];
+  switch (index.column()) {
+    case kStationColumn:
+      return QString::number(index.row() + 1);
+    case kFromMidColumn:
+      return Q(LengthText(st.fromMid, units_));
+    case kDesignColumn:
+      return Q(LengthText(st.y, units_));
+    case kMeasuredColumn:
+      return measured_[row];
+    case kDeviationColumn:
+      return deviations_[row] ? Q(LengthText(*deviations_[row], units_)) : QString();
+    default:
+      return {};
+  }
+}
+
+bool TInspectionStationsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.column() != kMeasuredColumn ||
+      index.row() >= rowCount())
+    return false;
+  QString& text = measured_[static_cast<std::size_t>(index.row())];
+  const QString typed = value.toString().left(kMaxEntry);
+  if (typed == text) return true;
+  text = typed;
+  emit dataChanged(index, index);
+  emit MeasuredChanged();
+  return true;
+}
+
+Qt::ItemFlags TInspectionStationsModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  return index.column() == kMeasuredColumn ? flags | Qt::ItemIsEditable : flags;
+}
+
+QVariant TInspectionStationsModel::headerData(int section, Qt::Orientation orientation,
+                                              int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+    return QAbstractTableModel::headerData(section, orientation, role);
+  const auto& [caption, english] = kStationColumns[static_cast<std::size_t>(section)];
+  if (role == Qt::DisplayRole) return U(caption);
+  if (role == Qt::ToolTipRole) return U(english);
+  return {};
+}
+
+TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string program,
+                                   QWidget* parent)
+    : QWidget(parent), platform_(platform), program_(std::move(program)) {
+  setObjectName(QStringLiteral("inspectionPanel"));
+  controls_.stationsModel = new TInspectionStationsModel(this);
+  controls_.stationsTable = new QTableView;
+  controls_.stationsTable->setObjectName(QStringLiteral("inspectionStationsTable"));
+  controls_.stationsTable->setModel(controls_.stationsModel);
+  controls_.stationsTable->verticalHeader()->setVisible(false);
+  controls_.stationsTable->verticalHeader()->setDefaultSectionSize(22);
+  controls_.stationsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  controls_.stationsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  controls_.stationsTable->setAlternatingRowColors(true);
+  controls_.stationsTable->setItemDelegate(new TLiveCellDelegate(kMaxEntry, this));
+  controls_.stationsTable->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  controls_.checksTable = Table("checksTable", {{"检验项", "check"},
+                                                {"实测", "measured"},
+                                                {"设计", "design"},
+                                                {"偏差", "deviation"},
+                                                {"公差", "tolerance"},
+                                                {"结果", "result"}});
+  controls_.checksTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  controls_.fitLabel = new QLabel;
+  controls_.fitLabel->setObjectName(QStringLiteral("inspectionFitLabel"));
+  controls_.fitLabel->setTextFormat(Qt::PlainText);
+  controls_.fitLabel->setWordWrap(true);
+  controls_.fitLabel->setToolTip(
+      U("偏差：设计圆放在测点上，正值在凸侧 / deviation: the design circle placed on the points, "
+        "positive on its convex side"));
+  controls_.verdictLabel = new QLabel(QStringLiteral("—"));
+  controls_.verdictLabel->setObjectName(QStringLiteral("verdictLabel"));
+  controls_.verdictLabel->setTextFormat(Qt::PlainText);
+  controls_.verdictLabel->setAlignment(Qt::AlignCenter);
+  QFont big = controls_.verdictLabel->font();
+  big.setPointSizeF(big.pointSizeF() * 1.8);
+  big.setBold(true);
+  controls_.verdictLabel->setFont(big);
+  controls_.messageLabel = new QLabel;
+  controls_.messageLabel->setObjectName(QStringLiteral("inspectionMessage"));
+  controls_.messageLabel->setTextFormat(Qt::PlainText);
+  controls_.messageLabel->setWordWrap(true);
+  controls_.pdfButton = Button("inspectionPdfButton", "导出检验单 PDF…",
+                               "Export the A4 inspection sheet with its QR code (lengths in mm)");
+  controls_.printButton =
+      Button("inspectionPrintButton", "打印检验单…", "Print the A4 inspection sheet");
+#ifndef BENTCALC_HAVE_INSPECTION_PDF
+  for (QPushButton* b : {controls_.pdfButton, controls_.printButton})
+    b->setToolTip(U("本版本不能生成检验单 / this build has no inspection sheet"));
+#endif
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(CreateFields());
+  controls_.stationsTable->setMinimumHeight(6 * 22);
+  layout->addWidget(controls_.stationsTable, 1);
+  layout->addWidget(controls_.fitLabel);
+  layout->addWidget(controls_.checksTable);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(controls_.verdictLabel, 1);
+  bottom->addWidget(controls_.pdfButton);
+  bottom->addWidget(controls_.printButton);
+  layout->addLayout(bottom);
+  layout->addWidget(controls_.messageLabel);
+
+  connect(controls_.stationsModel, &TInspectionStationsModel::MeasuredChanged, this,
+          [this] { Guarded([this] { Reinspect(); }); });
+  connect(controls_.pdfButton, &QPushButton::clicked, this,
+          [this] { Guarded([this] { Export(); }); });
+  connect(controls_.printButton, &QPushButton::clicked, this,
+          [this] { Guarded([this] { Print(); }); });
+  ClearResult(U("先计算弯弧 / calculate an arc first"), false);
+}
+
+// The pane's mark, the tolerances and the tape's figures in a box.
+QWidget* TInspectionPanel::CreateFields() {
+  controls_.idEdit =
+      Edit("idEdit", "The pane's mark, on the sheet and in its QR code", kMaxMarkText);
+  controls_.orderEdit = Edit("orderEdit", "The order the pane belongs to", kMaxMarkText);
+  controls_.inspectorEdit = Edit("inspectorEdit", "Who measured the pane", kMaxMarkText);
+  for (std::size_t i = 0; i < kToleranceCount; ++i) {
+    const std::string name =
+        std::string(ToleranceNameText(static_cast<TToleranceName>(i))) + "ToleranceEdit";
+    controls_.toleranceEdits[i] = Edit(name.c_str(), kToleranceFields[i].second);
+    controls_.toleranceEdits[i]->setPlaceholderText(U("不检 —"));
+  }
+  controls_.tapeChordEdit = Edit("tapeChordEdit", "The chord a tape measured; empty when not");
+  controls_.tapeHeightEdit = Edit("tapeHeightEdit", "The height a rule measured; empty when not");
+  controls_.tapeGirthEdit = Edit("tapeGirthEdit", "The girth a tape laid on the face measured");
+
+  // The built-in tolerances to start with, in mm as the panel starts.
+  const TTolerances defaults = ParseTolerances(DefaultTolerancesText(), kDefaultTolerancesName);
+  for (std::size_t i = 0; i < kToleranceCount; ++i)
+    if (defaults.values[i])
+      controls_.toleranceEdits[i]->setText(Q(ShortestText(*defaults.values[i])));
+
+  auto* box = new QGroupBox;
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(6, 4, 6, 4);
+  grid->setVerticalSpacing(3);
+  auto add = [grid](int row, int col, const char* chinese, const char* english, QWidget* field) {
+    auto* label = new QLabel(U(chinese));
+    label->setToolTip(U(english));
+    label->setBuddy(field);
+    grid->addWidget(label, row, 2 * col, Qt::AlignRight);
+    grid->addWidget(field, row, 2 * col + 1);
+  };
+  add(0, 0, "编号", "Pane mark", controls_.idEdit);
+  add(0, 1, "订单", "Order", controls_.orderEdit);
+  add(0, 2, "检验员", "Inspector", controls_.inspectorEdit);
+  auto* tolerances = new QLabel(U("公差 ±"));
+  tolerances->setToolTip(U("Tolerances, either way; empty: not checked"));
+  grid->addWidget(tolerances, 1, 0, Qt::AlignRight);
+  auto* tolerancesRow = new QHBoxLayout;
+  for (std::size_t i = 0; i < kToleranceCount; ++i) {
+    auto* label = new QLabel(U(kToleranceFields[i].first));
+    label->setToolTip(U(kToleranceFields[i].second));
+    label->setBuddy(controls_.toleranceEdits[i]);
+    tolerancesRow->addWidget(label);
+    tolerancesRow->addWidget(controls_.toleranceEdits[i], 1);
+  }
+  grid->addLayout(tolerancesRow, 1, 1, 1, 5);
+  add(2, 0, "实测弦长", "Tape: chord", controls_.tapeChordEdit);
+  add(2, 1, "实测拱高", "Tape: height", controls_.tapeHeightEdit);
+  add(2, 2, "实测弧长", "Tape: girth", controls_.tapeGirthEdit);
+  for (int col = 1; col < 6; col += 2) grid->setColumnStretch(col, 1);
+
+  for (QLineEdit* edit :
+       {controls_.idEdit, controls_.orderEdit, controls_.inspectorEdit, controls_.tapeChordEdit,
+        controls_.tapeHeightEdit, controls_.tapeGirthEdit})
+    connect(edit, &QLineEdit::textChanged, this, [this] { Guarded([this] { Reinspect(); }); });
+  for (QLineEdit* edit : controls_.toleranceEdits)
+    connect(edit, &QLineEdit::textChanged, this, [this] { Guarded([this] { Reinspect(); }); });
+  return box;
+}
+
+template <class F>
+void TInspectionPanel::Guarded(F&& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    ClearResult(Q(e.Message()), true);
+  } catch (const std::exception& e) {
+    ClearResult(QString::fromLocal8Bit(e.what()), true);
+  } catch (...) {
+    ClearResult(U("未知错误 / unknown error"), true);
+  }
+}
+
+void TInspectionPanel::SetSheet(const TPaneSheet* sheet, TUnits units) {
+  units_ = units;
+  if (sheet == nullptr) {
+    sheet_.reset();
+    controls_.stationsModel->SetStations({}, units);
+    setEnabled(false);
+  } else {
+    sheet_ = *sheet;
+    controls_.stationsModel->SetStations(sheet->stations, units);
+    setEnabled(true);
+  }
+  Guarded([this] { Reinspect(); });
+}
+
+void TInspectionPanel::ClearResult(const QString& why, bool error) {
+  record_.reset();
+  FitChecks(controls_.checksTable, 0);
+  controls_.fitLabel->clear();
+  controls_.verdictLabel->setText(QStringLiteral("—"));
+  controls_.verdictLabel->setStyleSheet(QString());
+  controls_.messageLabel->setText(why);
+  controls_.messageLabel->setStyleSheet(error ? QStringLiteral("color: #c00000;") : QString());
+  controls_.stationsModel->SetResult({}, badRow_);
+  controls_.pdfButton->setEnabled(false);
+  controls_.printButton->setEnabled(false);
+}
+
+void TInspectionPanel::Reinspect() {
+  // Marks of the last reading go; this one sets its own.
+  for (QLineEdit* edit : controls_.toleranceEdits) SetBad(edit, false);
+  for (QLineEdit* edit :
+       {controls_.tapeChordEdit, controls_.tapeHeightEdit, controls_.tapeGirthEdit})
+    SetBad(edit, false);
+  badRow_ = -1;
+  if (!sheet_) {
+    ClearResult(U("检验用于单弧：组合截面与椭圆拱不检 / inspection takes one arc, not a profile"),
+                false);
+    return;
+  }
+
+  TInspectionRecord record;
+  auto fieldLength = [&](QLineEdit* field, const std::string& caption,
+                         const char* why) -> std::optional<double> {
+    if (field->text().trimmed().isEmpty()) return std::nullopt;
+    const std::optional<double> mm = TypedLength(field->text(), units_);
+    if (!mm || !(*mm > 0)) {
+      SetBad(field, true);
+      throw EEntry{caption + "：" + Quoted(field->text()) + " " + why};
+    }
+    return mm;
+  };
+  std::vector<std::optional<double>> heights;
+  try {
+    for (std::size_t i = 0; i < kToleranceCount; ++i) {
+      record.tolerances.values[i] =
+          fieldLength(controls_.toleranceEdits[i], std::string("公差 ") + kToleranceFields[i].first,
+                      "is not a length above 0");
+    }
+    record.tape = {fieldLength(controls_.tapeChordEdit, "实测弦长", "is not a length above 0"),
+                   fieldLength(controls_.tapeHeightEdit, "实测拱高", "is not a length above 0"),
+                   fieldLength(controls_.tapeGirthEdit, "实测弧长", "is not a length above 0")};
+    const std::vector<QString>& typed = controls_.stationsModel->Measured();
+    for (std::size_t row = 0; row < sheet_->stations.size(); ++row) {
+      const QString text = typed[row].trimmed();
+      if (text.isEmpty() || text == QStringLiteral("-")) {
+        heights.emplace_back();
+        continue;
+      }
+      const std::optional<double> mm = TypedLength(text, units_);
+      if (!mm) {
+        badRow_ = static_cast<int>(row);
+        throw EEntry{"实测矢高 第 " + std::to_string(row + 1) + " 点：" + Quoted(text) +
+                     " is not a number"};
+      }
+      heights.push_back(mm);
+    }
+  } catch (const EEntry& e) {
+    ClearResult(Q(e.message), true);
+    return;
+  }
+
+  const TPaneSheet& sheet = *sheet_;
+  const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
+  record.id = controls_.idEdit->text().trimmed().toStdString();
+  record.order = controls_.orderEdit->text().trimmed().toStdString();
+  record.inspector = controls_.inspectorEdit->text().trimmed().toStdString();
+  record.date = TemplateDate();
+  record.program = program_;
+  record.faceCaption = FaceCaption(sheet.ordinateFace);
+  record.faceName = FaceName(sheet.ordinateFace);
+  record.buildUp = sheet.plies.empty() ? "" : BuildUpText(sheet.plies, sheet.thickness, TUnits::Mm);
+  record.design = {face.radius, sheet.radians, face.chord, face.height, face.arc};
+
+  std::vector<double> fromMid;
+  for (const TStation& st : sheet.stations) fromMid.push_back(st.fromMid);
+  const TStationPoints measured = StationPoints(fromMid, heights);
+  QString note;
+  if (!measured.points.empty()) {
+    record.kind = TMeasurementKind::Heights;
+    for (std::size_t i = 0; i < sheet.stations.size(); ++i)
+      record.stations.push_back({sheet.stations[i].fromMid, sheet.stations[i].y, heights[i], {}});
+    if (measured.points.size() >= 3) {
+      record.points = measured.points;
+    } else {
+      note = U("至少测 3 点才有吻合度 / the shape takes at least 3 stations");
+    }
+  } else if (sheet.ordinatesNote == TOrdinatesNote::NotAsked) {
+    note = U("输入矢高点间距或等分数后填实测矢高 / enter stations, then the measured heights");
+  } else if (sheet.ordinatesNote == TOrdinatesNote::OverHalfCircle) {
+    note = U("圆心角大于 180°，无矢高点 / no stations above 180°");
+  }
+  try {
+    record.result = Inspect({record.design, record.points, record.tape, record.tolerances});
+  } catch (const EFitInput& e) {
+    ClearResult(U("实测矢高：") + Q(e.Message()), true);
+    return;
+  }
+  if (record.result.checks.empty()) {
+    ClearResult(note.isEmpty()
+                    ? U("填实测矢高或卷尺尺寸 / type measured heights or a tape's figures")
+                    : note,
+                false);
+    return;
+  }
+  if (record.result.deviation) {
+    std::size_t next = 0;
+    for (TStationRow& row : record.stations)
+      if (row.measuredY) row.deviation = record.result.deviation->d[next++];
+  }
+  record_ = std::move(record);
+  ShowResult();
+  controls_.messageLabel->setText(note);
+  controls_.messageLabel->setStyleSheet(QString());
+}
+
+void TInspectionPanel::ShowResult() {
+  const TInspectionRecord& record = *record_;
+  auto length = [this](double mm) { return Q(LengthText(mm, units_)); };
+  std::vector<std::optional<double>> deviations;
+  for (const TStationRow& row : record.stations) deviations.push_back(row.deviation);
+  controls_.stationsModel->SetResult(std::move(deviations), -1);
+  if (const std::optional<TCircleFit>& fit = record.result.fit) {
+    controls_.fitLabel->setText(U("拟合圆 / best fit R ") + length(fit->circle.radius) +
+                                U("，离圆 / off it RMS ") + length(fit->rms) +
+                                U("，最大 / largest ") + length(fit->maxResidual));
+  } else {
+    controls_.fitLabel->clear();
+  }
+  QTableWidget* checks = controls_.checksTable;
+  FitChecks(checks, static_cast<int>(record.result.checks.size()));
+  for (std::size_t i = 0; i < record.result.checks.size(); ++i) {
+    const TCheck& c = record.result.checks[i];
+    const bool shape = c.name == TToleranceName::Shape;
+    const std::vector<QString> cells = {Q(CheckCaption(c.name)),
+                                        shape ? Q(kNoValue) : length(c.measured),
+                                        shape ? Q(kNoValue) : length(c.design),
+                                        length(c.value),
+                                        QStringLiteral("±") + length(c.tolerance),
+                                        U(c.pass ? "合格 pass" : "超差 fail")};
+    for (int col = 0; col < static_cast<int>(cells.size()); ++col) {
+      QTableWidgetItem* item = Cell(cells[static_cast<std::size_t>(col)]);
+      if (col == 0 || col == 5) item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      if (col == 5 && !c.pass) item->setForeground(QColor(0xc0, 0, 0));
+      checks->setItem(static_cast<int>(i), col, item);
+    }
+  }
+  const bool pass = record.result.pass;
+  controls_.verdictLabel->setText(U(pass ? "合格 PASS" : "不合格 FAIL"));
+  controls_.verdictLabel->setStyleSheet(pass ? QStringLiteral("color: #007a1f;")
+                                             : QStringLiteral("color: #c00000;"));
+#ifdef BENTCALC_HAVE_INSPECTION_PDF
+  controls_.pdfButton->setEnabled(true);
+  controls_.printButton->setEnabled(true);
+#endif
+}
+
+void TInspectionPanel::ChangeUnits(TUnits from, TUnits to) {
+  units_ = to;
+  if (from == to) return;
+  // Texts that do not read in the old unit are left for the inspector.
+  auto convert = [&](const QString& text) {
+    const std::string typed = text.trimmed().toStdString();
+    const std::optional<double> value = ParseLength(typed);
+    return value ? Q(InputLength(ToMm(*value, from), to)) : text;
+  };
+  std::vector<QLineEdit*> fields(controls_.toleranceEdits.begin(), controls_.toleranceEdits.end());
+  fields.insert(fields.end(),
+                {controls_.tapeChordEdit, controls_.tapeHeightEdit, controls_.tapeGirthEdit});
+  for (QLineEdit* field : fields) {
+    const QSignalBlocker block(field);
+    field->setText(convert(field->text()));
+  }
+  std::vector<QString> measured = controls_.stationsModel->Measured();
+  for (QString& text : measured) text = convert(text);
+  controls_.stationsModel->SetMeasured(std::move(measured));
+}
+
+void TInspectionPanel::Export() {
+#ifdef BENTCALC_HAVE_INSPECTION_PDF
+  if (!record_) return;
+  const QString suggested =
+      record_->id.empty() ? U("检验单.pdf") : U("检验单 ") + Q(record_->id) + U(".pdf");
+  QString path =
+      platform_.SaveFileName(window(), U("导出检验单"), U("PDF 文件 (*.pdf)"), suggested);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+  WriteFileAtomically(path.toStdString(), InspectionPdf(*record_));
+  controls_.messageLabel->setText(U("检验单已写入 / written: ") + path);
+  controls_.messageLabel->setStyleSheet(QString());
+#endif
+}
+
+void TInspectionPanel::Print() {
+#ifdef BENTCALC_HAVE_INSPECTION_PDF
+  if (!record_) return;
+  const std::unique_ptr<QPrinter> printer = platform_.ChoosePrinter(window());
+  if (!printer) return;
+  // The sheet is laid out for A4 portrait, whatever paper was chosen.
+  printer->setFullPage(true);
+  printer->setPageSize(QPageSize(QPageSize::A4));
+  printer->setPageOrientation(QPageLayout::Portrait);
+  QPainter painter;
+  if (!painter.begin(printer.get())) {
+    controls_.messageLabel->setText(U("打印机无法打印 / the printer cannot print"));
+    controls_.messageLabel->setStyleSheet(QStringLiteral("color: #c00000;"));
+    return;
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  PaintInspectionSheet(painter, printer->resolution() / kMmPerInch, *record_);
+  painter.end();
+  controls_.messageLabel->setText(U("检验单已打印，A4 / inspection sheet printed on A4"));
+  controls_.messageLabel->setStyleSheet(QString());
+#endif
+}

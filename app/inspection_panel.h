@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inspect/inspection_record.h"
+#include "inspect/tolerances.h"
+#include "sheet/pane_sheet.h"
+
+class ISheetDialogPlatform;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+// The columns of the stations table: the ordinate table's station, its
+// distance from the chord's midpoint and design height, then the measured
+// height the inspector types and its deviation.
+enum TStationColumn {
+  kStationColumn,
+  kFromMidColumn,
+  kDesignColumn,
+  kMeasuredColumn,
+  kDeviationColumn
+};
+
+// A measured height the panel cannot read carries true under this role.
+inline constexpr int kBadHeightRole = Qt::UserRole + 2;
+
+// The stations with what was measured there, each row written when the view
+// shows it (a sheet has up to 10001 stations, and the table follows every
+// keystroke). The measured column is typed; its texts stay with their rows
+// when the stations change.
+class TInspectionStationsModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit TInspectionStationsModel(QObject* parent = nullptr);
+
+  void SetStations(std::vector<TStation> stations, TUnits units);
+  // The typed heights, a text a station.
+  const std::vector<QString>& Measured() const { return measured_; }
+  void SetMeasured(std::vector<QString> texts);
+  // Every station's deviation in mm, none where there is none; the row whose
+  // height cannot be read, or -1.
+  void SetResult(std::vector<std::optional<double>> deviations, int badRow);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ signals:
+  // A measured height was typed.
+  void MeasuredChanged();
+
+ private:
+  std::vector<TStation> stations_;
+  std::vector<QString> measured_;  // as many as the most stations shown so far
+  std::vector<std::optional<double>> deviations_;
+  int badRow_ = -1;
+  TUnits units_ = TUnits::Mm;
+};
+
+// The panel's widgets, for the tests to read and drive.
+struct TInspectionControls {
+  QLineEdit* idEdit;
+  QLineEdit* orderEdit;
+  QLineEdit* inspectorEdit;
+  std::array<QLineEdit*, kToleranceCount> toleranceEdits;  // indexed by TToleranceName
+  QLineEdit* tapeChordEdit;
+  QLineEdit* tapeHeightEdit;
+  QLineEdit* tapeGirthEdit;
+  QTableView* stationsTable;
+  TInspectionStationsModel* stationsModel;
+  QLabel* fitLabel;
+  QTableWidget* checksTable;  // 检验项, 实测, 设计, 偏差, 公差, 结果
+  QLabel* verdictLabel;
+  QLabel* messageLabel;
+  QPushButton* pdfButton;
+  QPushButton* printButton;
+};
+
+// 检验: the inspection of a bent pane against the sheet's ordinate face. The
+// inspector types the heights measured at the ordinate table's stations (and
+// a tape's chord, height, girth); the deviation of every station, the checks
+// against the tolerances (the built-in defaults to start with) and the
+// verdict follow each keystroke. The inspection sheet (A4, in mm) is exported
+// as PDF or printed through the dialog's platform. Lengths typed and shown in
+// the dialog's unit.
+class TInspectionPanel : public QWidget {
+  Q_OBJECT
+ public:
+  TInspectionPanel(ISheetDialogPlatform& platform, std::string program, QWidget* parent = nullptr);
+
+  // The sheet whose ordinate face is measured, or none (no sheet yet, or a
+  // compound profile): the panel then says why and inspects nothing. The
+  // heights typed so far stay with their stations.
+  void SetSheet(const TPaneSheet* sheet, TUnits units);
+  // Rewrites the typed lengths from one unit to the other.
+  void ChangeUnits(TUnits from, TUnits to);
+
+  // The inspection of what is typed; none while nothing can be checked or an
+  // entry cannot be read.
+  const std::optional<TInspectionRecord>& Record() const { return record_; }
+  const TInspectionControls& Controls() const { return controls_; }
+
+ private:
+  QWidget* CreateFields();
+  void Reinspect();
+  void ShowResult();
+  void ClearResult(const QString& why, bool error);
+  void Export();
+  void Print();
+  template <class F>
+  void Guarded(F&& action);
+
+  ISheetDialogPlatform& platform_;
+  std::string program_;
+  TInspectionControls controls_{};
+  std::optional<TPaneSheet> sheet_;
+  TUnits units_ = TUnits::Mm;
+  std::optional<TInspectionRecord> record_;
+  int badRow_ = -1;  // the station whose height cannot be read
+};

@@ -1,0 +1,395 @@
+// The sheet dialog's 检验 part: heights typed beside the ordinates give the
+// deviations, checks and verdict `bentcalc-cli check` gives for them, as they
+// are typed; bad entries name themselves; the inspection sheet is exported
+// and printed through the dialog's platform. Offscreen.
+#include "app/inspection_panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <sstream>
+
+#include "app/profile_editor.h"
+#include "cli/check_command.h"
+#include "inspect/circle_fit.h"
+#include "inspect/inspection.h"
+#include "tests/app/sheet_dialog_fixture.h"
+#include "tests/drawing/drawing_test_files.h"
+
+namespace {
+
+using drawing_test::ReadFile;
+using namespace sheet_dialog_test;
+
+// The docs' example: chord 1000 at 60°, a laminated pane, nine stations.
+constexpr TWindowCurve kDesign{.chord = "1000", .degrees = "60", .thickness = "13.52"};
+const QStringList kHeights = {"0",     "62.1",  "103.0", "127.2", "135.1",
+                              "127.9", "103.1", "61.0",  "0"};
+
+// What `check` writes as CSV for the design and the heights (mm): the
+// checks, the verdict, then the stations.
+struct TCheckCsv {
+  int status = -1;
+  std::vector<QStringList> checks;  // check, measured, design, deviation, tolerance, pass
+  QString verdict;
+  std::vector<QString> deviations;  // a station's, "" where not measured
+};
+
+TCheckCsv RunCheck(const QStringList& heights, std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"--chord",  "1000",        "--degrees", "60",       "--glass",
+                                   "6+1.52+6", "--divisions", "8",         "--format", "csv"};
+  args.push_back("--ordinates");
+  args.push_back(heights.join(' ').toStdString());
+  args.insert(args.end(), more.begin(), more.end());
+  std::istringstream in;
+  std::ostringstream out, err;
+  TCheckCsv csv;
+  csv.status = RunCheckCommand(args, in, out, err);
+  EXPECT_TRUE(err.str().empty()) << err.str();
+  const QStringList lines = QString::fromStdString(out.str()).split('\n');
+  bool stations = false;
+  for (const QString& line : lines.mid(1)) {
+    const QStringList cells = line.split(',');
+    if (line.isEmpty()) continue;
+    if (cells[0] == QStringLiteral("station")) {
+      stations = true;
+    } else if (stations) {
+      csv.deviations.push_back(cells[4]);
+    } else if (cells[0] == QStringLiteral("verdict")) {
+      csv.verdict = cells[5];
+    } else {
+      csv.checks.push_back(cells);
+    }
+  }
+  return csv;
+}
+
+class InspectionTest : public TSheetDialogFixture {
+ protected:
+  // The dialog on the design with its nine stations, the 检验 tab shown.
+  TSheetDialog* OpenedOnTheDesign() {
+    TSheetDialog* dialog = OpenedDialog(kDesign);
+    if (dialog == nullptr) return nullptr;
+    dialog->Controls().buildUpEdit->setText("6+1.52+6");
+    dialog->Controls().stationModeBox->setCurrentIndex(1);
+    dialog->Controls().stationEdit->setText("8");
+    dialog->Controls().previewTabs->setCurrentIndex(1);
+    return dialog;
+  }
+  static TInspectionPanel& Panel(TSheetDialog& dialog) { return *dialog.Controls().inspection; }
+  static const TInspectionControls& Of(TSheetDialog& dialog) { return Panel(dialog).Controls(); }
+  static void TypeHeights(TSheetDialog& dialog, const QStringList& heights) {
+    for (int i = 0; i < heights.size(); ++i)
+      TypeInCell(Of(dialog).stationsTable, i, kMeasuredColumn, heights[i]);
+  }
+  // The deviation column, "" where there is none.
+  static std::vector<QString> Deviations(TSheetDialog& dialog) {
+    std::vector<QString> cells;
+    for (int row = 0; row < Rows(Of(dialog).stationsTable); ++row)
+      cells.push_back(Cell(Of(dialog).stationsTable, row, kDeviationColumn));
+    return cells;
+  }
+  // The checks table as check's CSV has it: name, measured, design, deviation, tolerance, pass.
+  static std::vector<QStringList> Checks(TSheetDialog& dialog) {
+    std::vector<QStringList> rows;
+    const QTableWidget* table = Of(dialog).checksTable;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QString name = table->item(row, 0)->text().section(' ', 1);
+      QStringList cells = {name};
+      for (int col = 1; col < 4; ++col) cells << table->item(row, col)->text();
+      cells << table->item(row, 4)->text().mid(1);  // without its ±
+      cells << table->item(row, 5)->text().section(' ', 1);
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+  static void ExpectTheCheck(TSheetDialog& dialog, const TCheckCsv& csv) {
+    EXPECT_EQ(Deviations(dialog), csv.deviations);
+    std::vector<QStringList> expected = csv.checks;
+    // The shape has no measured or design figure of its own: a dash, as on the sheet.
+    for (QStringList& row : expected)
+      if (row[0] == QStringLiteral("shape")) row[1] = row[2] = QStringLiteral("-");
+    EXPECT_EQ(Checks(dialog), expected);
+    EXPECT_EQ(Of(dialog).verdictLabel->text(), csv.verdict == QStringLiteral("pass")
+                                                   ? QStringLiteral("合格 PASS")
+                                                   : QStringLiteral("不合格 FAIL"));
+  }
+};
+
+TEST_F(InspectionTest, TheStationsAreTheOrdinateTables) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  const QTableView* stations = Of(*dialog).stationsTable;
+  ASSERT_EQ(Rows(stations), 9);
+  for (int row = 0; row < 9; ++row) {
+    EXPECT_EQ(Cell(stations, row, kFromMidColumn), Cell(dialog->Controls().ordinatesTable, row, 2));
+    EXPECT_EQ(Cell(stations, row, kDesignColumn), Cell(dialog->Controls().ordinatesTable, row, 3));
+  }
+  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("—"));
+  EXPECT_FALSE(Of(*dialog).pdfButton->isEnabled());
+  // The built-in tolerances to start with.
+  EXPECT_EQ(Of(*dialog).toleranceEdits[static_cast<std::size_t>(TToleranceName::Shape)]->text(),
+            QStringLiteral("3"));
+  EXPECT_EQ(Of(*dialog).toleranceEdits[static_cast<std::size_t>(TToleranceName::Radius)]->text(),
+            QString());
+}
+
+TEST_F(InspectionTest, TypingTheHeightsGivesChecksResult) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  TypeHeights(*dialog, kHeights.mid(0, 2));
+  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("—"));
+  EXPECT_EQ(Of(*dialog).messageLabel->text(),
+            QStringLiteral("至少测 3 点才有吻合度 / the shape takes at least 3 stations"));
+  TypeHeights(*dialog, kHeights);
+  ExpectTheCheck(*dialog, RunCheck(kHeights));
+  EXPECT_TRUE(Of(*dialog).pdfButton->isEnabled());
+  EXPECT_EQ(Of(*dialog).messageLabel->text(), QString());
+}
+
+// Each keystroke is inspected, the editor still open.
+TEST_F(InspectionTest, TheVerdictFollowsEachKeystroke) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  TypeHeights(*dialog, kHeights);
+  ASSERT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("合格 PASS"));
+  QLineEdit* editor = StartTyping(Of(*dialog).stationsTable, 5, kMeasuredColumn, "12");
+  ASSERT_NE(editor, nullptr);
+  QStringList heights = kHeights;
+  heights[5] = "12";
+  ExpectTheCheck(*dialog, RunCheck(heights));
+  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("不合格 FAIL"));
+  QTest::keyClicks(editor, "7");
+  heights[5] = "127";
+  const TCheckCsv back = RunCheck(heights);
+  EXPECT_EQ(back.verdict, QStringLiteral("pass"));
+  ExpectTheCheck(*dialog, back);
+  QTest::keyClick(editor, Qt::Key_Return);
+}
+
+TEST_F(InspectionTest, TapeFiguresAndOwnTolerancesAreChecked) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  Of(*dialog).tapeChordEdit->setText("1001.5");
+  // The tape alone already gives a verdict.
+  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("合格 PASS"));
+  Of(*dialog).tapeGirthEdit->setText("1049");
+  Of(*dialog).toleranceEdits[static_cast<std::size_t>(TToleranceName::Shape)]->setText("0.8");
+  Of(*dialog).toleranceEdits[static_cast<std::size_t>(TToleranceName::Radius)]->setText("5");
+  TypeHeights(*dialog, kHeights);
+  const TCheckCsv csv =
+      RunCheck(kHeights, {"--measured-chord", "1001.5", "--measured-girth", "1049",
+                          "--shape-tolerance", "0.8", "--radius-tolerance", "5"});
+  EXPECT_EQ(csv.status, 7);
+  ExpectTheCheck(*dialog, csv);
+  EXPECT_EQ(Of(*dialog).checksTable->rowCount(), 4);
+}
+
+TEST_F(InspectionTest, InchesShowTheSameInspection) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  TypeHeights(*dialog, kHeights);
+  const TCheckCsv csv = RunCheck(kHeights);
+  dialog->Controls().unitsBox->setCurrentIndex(1);
+  EXPECT_EQ(Cell(Of(*dialog).stationsTable, 1, kMeasuredColumn), QStringLiteral("2.44488"));
+  EXPECT_EQ(Of(*dialog).toleranceEdits[0]->text(), QStringLiteral("0.11811"));
+  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("合格 PASS"));
+  // The heights rounded to 1e-5 in move a deviation by far less than 0.001 in.
+  const std::vector<QString> inches = Deviations(*dialog);
+  ASSERT_EQ(inches.size(), csv.deviations.size());
+  for (std::size_t i = 0; i < inches.size(); ++i)
+    EXPECT_NEAR(inches[i].toDouble(), csv.deviations[i].toDouble() / 25.4, 0.0011) << i;
+}
+
+// ---- Bad entries ----
+
+struct TBadEntry {
+  const char* name;
+  std::function<void(TSheetDialog&)> type;
+  std::function<std::string()> message;
+};
+void PrintTo(const TBadEntry& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class BadEntry : public InspectionTest, public testing::WithParamInterface<TBadEntry> {};
+
+TEST_P(BadEntry, NamesItselfAndGivesNoVerdict) {
+  const TBadEntry& bad = GetParam();
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  TypeHeights(*dialog, kHeights);
+  ASSERT_TRUE(Panel(*dialog).Record());
+  bad.type(*dialog);
+  EXPECT_EQ(Of(*dialog).messageLabel->text().toStdString(), bad.message());
+  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("—"));
+  EXPECT_FALSE(Panel(*dialog).Record());
+  EXPECT_FALSE(Of(*dialog).pdfButton->isEnabled());
+  EXPECT_FALSE(Of(*dialog).printButton->isEnabled());
+  EXPECT_EQ(Deviations(*dialog), std::vector<QString>(9));
+}
+
+// The heights of the stations as points, as check makes them.
+std::string CollinearMessage() {
+  try {
+    (void)FitCircle(std::vector<TFitPoint>{{-500, 0},
+                                           {-375, 0},
+                                           {-250, 0},
+                                           {-125, 0},
+                                           {0, 0},
+                                           {125, 0},
+                                           {250, 0},
+                                           {375, 0},
+                                           {500, 0}});
+  } catch (const EFitInput& e) {
+    return e.Message();
+  }
+  return "no error";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inspection, BadEntry,
+    testing::Values(
+        TBadEntry{"HeightNotANumber",
+                  [](TSheetDialog& d) {
+                    TypeInCell(d.Controls().inspection->Controls().stationsTable, 2,
+                               kMeasuredColumn, "1O3");
+                    EXPECT_TRUE(d.Controls()
+                                    .inspection->Controls()
+                                    .stationsModel->index(2, kMeasuredColumn)
+                                    .data(kBadHeightRole)
+                                    .toBool());
+                  },
+                  [] { return std::string("实测矢高 第 3 点：'1O3' is not a number"); }},
+        TBadEntry{"HeightsOnALine",
+                  [](TSheetDialog& d) {
+                    for (int row = 0; row < 9; ++row)
+                      TypeInCell(d.Controls().inspection->Controls().stationsTable, row,
+                                 kMeasuredColumn, "0");
+                  },
+                  [] { return "实测矢高：" + CollinearMessage(); }},
+        TBadEntry{
+            "ToleranceNotANumber",
+            [](TSheetDialog& d) {
+              d.Controls().inspection->Controls().toleranceEdits[0]->setText("x");
+              EXPECT_TRUE(
+                  d.Controls().inspection->Controls().toleranceEdits[0]->property("bad").toBool());
+            },
+            [] { return std::string("公差 吻合度：'x' is not a length above 0"); }},
+        TBadEntry{"ToleranceZero",
+                  [](TSheetDialog& d) {
+                    d.Controls().inspection->Controls().toleranceEdits[3]->setText("0");
+                  },
+                  [] { return std::string("公差 拱高：'0' is not a length above 0"); }},
+        TBadEntry{"TapeChordWithAComma",
+                  [](TSheetDialog& d) {
+                    d.Controls().inspection->Controls().tapeChordEdit->setText("1001,5");
+                  },
+                  [] { return std::string("实测弦长：'1001,5' is not a length above 0"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Heights typed stay with their stations while the sheet is a profile's.
+TEST_F(InspectionTest, AProfileIsNotInspectedAndTheHeightsWait) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  TypeHeights(*dialog, kHeights);
+  dialog->Controls().profile->Controls().modeBox->setCurrentIndex(1);
+  EXPECT_FALSE(Panel(*dialog).isEnabled());
+  EXPECT_FALSE(Panel(*dialog).Record());
+  EXPECT_EQ(Of(*dialog).messageLabel->text(),
+            QStringLiteral(
+                "检验用于单弧：组合截面与椭圆拱不检 / inspection takes one arc, not a profile"));
+  dialog->Controls().profile->Controls().modeBox->setCurrentIndex(0);
+  EXPECT_TRUE(Panel(*dialog).isEnabled());
+  ExpectTheCheck(*dialog, RunCheck(kHeights));
+}
+
+// ---- The inspection sheet ----
+
+TEST_F(InspectionTest, ExportsWhatCheckReportWrites) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  Of(*dialog).idEdit->setText("W1-017");
+  Of(*dialog).orderEdit->setText("SO-2026-118");
+  Of(*dialog).inspectorEdit->setText(QStringLiteral("王工"));
+  Of(*dialog).tapeChordEdit->setText("1001.5");
+  Of(*dialog).tapeGirthEdit->setText("1049");
+  TypeHeights(*dialog, kHeights);
+  sheetPlatform_->saveAs = scratch_.filePath(QStringLiteral("检验单"));
+  Of(*dialog).pdfButton->click();
+  ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].title, QStringLiteral("导出检验单"));
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].filter, QStringLiteral("PDF 文件 (*.pdf)"));
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].suggested, QStringLiteral("检验单 W1-017.pdf"));
+  const QString written = sheetPlatform_->saveAs + QStringLiteral(".pdf");
+  EXPECT_EQ(Of(*dialog).messageLabel->text(), QStringLiteral("检验单已写入 / written: ") + written);
+
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCheckCommand({"--chord",
+                             "1000",
+                             "--degrees",
+                             "60",
+                             "--glass",
+                             "6+1.52+6",
+                             "--divisions",
+                             "8",
+                             "--ordinates",
+                             kHeights.join(' ').toStdString(),
+                             "--measured-chord",
+                             "1001.5",
+                             "--measured-girth",
+                             "1049",
+                             "--id",
+                             "W1-017",
+                             "--order",
+                             "SO-2026-118",
+                             "--inspector",
+                             "王工",
+                             "--report",
+                             Path("cli.pdf")},
+                            in, out, err),
+            0)
+      << err.str();
+  const std::string bytes = ReadFile(written.toStdString());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(WithoutDates(bytes), WithoutDates(ReadFile(Path("cli.pdf"))));
+}
+
+TEST_F(InspectionTest, PrintsTheSheetOnOneA4Page) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the printed PDF is read with the build machine's pdfinfo and pdftotext";
+#endif
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  Of(*dialog).idEdit->setText("W1-018");
+  TypeHeights(*dialog, kHeights);
+  sheetPlatform_->printTo = scratch_.filePath("printed.pdf");
+  sheetPlatform_->printerPaper = QPageSize::A3;  // the sheet is A4 whatever the printer's paper
+  sheetPlatform_->printerOrientation = QPageLayout::Landscape;
+  Of(*dialog).printButton->click();
+  EXPECT_EQ(sheetPlatform_->printRequests, 1);
+  QString size;
+  EXPECT_EQ(PdfPages(sheetPlatform_->printTo, &size), 1);
+  EXPECT_EQ(size, QStringLiteral("595 x 842"));
+  const QString text = PdfText(sheetPlatform_->printTo);
+  EXPECT_TRUE(text.contains(QStringLiteral("W1-018"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("合格"))) << text.toStdString();
+}
+
+TEST_F(InspectionTest, CancelledExportAndPrintWriteNothing) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  TypeHeights(*dialog, kHeights);
+  Of(*dialog).pdfButton->click();
+  Of(*dialog).printButton->click();
+  EXPECT_EQ(sheetPlatform_->saveRequests.size(), 1u);
+  EXPECT_EQ(sheetPlatform_->printRequests, 1);
+  EXPECT_TRUE(QDir(scratch_.path()).isEmpty());
+  EXPECT_EQ(Of(*dialog).messageLabel->text(), QString());
+}
+
+}  // namespace
