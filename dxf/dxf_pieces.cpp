@@ -6,6 +6,7 @@
 
 #include "calc/arc_math.h"
 #include "profile/curve_fit.h"
+#include "profile/ellipse_arch.h"
 
 namespace {
 
@@ -148,6 +149,39 @@ std::vector<TExt> InnerKnots(const TNurbs& curve, TExt a, TExt b) {
     if (k > a && k < b && (knots.empty() || knots.back() != k)) knots.push_back(k);
   }
   return knots;
+}
+
+// A half-ellipse cut along one of its axes, as the elliptical arch's fewest
+// symmetric arcs; nothing for any other part of an ellipse, or when no such
+// chain keeps within the tolerance.
+std::optional<TPlacedElement> HalfEllipse(const TEllipseElement& e, TExt tolerance) {
+  const TExt nu = Norm(e.u), nv = Norm(e.v);
+  const TExt quarter = std::remainder(e.t0, kPi / 2);
+  if (!(std::fabs(Dot(e.u, e.v)) <= 1e-12L * nu * nv) ||
+      !(std::fabs(std::fabs(e.t1 - e.t0) - kPi) <= 1e-12L) || !(std::fabs(quarter) <= 1e-12L) ||
+      !(tolerance >= kLeastFitTolerance)) {
+    return std::nullopt;
+  }
+  const TExtPoint springing = Cos(e.t0) * e.u + Sin(e.t0) * e.v;
+  TExtPoint along = EllipseDerivative(e, e.t0);
+  if (e.t1 < e.t0) along = -1 * along;
+  TEllipseArch arch;
+  try {
+    arch = FitEllipseArch(2 * Norm(springing), Norm(along), tolerance);
+  } catch (const EEllipseFit&) {
+    return std::nullopt;
+  }
+  TPlacedElement placed;
+  placed.start = {e.centre + springing, std::atan2(along.y, along.x)};
+  placed.profile = arch.profile;
+  // The arch turns clockwise from its left springing.
+  if (Cross(springing, along) > 0) {
+    for (TSegment& s : placed.profile.segments) s.radius = -s.radius;
+  }
+  placed.fitted = true;
+  placed.arcs = placed.profile.segments.size();
+  placed.deviation = arch.maxDeviation;
+  return placed;
 }
 
 class TCollector {
@@ -499,6 +533,7 @@ TPlacedElement PlaceElement(const TElement& element, TExt tolerance, std::size_t
   }
   TPlaneCurve curve;
   if (const auto* e = std::get_if<TEllipseElement>(&element)) {
+    if (std::optional<TPlacedElement> arch = HalfEllipse(*e, tolerance)) return *arch;
     const TEllipseElement el = *e;
     curve.point = [el](TExt s) { return EllipseAt(el, el.t0 + (el.t1 - el.t0) * s); };
     curve.derivative = [el](TExt s) {

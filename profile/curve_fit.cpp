@@ -16,8 +16,8 @@ using TExt = long double;
 constexpr int kSamples = 64;
 // At least this many samples between two breaks of the curve.
 constexpr int kSamplesPerPiece = 8;
-// Halvings of one interval before the curve is taken for one with a cusp.
-constexpr int kMaxDepth = 40;
+// Halvings in the search for a biarc's end; none fitting after them is a cusp.
+constexpr int kSearchSteps = 48;
 // An arc turning by less is a line: its sagitta is below a billionth of its
 // length.
 constexpr TExt kStraight = 1e-9L;
@@ -109,12 +109,38 @@ class TFitter {
   TFitter(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments)
       : curve_(curve), tolerance_(tolerance), maxSegments_(maxSegments) {}
 
+  // From each point the longest biarc within tolerance: its end found by
+  // halving between the last end that fits and the first that does not.
   TArcFit Fit() {
-    const TExt a = curve_.t0, b = curve_.t1;
-    const TExtPoint ta = Tangent(a, +1);
-    fit_.start = {curve_.point(a), std::atan2(ta.y, ta.x)};
-    Interval(a, b, curve_.point(a), ta, curve_.point(b), Tangent(b, -1), 0);
-    return fit_;
+    TExt a = curve_.t0;
+    TExtPoint pa = curve_.point(a), ta = Tangent(a, +1);
+    fit_.start = {pa, std::atan2(ta.y, ta.x)};
+    while (true) {
+      std::optional<TTry> best = Try(a, pa, ta, curve_.t1);
+      if (best) {
+        Accept(*best);
+        return fit_;
+      }
+      TExt lo = a, hi = curve_.t1;
+      for (int i = 0; i < kSearchSteps; ++i) {
+        const TExt mid = (lo + hi) / 2;
+        if (std::optional<TTry> t = Try(a, pa, ta, mid)) {
+          best = t;
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+        if (best && hi - lo <= 1e-3L * (hi - a)) break;
+      }
+      if (!best) {
+        throw ECurveFit(false,
+                        "the curve turns too sharply to be fitted by arcs (a cusp or a kink)");
+      }
+      Accept(*best);
+      a = best->b;
+      pa = best->pb;
+      ta = best->tb;
+    }
   }
 
  private:
@@ -152,30 +178,31 @@ class TFitter {
     return samples;
   }
 
-  void Interval(TExt a, TExt b, TExtPoint pa, TExtPoint ta, TExtPoint pb, TExtPoint tb, int depth) {
+  struct TTry {
+    TExt b = 0;
+    TExtPoint pb, tb;
+    std::array<TFitArc, 2> arcs;
+    TExt worst = 0;
+  };
+
+  // The biarc from a to b, when it keeps within the tolerance of the curve.
+  std::optional<TTry> Try(TExt a, TExtPoint pa, TExtPoint ta, TExt b) const {
+    const TExtPoint pb = curve_.point(b), tb = Tangent(b, b == curve_.t1 ? -1 : +1);
     const std::optional<std::array<TFitArc, 2>> arcs = Biarc(pa, ta, pb, tb);
-    if (arcs) {
-      TExt worst = 0;
-      for (TExt s : Samples(a, b)) {
-        const TExtPoint q = curve_.point(s);
-        worst =
-            std::max(worst, std::min(DistanceToArc(q, (*arcs)[0]), DistanceToArc(q, (*arcs)[1])));
-        if (!(worst <= tolerance_)) break;
-      }
-      if (worst <= tolerance_) {
-        fit_.maxDeviation = std::max(fit_.maxDeviation, worst);
-        Append((*arcs)[0]);
-        Append((*arcs)[1]);
-        return;
-      }
+    if (!arcs) return std::nullopt;
+    TExt worst = 0;
+    for (TExt s : Samples(a, b)) {
+      const TExtPoint q = curve_.point(s);
+      worst = std::max(worst, std::min(DistanceToArc(q, (*arcs)[0]), DistanceToArc(q, (*arcs)[1])));
+      if (!(worst <= tolerance_)) return std::nullopt;
     }
-    if (depth >= kMaxDepth) {
-      throw ECurveFit(false, "the curve turns too sharply to be fitted by arcs (a cusp or a kink)");
-    }
-    const TExt m = (a + b) / 2;
-    const TExtPoint pm = curve_.point(m), tm = Tangent(m, +1);
-    Interval(a, m, pa, ta, pm, tm, depth + 1);
-    Interval(m, b, pm, tm, pb, tb, depth + 1);
+    return TTry{b, pb, tb, *arcs, worst};
+  }
+
+  void Accept(const TTry& t) {
+    fit_.maxDeviation = std::max(fit_.maxDeviation, t.worst);
+    Append(t.arcs[0]);
+    Append(t.arcs[1]);
   }
 
   void Append(const TFitArc& arc) {

@@ -2,7 +2,7 @@
 
 // A smooth plane curve (a spline, an ellipse or part of one) as a chain of
 // tangent arcs: biarcs between points of the curve that share its tangent
-// there, each interval halved until its biarc keeps within the tolerance.
+// there, each as long as keeps within the tolerance.
 
 #include <cstddef>
 #include <functional>
