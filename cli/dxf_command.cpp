@@ -288,7 +288,7 @@ std::string FitText(const TDxfProfile& p, TUnits units) {
 }
 
 std::string ReadFromText(const TDxfProfile& p, TUnits units) {
-  std::string text = PointText(p.start, units);
+  std::string text = PointText(p.start.point, units);
   if (p.bendsBothWays) {
     text +=
         "；正反弯，自此端第一段圆弧按拱向 / bends both ways: the first arc from this end "
@@ -463,7 +463,7 @@ std::string ListingJson(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
             ", \"chosen_by\": " + JsonString(ChosenByName(chosen.by)) +
             ", \"profile\": " + JsonString(ProfileText(p.profile, MmPerUnit(units))) +
             ", \"segments\": " + SegmentsJson(p.profile, units) +
-            ", \"fit\": " + FitJson(p, units) + ", \"read_from\": " + JsonPoint(p.start, units) +
+            ", \"fit\": " + FitJson(p, units) + ", \"read_from\": " + JsonPoint(p.start.point, units) +
             ", \"bends_both_ways\": " + (p.bendsBothWays ? "true" : "false") +
             ", \"corners\": " + CornersJson(p, units) + "}";
   } catch (const EDxfCommand& e) {
@@ -502,7 +502,7 @@ TDxfSheetInput ReadDxfInput(const TDxfTexts& texts, TUnits units) {
       ", \"chosen_by\": " + JsonString(ChosenByName(chosen.by)) +
       ", \"pieces\": " + std::to_string(p.pieces) + "}" +
       ", \"source_length\": " + JsonLength(p.drawnLength, units) +
-      ", \"fit\": " + FitJson(p, units) + ", \"read_from\": " + JsonPoint(p.start, units) +
+      ", \"fit\": " + FitJson(p, units) + ", \"read_from\": " + JsonPoint(p.start.point, units) +
       ", \"bends_both_ways\": " + (p.bendsBothWays ? "true" : "false") +
       ", \"corners\": " + CornersJson(p, units) + ", \"skipped\": " + SkippedJson(p.skipped) + "}";
   return input;

@@ -72,9 +72,10 @@ std::string Name(std::string_view text) {
   return out;
 }
 
+// " at line 8: '1,5' (group code 10 of the LINE)": the value's line.
 std::string Where(const TDxfGroup& group, std::string_view kind) {
-  return " (group code " + std::to_string(group.code) + " of the " + std::string(kind) +
-         " at line " + std::to_string(group.line) + ")";
+  return " at line " + std::to_string(group.line + 1) + ": '" + group.value + "' (group code " +
+         std::to_string(group.code) + " of the " + std::string(kind) + ")";
 }
 
 TExt Real(const TDxfGroup& group, std::string_view kind) {
@@ -84,8 +85,7 @@ TExt Real(const TDxfGroup& group, std::string_view kind) {
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size() ||
       !std::isfinite(value)) {
-    throw EDxfFile(TDxfFault::Malformed,
-                   "has a value that is no number: '" + group.value + "'" + Where(group, kind));
+    throw EDxfFile(TDxfFault::Malformed, "has a value that is no number" + Where(group, kind));
   }
   return value;
 }
@@ -96,8 +96,7 @@ long long Integer(const TDxfGroup& group, std::string_view kind) {
   long long value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size()) {
-    throw EDxfFile(TDxfFault::Malformed,
-                   "has a value that is no integer: '" + group.value + "'" + Where(group, kind));
+    throw EDxfFile(TDxfFault::Malformed, "has a value that is no integer" + Where(group, kind));
   }
   return value;
 }
@@ -117,14 +116,11 @@ bool IsCoordinate(int code, int base) {
   return code == base || code == base + 10 || code == base + 20;
 }
 
-// The groups every entity shares: layer, paper space, extrusion.
+// The groups every entity shares: layer, extrusion.
 bool Common(const TDxfGroup& g, TDxfEntity& e) {
   switch (g.code) {
     case 8:
       e.layer = Name(g.value);
-      return true;
-    case 67:
-      e.paperSpace = Integer(g, e.kind) == 1;
       return true;
     case 210:
     case 220:
@@ -225,7 +221,14 @@ void TDxfDocumentBuilder::Add(const TDxfGroup& group) {
     }
     return;
   }
-  if (record_) record_->groups.push_back(group);
+  if (!record_) return;
+  if (record_->groups.size() >= kMaxEntityGroups) {
+    throw EDxfFile(TDxfFault::Bounds, "has a " + record_->kind + " of more than " +
+                                          std::to_string(kMaxEntityGroups) + " groups at line " +
+                                          std::to_string(record_->line) +
+                                          " (the bound of a drawing read)");
+  }
+  record_->groups.push_back(group);
 }
 
 void TDxfDocumentBuilder::OutsideSection(const TDxfGroup& group) const {
@@ -241,7 +244,7 @@ void TDxfDocumentBuilder::Start(const TDxfGroup& group) {
   End();
   const std::string kind = Upper(Trim(group.value, " \t"));
   if (kind == "EOF") {
-    if (polyline_) Place(*std::exchange(polyline_, std::nullopt));
+    FlushPolyline();
     state_ = TState::Done;
     return;
   }
@@ -252,7 +255,7 @@ void TDxfDocumentBuilder::Start(const TDxfGroup& group) {
   }
   if (state_ == TState::Start) OutsideSection(group);
   if (kind == "ENDSEC") {
-    if (polyline_) Place(*std::exchange(polyline_, std::nullopt));
+    FlushPolyline();
     state_ = TState::Start;
     return;
   }
@@ -280,7 +283,7 @@ void TDxfDocumentBuilder::End() {
     return;
   }
   if (record.kind == "ENDBLK") {
-    if (polyline_) Place(*std::exchange(polyline_, std::nullopt));
+    FlushPolyline();
     if (block_) {
       const std::string key = Upper(block_->name);
       document_.blockIndex[key] = document_.blocks.size();
@@ -305,11 +308,15 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
     }
   };
   const std::vector<TDxfGroup>& groups = record.groups;
+  bool paperSpace = false;
+  for (const TDxfGroup& g : groups) {
+    if (g.code == 67) paperSpace = Integer(g, e.kind) == 1;
+  }
   if (e.kind == "VERTEX" || e.kind == "SEQEND") {
     if (!polyline_) return;  // an INSERT's attributes end with a SEQEND too
     auto& poly = std::get<TDxfPolyline>(polyline_->shape);
     if (e.kind == "SEQEND") {
-      Place(*std::exchange(polyline_, std::nullopt));
+      FlushPolyline();
       return;
     }
     TDxfVertex v;
@@ -328,7 +335,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
     poly.vertices.push_back(v);
     return;
   }
-  if (polyline_) Place(*std::exchange(polyline_, std::nullopt));
+  FlushPolyline();
 
   if (e.kind == "LINE") {
     TDxfLine line;
@@ -385,6 +392,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
     }
     e.shape = std::move(poly);
     polyline_ = std::move(e);
+    polylinePaperSpace_ = paperSpace;
     return;
   } else if (e.kind == "SPLINE") {
     TDxfSpline s;
@@ -455,15 +463,34 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
   } else {
     for (const TDxfGroup& g : groups) Common(g, e);
   }
-  Place(std::move(e));
+  Place(std::move(e), paperSpace);
 }
 
-void TDxfDocumentBuilder::Place(TDxfEntity entity) {
+void TDxfDocumentBuilder::FlushPolyline() {
+  if (!polyline_) return;
+  TDxfEntity polyline = std::move(*polyline_);
+  polyline_.reset();
+  Place(std::move(polyline), polylinePaperSpace_);
+}
+
+void TDxfDocumentBuilder::Place(TDxfEntity entity, bool paperSpace) {
+  const bool curve = !std::holds_alternative<std::monostate>(entity.shape);
   if (state_ == TState::Blocks) {
-    if (block_) block_->entities.push_back(std::move(entity));
+    if (!block_) return;
+    if (curve) {
+      block_->entities.push_back(std::move(entity));
+    } else {
+      ++block_->others[entity.kind];
+    }
     return;
   }
-  document_.entities.push_back(std::move(entity));
+  if (paperSpace) {
+    ++document_.paperSpace;
+  } else if (curve) {
+    document_.entities.push_back(std::move(entity));
+  } else {
+    ++document_.others[entity.kind];
+  }
 }
 
 TDxfDocument TDxfDocumentBuilder::Finish(std::size_t lines) {

@@ -15,9 +15,11 @@
 #include "dxf/dxf_groups.h"
 
 // The bounds of a drawing's work: entities (each vertex of a POLYLINE one),
-// and the points of all polylines and splines together.
-inline constexpr std::size_t kMaxDxfEntities = 1'000'000;
-inline constexpr std::size_t kMaxDxfPoints = 2'000'000;
+// the points of all polylines and splines together, and the groups of one
+// entity.
+inline constexpr std::size_t kMaxDxfEntities = 500'000;
+inline constexpr std::size_t kMaxDxfPoints = 1'000'000;
+inline constexpr std::size_t kMaxEntityGroups = 1'000'000;
 // The highest spline degree a CAD program writes.
 inline constexpr int kMaxSplineDegree = 11;
 
@@ -97,8 +99,7 @@ struct TDxfEntity {
   std::string layer = "0";
   std::size_t line = 0;       // where it starts in the file
   TDxfPoint normal{0, 0, 1};  // its extrusion: the plane of its own coordinates
-  bool paperSpace = false;
-  TDxfShape shape;  // monostate for the kinds that are no curve
+  TDxfShape shape;
 };
 
 struct TDxfBlock {
@@ -106,11 +107,17 @@ struct TDxfBlock {
   TDxfPoint base;
   bool external = false;  // an external reference: its entities are elsewhere
   std::vector<TDxfEntity> entities;
+  // The entities that are no curve (TEXT, DIMENSION ...), counted by kind.
+  std::map<std::string, std::size_t> others;
 };
 
 struct TDxfDocument {
   std::optional<int> insUnits;  // the header's $INSUNITS
+  // The model space: the ENTITIES section's curves and INSERTs, the others
+  // counted by kind; the entities of paper space only counted.
   std::vector<TDxfEntity> entities;
+  std::map<std::string, std::size_t> others;
+  std::size_t paperSpace = 0;
   std::vector<TDxfBlock> blocks;
   // The blocks by their names, in upper case (DXF names ignore case).
   std::map<std::string, std::size_t> blockIndex;
@@ -137,14 +144,16 @@ class TDxfDocumentBuilder {
   void Start(const TDxfGroup& group);
   void End();
   void Entity(TRecord record);
-  void Place(TDxfEntity entity);
+  void Place(TDxfEntity entity, bool paperSpace);
+  void FlushPolyline();
 
   enum class TState { Start, SectionName, Header, Blocks, Entities, Other, Done };
   TState state_ = TState::Start;
   std::optional<TRecord> record_;
   std::string headerVariable_;
   std::optional<TDxfEntity> polyline_;  // a POLYLINE collecting its VERTEX entities
-  std::optional<TDxfBlock> block_;      // the block being defined
+  bool polylinePaperSpace_ = false;
+  std::optional<TDxfBlock> block_;  // the block being defined
   TDxfDocument document_;
   std::size_t entities_ = 0;
   std::size_t points_ = 0;

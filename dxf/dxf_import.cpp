@@ -203,7 +203,7 @@ TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
 
   const TExt cornerRadians = kCornerDegrees * kPi / 180;
   std::vector<TSegment>& segments = result.profile.segments;
-  std::optional<TChainPoint> last;
+  std::optional<TChainPoint> first, last;
   for (std::size_t k = 0; k < chain.pieces.size(); ++k) {
     const TChainPiece& cp = chain.pieces[k];
     const TPiece& piece = drawing.pieces[cp.piece];
@@ -227,6 +227,7 @@ TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
                         " turns too sharply to be fitted by arcs (a cusp or a kink)");
       }
       if (cp.reversed) placed = Reversed(std::move(placed));
+      if (!first) first = placed.start;
       bool joint = false;
       if (last) {
         const TExt turn = Turn(last->heading, placed.start.heading);
@@ -283,11 +284,12 @@ TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
     const TExt dx = chain.end.x - chain.start.x;
     fromEnd = std::fabs(dx) > kJoinTolerance ? dx < 0 : chain.end.y < chain.start.y;
   }
-  result.start = fromEnd ? chain.end : chain.start;
+  result.start = fromEnd ? TChainPoint{last->point, last->heading + kPi} : *first;
   if (fromEnd) result.profile = ReversedProfile(std::move(result.profile));
   for (const TSegment& s : result.profile.segments) {
     if (s.kind != TSegmentKind::Arc) continue;
     if (s.radius < 0) {
+      result.mirrored = true;
       for (TSegment& t : result.profile.segments) t.radius = -t.radius;
     }
     break;

@@ -99,7 +99,11 @@ struct TDxfProfile {
   std::size_t fittedArcs = 0;
   long double maxDeviation = 0;
   long double tolerance = 0;
-  TExtPoint start;  // the end read first, in the drawing's coordinates (mm)
+  // The end read first and the heading there, in the drawing (mm): the
+  // profile walked from it lies on the drawn chain unless mirrored (its arcs
+  // turned over so that the first bends like the arch).
+  TChainPoint start;
+  bool mirrored = false;
   bool bendsBothWays = false;
   // With allowCorners, the corners taken as tangent joints.
   std::vector<TDxfCorner> corners;

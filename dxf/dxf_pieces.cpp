@@ -31,6 +31,9 @@ TExt Norm(TExtPoint a) {
   return std::hypot(a.x, a.y);
 }
 
+// The farthest a point of a curve may lie from the origin (mm).
+constexpr TExt kMaxCoordinate = 1e12L;
+
 constexpr std::string_view kPaperSpace = "paper-space entities";
 constexpr std::string_view kOffPlane = "entities off the drawing plane";
 constexpr std::string_view kTooShort = "pieces shorter than 0.01 mm";
@@ -192,7 +195,8 @@ class TCollector {
     result_.units = DrawingUnits(document_.insUnits);
     const TExt s = result_.units.mmPerUnit;
     std::vector<std::string> path;
-    Visit(document_.entities, TAffine{s, 0, 0, s, 0, 0}, "", path, true);
+    if (document_.paperSpace > 0) Skip(kPaperSpace, document_.paperSpace);
+    Visit(document_.entities, document_.others, TAffine{s, 0, 0, s, 0, 0}, "", path);
     return std::move(result_);
   }
 
@@ -215,7 +219,20 @@ class TCollector {
   void Add(const TDxfEntity& e, const std::string& layer, std::vector<TElement> elements,
            bool wholeCircle = false) {
     TExt length = 0;
-    for (const TElement& element : elements) length += ElementLength(element);
+    for (const TElement& element : elements) {
+      length += ElementLength(element);
+      for (TExtPoint p : {ElementStart(element), ElementEnd(element)}) {
+        if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate)) {
+          throw EDxfFile(TDxfFault::Bounds, "has a " + e.kind + " at line " +
+                                                std::to_string(e.line) +
+                                                " beyond 10^12 mm of the origin");
+        }
+      }
+    }
+    if (!std::isfinite(length)) {
+      throw EDxfFile(TDxfFault::Bounds, "has a " + e.kind + " at line " + std::to_string(e.line) +
+                                            " of no finite length");
+    }
     if (elements.empty() || !(length >= kJoinTolerance)) {
       Skip(kTooShort);
       return;
@@ -227,14 +244,15 @@ class TCollector {
     return std::fabs(z1 - z0) * result_.units.mmPerUnit <= kJoinTolerance;
   }
 
-  void Visit(const std::vector<TDxfEntity>& entities, const TAffine& m,
-             const std::string& parentLayer, std::vector<std::string>& path, bool top) {
+  void Visit(const std::vector<TDxfEntity>& entities,
+             const std::map<std::string, std::size_t>& others, const TAffine& m,
+             const std::string& parentLayer, std::vector<std::string>& path) {
+    for (const auto& [kind, count] : others) {
+      Count(count);
+      Skip(kind, count);
+    }
     for (const TDxfEntity& e : entities) {
       Count(1);
-      if (top && e.paperSpace) {
-        Skip(kPaperSpace);
-        continue;
-      }
       const std::string& layer = e.layer == "0" && !parentLayer.empty() ? parentLayer : e.layer;
       std::visit([&](const auto& shape) { Shape(e, shape, m, layer, path); }, e.shape);
     }
@@ -418,7 +436,7 @@ class TCollector {
         place = Compose(rotate, place);
         place = Compose(Translation(insert.at.x, insert.at.y), place);
         place = Compose(*plane, place);
-        Visit(block.entities, Compose(m, place), layer, path, false);
+        Visit(block.entities, block.others, Compose(m, place), layer, path);
       }
     }
     path.pop_back();

@@ -21,7 +21,7 @@
 // Blocks inside blocks, and the entities the block references expand to (each
 // INSERT's entities counted every time it is placed).
 inline constexpr int kMaxBlockDepth = 16;
-inline constexpr std::size_t kMaxPlacedEntities = 1'000'000;
+inline constexpr std::size_t kMaxPlacedEntities = 500'000;
 // Pieces shorter than this, and ends this close, are one point: the tolerance
 // of the drawing's joints (mm).
 inline constexpr long double kJoinTolerance = 0.01L;

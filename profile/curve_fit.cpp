@@ -12,9 +12,12 @@ namespace {
 
 using TExt = long double;
 
-// Curve samples on every biarc, both for the test and for the figure reported.
-constexpr int kSamples = 64;
-// At least this many samples between two breaks of the curve.
+// Curve samples on a biarc while its end is searched for, against a share of
+// the tolerance; then on the one taken, for its distance reported, against
+// the whole tolerance. At least a share of them between two breaks.
+constexpr int kSearchSamples = 64;
+constexpr TExt kSearchShare = 0.97L;
+constexpr int kCheckSamples = 1024;
 constexpr int kSamplesPerPiece = 8;
 // Halvings in the search for a biarc's end; none fitting after them is a cusp.
 constexpr int kSearchSteps = 48;
@@ -110,40 +113,40 @@ class TFitter {
       : curve_(curve), tolerance_(tolerance), maxSegments_(maxSegments) {}
 
   // From each point the longest biarc within tolerance: its end found by
-  // halving between the last end that fits and the first that does not.
+  // halving between the last end that fits and the first that does not, then
+  // checked densely (and searched for again with a smaller share when the
+  // check fails).
   TArcFit Fit() {
     TExt a = curve_.t0;
     TExtPoint pa = curve_.point(a), ta = Tangent(a, +1);
     fit_.start = {pa, std::atan2(ta.y, ta.x)};
-    while (true) {
-      std::optional<TTry> best = Try(a, pa, ta, curve_.t1);
-      if (best) {
-        Accept(*best);
-        return fit_;
+    while (a < curve_.t1) {
+      std::optional<TTry> taken;
+      for (TExt share = kSearchShare; !taken && share > 0.5L; share *= 0.9L) {
+        const std::optional<TTry> found = Longest(a, pa, ta, share * tolerance_);
+        if (!found) break;
+        taken = Try(a, pa, ta, found->b, kCheckSamples, tolerance_);
       }
-      TExt lo = a, hi = curve_.t1;
-      for (int i = 0; i < kSearchSteps; ++i) {
-        const TExt mid = (lo + hi) / 2;
-        if (std::optional<TTry> t = Try(a, pa, ta, mid)) {
-          best = t;
-          lo = mid;
-        } else {
-          hi = mid;
-        }
-        if (best && hi - lo <= 1e-3L * (hi - a)) break;
-      }
-      if (!best) {
+      if (!taken) {
         throw ECurveFit(false,
                         "the curve turns too sharply to be fitted by arcs (a cusp or a kink)");
       }
-      Accept(*best);
-      a = best->b;
-      pa = best->pb;
-      ta = best->tb;
+      Accept(*taken);
+      a = taken->b;
+      pa = taken->pb;
+      ta = taken->tb;
     }
+    return fit_;
   }
 
  private:
+  struct TTry {
+    TExt b = 0;
+    TExtPoint pb, tb;
+    std::array<TFitArc, 2> arcs;
+    TExt worst = 0;
+  };
+
   // The unit tangent at t; where the derivative vanishes, the one just inside
   // the curve (towards t1 for inward = +1, towards t0 for -1).
   TExtPoint Tangent(TExt t, int inward) const {
@@ -161,14 +164,15 @@ class TFitter {
   }
 
   // The parameters of the samples inside (a, b).
-  std::vector<TExt> Samples(TExt a, TExt b) const {
+  std::vector<TExt> Samples(TExt a, TExt b, int count) const {
     std::vector<TExt> cuts{a};
     for (TExt t : curve_.breaks) {
       if (t > a && t < b) cuts.push_back(t);
     }
     cuts.push_back(b);
     const std::size_t pieces = cuts.size() - 1;
-    const int each = std::max<int>(kSamplesPerPiece, kSamples / static_cast<int>(pieces));
+    const int each =
+        std::max<int>(count / kSearchSamples * kSamplesPerPiece, count / static_cast<int>(pieces));
     std::vector<TExt> samples;
     for (std::size_t i = 0; i < pieces; ++i) {
       for (int k = 1; k < each; ++k)
@@ -178,23 +182,35 @@ class TFitter {
     return samples;
   }
 
-  struct TTry {
-    TExt b = 0;
-    TExtPoint pb, tb;
-    std::array<TFitArc, 2> arcs;
-    TExt worst = 0;
-  };
+  // The longest biarc from a within limit at the search's samples.
+  std::optional<TTry> Longest(TExt a, TExtPoint pa, TExtPoint ta, TExt limit) const {
+    std::optional<TTry> best = Try(a, pa, ta, curve_.t1, kSearchSamples, limit);
+    if (best) return best;
+    TExt lo = a, hi = curve_.t1;
+    for (int i = 0; i < kSearchSteps; ++i) {
+      const TExt mid = (lo + hi) / 2;
+      if (std::optional<TTry> t = Try(a, pa, ta, mid, kSearchSamples, limit)) {
+        best = t;
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+      if (best && hi - lo <= 1e-3L * (hi - a)) break;
+    }
+    return best;
+  }
 
-  // The biarc from a to b, when it keeps within the tolerance of the curve.
-  std::optional<TTry> Try(TExt a, TExtPoint pa, TExtPoint ta, TExt b) const {
+  // The biarc from a to b, when it keeps within limit of the curve at count
+  // samples.
+  std::optional<TTry> Try(TExt a, TExtPoint pa, TExtPoint ta, TExt b, int count, TExt limit) const {
     const TExtPoint pb = curve_.point(b), tb = Tangent(b, b == curve_.t1 ? -1 : +1);
     const std::optional<std::array<TFitArc, 2>> arcs = Biarc(pa, ta, pb, tb);
     if (!arcs) return std::nullopt;
     TExt worst = 0;
-    for (TExt s : Samples(a, b)) {
+    for (TExt s : Samples(a, b, count)) {
       const TExtPoint q = curve_.point(s);
       worst = std::max(worst, std::min(DistanceToArc(q, (*arcs)[0]), DistanceToArc(q, (*arcs)[1])));
-      if (!(worst <= tolerance_)) return std::nullopt;
+      if (!(worst <= limit)) return std::nullopt;
     }
     return TTry{b, pb, tb, *arcs, worst};
   }

@@ -30,8 +30,8 @@ struct TArcFit {
   // Walked from start: arcs, and lines where an arc would turn by less than a
   // billionth of a radian; consecutive lines in one direction are one line.
   TProfile profile;
-  // The largest distance of the curve's samples (64 on every biarc) from the
-  // chain.
+  // The largest distance of the curve's samples (1024 on every biarc) from
+  // the chain, at most the tolerance.
   long double maxDeviation = 0;
   std::size_t arcs = 0;  // the profile's arcs, its lines not counted
 };

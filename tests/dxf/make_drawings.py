@@ -241,10 +241,11 @@ def smooth_curves():
     # half-ellipse exactly.
     w = math.sqrt(0.5)
     doc = new()
-    doc.modelspace().add_rational_spline(
+    spline = doc.modelspace().add_rational_spline(
         [(a, 0), (a, b), (0, b), (-a, b), (-a, 0)], [1, w, 1, w, 1], degree=2,
         knots=[0, 0, 0, 0.5, 0.5, 1, 1, 1], dxfattribs={"layer": "CURVE"})
     save(doc, "spline_control_points")
+    write_points("spline_control_points", list(spline.construction_tool().approximate(20000)))
     expect("spline_control_points", "length", half)
     # A plain cubic by control points (an S), evaluated by ezdxf.
     control = [(0, 0), (300, 400), (600, -400), (900, 0), (1200, 300)]
@@ -264,9 +265,10 @@ def smooth_curves():
                   (math.pi * k / 4000 for k in range(4001))])
     doc = new()
     c, s = math.cos(math.radians(25)), math.sin(math.radians(25))
-    doc.modelspace().add_ellipse((50, 70), (800 * c, 800 * s), 0.4, 0.3, 1.9,
-                                 dxfattribs={"layer": "CURVE"})
+    part = doc.modelspace().add_ellipse((50, 70), (800 * c, 800 * s), 0.4, 0.3, 1.9,
+                                        dxfattribs={"layer": "CURVE"})
     save(doc, "ellipse_part")
+    write_points("ellipse_part", list(part.vertices([0.3 + 1.6 * k / 4000 for k in range(4001)])))
     expect("ellipse_part", "length", ellipse_length(800, 320, 0.3, 1.9))
     # An ARC in a block stretched twice as wide: half an ellipse of 400 x 100.
     doc = new()
@@ -274,6 +276,8 @@ def smooth_curves():
     block.add_arc((0, 0), 100, 0, 180)
     doc.modelspace().add_blockref("ROUND", (0, 0), dxfattribs={"xscale": 2, "yscale": 1})
     save(doc, "arc_stretched")
+    write_points("arc_stretched", [(200 * math.cos(t), 100 * math.sin(t)) for t in
+                                   (math.pi * k / 4000 for k in range(4001))])
     expect("arc_stretched", "length", ellipse_length(200, 100, 0.0, math.pi))
 
 
