@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ TExt DistanceToChain(const TProfile& profile, TChainPoint at, TExtPoint q) {
       const TExt a0 = std::atan2(at.point.y - c.y, at.point.x - c.x);
       const TExt aq = std::atan2(q.y - c.y, q.x - c.x);
       TExt along = s.radius > 0 ? a0 - aq : aq - a0;
-      along = std::fmod(along + 4 * M_PI, 2 * M_PI);
+      along = std::fmod(along + 4 * std::numbers::pi_v<TExt>, 2 * std::numbers::pi_v<TExt>);
       d = along <= s.radians ? std::fabs(std::hypot(q.x - c.x, q.y - c.y) - std::fabs(s.radius))
                              : std::min(std::hypot(q.x - at.point.x, q.y - at.point.y),
                                         std::hypot(q.x - end.point.x, q.y - end.point.y));
