@@ -179,7 +179,13 @@ TEST(DxfSheet, OfADrawnJBendIsTheTypedOnesSheet) {
     typed.insert(typed.end(), options.begin(), options.end());
     const TRun fromDrawing = RunCli(drawn), byHand = RunCli(typed);
     ASSERT_EQ(fromDrawing.status, 0) << fromDrawing.err;
+    // The head's columns are as wide as its longest label; the rest byte for
+    // byte.
     EXPECT_EQ(Squeezed(WithoutDrawingRows(fromDrawing.out)), Squeezed(byHand.out)) << file;
+    const std::size_t from = fromDrawing.out.find("\n段 / segment"),
+                      typedFrom = byHand.out.find("\n段 / segment");
+    ASSERT_NE(from, std::string::npos);
+    EXPECT_EQ(fromDrawing.out.substr(from), byHand.out.substr(typedFrom)) << file;
   }
 }
 
