@@ -1,5 +1,6 @@
 #include "dxf/dxf_groups.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/text_util.h"

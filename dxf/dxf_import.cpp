@@ -87,6 +87,25 @@ void Append(std::vector<TSegment>& segments, const TSegment& s, bool joint) {
 
 }  // namespace
 
+namespace {
+
+TDxfDrawing DrawingOf(const TDxfDocument& document) {
+  TDxfPieces pieces = CollectPieces(document);
+  TDxfDrawing drawing;
+  drawing.units = pieces.units;
+  drawing.chains = JoinPieces(pieces.pieces);
+  drawing.pieces = std::move(pieces.pieces);
+  drawing.skipped = std::move(pieces.skipped);
+  return drawing;
+}
+
+EDxfFile TooLarge() {
+  return EDxfFile(TDxfFault::Bounds, "is larger than " + std::to_string(kMaxDxfBytes >> 20) +
+                                         " MiB (the bound of a drawing read)");
+}
+
+}  // namespace
+
 TDxfDrawing ReadDxf(std::istream& in) {
   TDxfParser parser;
   std::string buffer(1 << 16, '\0');
@@ -96,35 +115,17 @@ TDxfDrawing ReadDxf(std::istream& in) {
     const auto got = static_cast<std::size_t>(in.gcount());
     if (got == 0) break;
     total += got;
-    if (total > kMaxDxfBytes) {
-      throw EDxfFile(TDxfFault::Bounds, "is larger than " + std::to_string(kMaxDxfBytes >> 20) +
-                                            " MiB (the bound of a drawing read)");
-    }
+    if (total > kMaxDxfBytes) throw TooLarge();
     parser.Feed(std::string_view(buffer.data(), got));
   }
-  TDxfPieces pieces = CollectPieces(parser.Finish());
-  TDxfDrawing drawing;
-  drawing.units = pieces.units;
-  drawing.chains = JoinPieces(pieces.pieces);
-  drawing.pieces = std::move(pieces.pieces);
-  drawing.skipped = std::move(pieces.skipped);
-  return drawing;
+  return DrawingOf(parser.Finish());
 }
 
 TDxfDrawing ReadDxf(std::string_view bytes) {
-  if (bytes.size() > kMaxDxfBytes) {
-    throw EDxfFile(TDxfFault::Bounds, "is larger than " + std::to_string(kMaxDxfBytes >> 20) +
-                                          " MiB (the bound of a drawing read)");
-  }
+  if (bytes.size() > kMaxDxfBytes) throw TooLarge();
   TDxfParser parser;
   parser.Feed(bytes);
-  TDxfPieces pieces = CollectPieces(parser.Finish());
-  TDxfDrawing drawing;
-  drawing.units = pieces.units;
-  drawing.chains = JoinPieces(pieces.pieces);
-  drawing.pieces = std::move(pieces.pieces);
-  drawing.skipped = std::move(pieces.skipped);
-  return drawing;
+  return DrawingOf(parser.Finish());
 }
 
 std::vector<std::size_t> ListedChains(const TDxfDrawing& drawing,

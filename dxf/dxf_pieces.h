@@ -100,6 +100,8 @@ struct TDxfPieces {
 
 // The pieces of a drawing's model space. Throws EDxfFile: Units as
 // DrawingUnits; SelfInsert for a block that inserts itself, directly or
-// through others ("block 'A' inserts itself: A > B > A"); Bounds for blocks
-// nested deeper than kMaxBlockDepth or more than kMaxPlacedEntities placed.
+// through others ("has a block that inserts itself: A > B > A (the INSERT at
+// line 40)"); Bounds for blocks nested deeper than kMaxBlockDepth, more than
+// kMaxPlacedEntities placed, or a curve beyond 10^12 mm of the origin or of no
+// finite length.
 TDxfPieces CollectPieces(const TDxfDocument& document);

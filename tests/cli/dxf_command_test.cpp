@@ -26,7 +26,11 @@ struct TRun {
 
 TRun RunCli(std::vector<std::string> args) {
   for (std::string& arg : args) {
-    if (arg.ends_with(".dxf") || arg.ends_with(".dwg")) arg = Drawing(arg);
+    // A bare name is one of the drawings.
+    if ((arg.ends_with(".dxf") || arg.ends_with(".dwg")) &&
+        arg.find_first_of("/\\") == std::string::npos) {
+      arg = Drawing(arg);
+    }
   }
   std::istringstream in;
   std::ostringstream out, err;
@@ -257,6 +261,26 @@ TEST(DxfListing, ListsTheChainsAndTheOneTheSheetTakes) {
                             "': the drawing has no open chain"),
             std::string::npos)
       << circle.out;
+}
+
+TEST(DxfSheet, ReadsBackTheTemplatesOwnDrawing) {
+  // The 1:1 template's DXF holds the given face on its layer ARC: read back,
+  // it is the profile it was drawn from.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("bentcalc-dxf-template-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
+       ".dxf");
+  for (const char* profile : {"L40 A250/30 A-250/30 L40", "A1500/20 A800/40 A1500/20"}) {
+    const TRun written =
+        RunCli({"sheet", "--profile", profile, "--glass", "6+1.52+6", "--template", file.string()});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const TRun read = RunCli({"dxf", file.string(), "--layer", "ARC"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(Squeezed(read.out).find(std::string("\n截面 / profile ") + profile + "\n"),
+              std::string::npos)
+        << read.out;
+  }
+  std::filesystem::remove(file);
 }
 
 class DxfJsonParsed : public testing::Test {
