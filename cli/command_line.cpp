@@ -11,6 +11,7 @@
 #include "calc/fpu.h"
 #include "cli/check_command.h"
 #include "cli/cutting_list.h"
+#include "cli/dxf_command.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
@@ -29,6 +30,7 @@ constexpr std::string_view kHelp =
     "  bentcalc-cli --csv 文件\n"
     "  bentcalc-cli sheet [选项]（见下 / see below）\n"
     "  bentcalc-cli check [选项]（见下 / see below）\n"
+    "  bentcalc-cli dxf 文件 [选项]（见下 / see below）\n"
     "\n"
     "弯钢计算：输入任意两项，计算其他项，与窗口中的“计算”相同。\n"
     "Bent-glass calculator: give any two of the six geometric quantities and get the\n"
@@ -79,12 +81,14 @@ constexpr std::string_view kHelp =
     "  3  计算错误（找不到圆心角）/ no angle found\n"
     "  4  数值错误 / a text that is no number, or a floating-point fault\n"
     "  5  sheet：玻璃结构过厚或圆心角不可用 / sheet: the build-up is too thick for the\n"
-    "     curve, or the angle is not above 0 and at most 360 degrees\n"
+    "     curve, or the angle is not above 0 and at most 360 degrees; dxf, sheet --dxf:\n"
+    "     所取的链不能成为玻璃 / the drawing's chain gives no pane\n"
     "  6  sheet --template：图太大 / the drawing is too large for the paper (a roll page\n"
     "     beyond 5080 mm, or more than 500 pages)\n"
     "  7  check：超差 / check: the pane is out of tolerance\n"
     "  64 用法错误 / usage error\n"
-    "  65 CSV 文件格式错误 / the CSV file is malformed\n"
+    "  65 CSV 文件格式错误 / the CSV file is malformed; dxf, sheet --dxf: 不是 ASCII DXF /\n"
+    "     the drawing is no ASCII DXF\n"
     "  66 无法打开文件 / the file cannot be opened\n"
     "  69 本版本不能写 PDF / this build writes no PDF (built without Qt Gui)\n"
     "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
@@ -168,6 +172,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   if (!args.empty() && args.front() == "check") {
     return RunCheckCommand({args.begin() + 1, args.end()}, in, out, err);
   }
+  if (!args.empty() && args.front() == "dxf") {
+    return RunDxfCommand({args.begin() + 1, args.end()}, out, err);
+  }
   TOptions options;
   try {
     options = ParseOptions(args);
@@ -178,7 +185,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   if (options.help) {
     out << kHelp << "\n下料单 / pane sheet:\n"
         << SheetHelp() << "\n检验 / inspection:\n"
-        << CheckHelp();
+        << CheckHelp() << "\n图纸 / drawing:\n"
+        << DxfHelp();
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {

@@ -65,7 +65,7 @@ constexpr std::string_view kNotAFunction =
 
 }  // namespace
 
-std::string ProfileSheetText(const TProfileSheet& sheet) {
+std::string ProfileSheetText(const TProfileSheet& sheet, const TProfileSheetSource& source) {
   std::string text = "弯玻璃下料单 / pane sheet\n\n";
   std::vector<TRow> head = {
       {"单位 / units", std::string(UnitsName(sheet.units))},
@@ -73,6 +73,7 @@ std::string ProfileSheetText(const TProfileSheet& sheet) {
       {"截面 / profile", ProfileText(sheet.profile, MmPerUnit(sheet.units))},
       {"玻璃结构 / build-up", BuildUpText(sheet)},
   };
+  head.insert(head.end(), source.rows.begin(), source.rows.end());
   if (sheet.ellipse) {
     const TEllipseFigures& e = *sheet.ellipse;
     head.push_back({"椭圆 / ellipse", "跨度 / span " + Length(sheet, e.span) + "  矢高 / rise " +
@@ -161,7 +162,7 @@ std::string ProfileSheetText(const TProfileSheet& sheet) {
   return text;
 }
 
-std::string ProfileSheetJson(const TProfileSheet& sheet) {
+std::string ProfileSheetJson(const TProfileSheet& sheet, const TProfileSheetSource& source) {
   auto length = [&](double mm) { return Number(FromMm(mm, sheet.units)); };
   auto lengthExt = [&](long double mm) { return length(static_cast<double>(mm)); };
   std::string json = "{";
@@ -177,6 +178,7 @@ std::string ProfileSheetJson(const TProfileSheet& sheet) {
                       ", \"degrees\": " + Number(static_cast<double>(SegmentDegrees(s))) + "}";
   }
   json += "]";
+  json += source.jsonMembers;
   if (sheet.ellipse) {
     const TEllipseFigures& e = *sheet.ellipse;
     json += ", \"ellipse\": {\"span\": " + length(e.span) + ", \"rise\": " + length(e.rise) +

@@ -7,6 +7,7 @@
 #include "calc/errors.h"
 #include "calc/fpu.h"
 #include "calc/solved_curve.h"
+#include "cli/dxf_command.h"
 #include "cli/exit_status.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr std::string_view kSheetUsage =
     "usage: bentcalc-cli sheet [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
     "[--degrees TEXT] [--radians TEXT] [--profile TEXT | --ellipse SPAN,RISE "
+    "[--fit-tolerance MM] | --dxf FILE [--layer NAME] [--chain N] [--allow-corners] "
     "[--fit-tolerance MM]] [--face convex|concave|mid] [--glass 6+1.52+6] "
     "[--legs A[,B]] [--stations STEP | --divisions N] [--ordinate-face FACE] "
     "[--pane-height H] [--count N] [--units mm|in] [--format text|csv|json] "
@@ -51,7 +53,16 @@ constexpr std::string_view kSheetHelp =
     "                    span and rise, made of a symmetric chain of tangent arcs\n"
     "  --fit-tolerance MM\n"
     "                    椭圆拱的最大偏差，默认 0.5 mm / the largest deviation from the\n"
-    "                    ellipse (default 0.5 mm, at least 0.01 mm)\n"
+    "                    ellipse (default 0.5 mm, at least 0.01 mm); with --dxf, of the\n"
+    "                    arcs fitted to splines and ellipses (default 0.1 mm)\n"
+    "  --dxf FILE        客户的 ASCII DXF 图纸中的曲线，代替曲线两项（见 bentcalc-cli\n"
+    "                    dxf）/ the curve of a customer's ASCII DXF drawing instead of\n"
+    "                    two quantities (see bentcalc-cli dxf)\n"
+    "  --layer NAME      --dxf：取此图层最长的开链 / the longest open chain on the layer\n"
+    "  --chain N         --dxf：取 bentcalc-cli dxf 列出的第 N 条链 / chain N as\n"
+    "                    bentcalc-cli dxf lists them (default: the longest open chain)\n"
+    "  --allow-corners   --dxf：尖角按相切读并报告 / read corners as tangent joints and\n"
+    "                    report them\n"
     "  --face convex|concave|mid\n"
     "                    所给尺寸所在的面，默认凸面 / the face the given measures\n"
     "                    belong to (default convex, as the window assumes)\n"
@@ -101,7 +112,9 @@ constexpr std::string_view kSheetHelp =
     "纸张或方向 / an unknown extension, paper or orientation; 69 本版本不能写 PDF /\n"
     "this build writes no PDF; 72 缺少字体 / the PDF's font WenQuanYi Micro Hei is\n"
     "missing; 73 无法写入文件 / the file cannot be written (no such folder, no\n"
-    "permission, disk full). 失败时不留半个文件 / no half-written file is left behind.\n";
+    "permission, disk full). 失败时不留半个文件 / no half-written file is left behind.\n"
+    "--dxf: 5 所取的链不能成为玻璃 / the chain gives no pane; 64 没有此图层或链 / no such\n"
+    "layer or chain; 65 不是 ASCII DXF / not an ASCII DXF; 66 无法打开 / cannot be opened.\n";
 
 enum class TFormat { Text, Csv, Json };
 
@@ -138,6 +151,7 @@ struct TSheetArgs {
   TPaneTexts curve;
   TSheetOptionTexts sheet;
   TProfileTexts profile;
+  TDxfTexts dxf;
   std::string firstQuantity;  // the first of the curve's options given, for messages
   std::optional<std::string> units;
   std::optional<std::string> format;
@@ -167,8 +181,13 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"profile", &parsed.profile.profile},
       {"ellipse", &parsed.profile.ellipse},
       {"fit-tolerance", &parsed.profile.fitTolerance},
+      {"dxf", &parsed.dxf.file},
+      {"layer", &parsed.dxf.layer},
+      {"chain", &parsed.dxf.chain},
   };
-  const TSwitch switches[] = {{"--help", &parsed.help}, {"-h", &parsed.help}};
+  const TSwitch switches[] = {{"--help", &parsed.help},
+                              {"-h", &parsed.help},
+                              {"--allow-corners", &parsed.dxf.allowCorners}};
   const std::array<bool, kFieldCount> given =
       ParseCurveOptions(args, switches, options, parsed.curve);
   for (const std::string& arg : args) {
@@ -232,17 +251,12 @@ TExitStatus TemplateFileStatus(ETemplateFile::TKind kind) {
   return TExitStatus::CannotCreate;
 }
 
-// The sheet of --profile or --ellipse; what it throws as RunSheetCommand's.
-int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits units,
-                    TFormat format, const std::optional<TTemplateRequest>& request,
-                    std::ostream& out, std::ostream& err) {
-  TProfileInput input;
-  try {
-    input = ReadProfileInput(parsed.profile, units, parsed.firstQuantity);
-  } catch (const EProfileOption& e) {
-    err << "bentcalc-cli: " << e.Message() << '\n';
-    return ExitCode(TExitStatus::UsageError);
-  }
+// The sheet of a profile read from the options, with the front end's lines
+// about its source; what it throws as RunSheetCommand's.
+int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& source,
+                      const TSheetOptions& options, TUnits units, TFormat format,
+                      const std::optional<TTemplateRequest>& request, std::ostream& out,
+                      std::ostream& err) {
   TProfileSheet sheet;
   try {
     sheet = ComputeProfileSheet(input.profile, options, input.ellipse);
@@ -260,16 +274,57 @@ int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUni
   }
   switch (format) {
     case TFormat::Text:
-      out << ProfileSheetText(sheet);
+      out << ProfileSheetText(sheet, source);
       break;
     case TFormat::Csv:
       out << ProfileSheetCsv(sheet);
       break;
     case TFormat::Json:
-      out << ProfileSheetJson(sheet);
+      out << ProfileSheetJson(sheet, source);
       break;
   }
   return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
+}
+
+// The sheet of --profile or --ellipse; what it throws as RunSheetCommand's.
+int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits units,
+                    TFormat format, const std::optional<TTemplateRequest>& request,
+                    std::ostream& out, std::ostream& err) {
+  TProfileInput input;
+  try {
+    input = ReadProfileInput(parsed.profile, units, parsed.firstQuantity);
+  } catch (const EProfileOption& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
+    return ExitCode(TExitStatus::UsageError);
+  }
+  return WriteProfileSheet(input, {}, options, units, format, request, out, err);
+}
+
+// The sheet of --dxf; what it throws as RunSheetCommand's.
+int RunDxfSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits units,
+                TFormat format, const std::optional<TTemplateRequest>& request, std::ostream& out,
+                std::ostream& err) {
+  const char* other = parsed.profile.profile   ? "--profile"
+                      : parsed.profile.ellipse ? "--ellipse"
+                                               : nullptr;
+  const std::string with = other ? other : parsed.firstQuantity;
+  if (!with.empty()) {
+    err << "bentcalc-cli: option '--dxf': '" << *parsed.dxf.file << "' cannot go with '" << with
+        << "'\n";
+    return ExitCode(TExitStatus::UsageError);
+  }
+  TDxfTexts texts = parsed.dxf;
+  texts.fitTolerance = parsed.profile.fitTolerance;
+  TDxfSheetInput dxf;
+  try {
+    dxf = ReadDxfInput(texts, units);
+  } catch (const EDxfCommand& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
+    return ExitCode(e.Status());
+  }
+  TProfileInput input;
+  input.profile = dxf.profile;
+  return WriteProfileSheet(input, dxf.source, options, units, format, request, out, err);
 }
 
 }  // namespace
@@ -298,6 +353,14 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     const TFormat format = ParseFormat(parsed.format);
     const std::optional<TTemplateRequest> request = ParseTemplateRequest(parsed, units);
     ResetFpu();
+    if (parsed.dxf.file) {
+      return RunDxfSheet(parsed, options, units, format, request, out, err);
+    }
+    for (const auto& [given, option] : {std::pair{parsed.dxf.layer.has_value(), "--layer"},
+                                        std::pair{parsed.dxf.chain.has_value(), "--chain"},
+                                        std::pair{parsed.dxf.allowCorners, "--allow-corners"}}) {
+      if (given) throw EUsageError{"option '" + std::string(option) + "' needs --dxf"};
+    }
     if (parsed.profile.Given()) {
       return RunProfileSheet(parsed, options, units, format, request, out, err);
     }

@@ -1,0 +1,174 @@
+#pragma once
+
+// The parts of an ASCII DXF drawing a pane's section is drawn with, as the
+// file holds them: the header's $INSUNITS, the block definitions, and the
+// entities of the ENTITIES section, in drawing units and their own coordinate
+// systems. Every other entity is kept by its kind alone, to be counted.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "dxf/dxf_groups.h"
+
+// The bounds of a drawing's work: entities (each vertex of a POLYLINE one),
+// the points of all polylines and splines together, and the groups of one
+// entity.
+inline constexpr std::size_t kMaxDxfEntities = 500'000;
+inline constexpr std::size_t kMaxDxfPoints = 1'000'000;
+inline constexpr std::size_t kMaxEntityGroups = 1'000'000;
+// The highest spline degree a CAD program writes.
+inline constexpr int kMaxSplineDegree = 11;
+
+struct TDxfPoint {
+  long double x = 0;
+  long double y = 0;
+  long double z = 0;
+};
+
+struct TDxfLine {
+  TDxfPoint from, to;
+};
+
+// An ARC, its angles in degrees anticlockwise; a CIRCLE has no angles.
+struct TDxfArc {
+  TDxfPoint centre;
+  long double radius = 0;
+  long double startDegrees = 0;
+  long double endDegrees = 360;
+};
+struct TDxfCircle {
+  TDxfPoint centre;
+  long double radius = 0;
+};
+
+// An LWPOLYLINE or a POLYLINE: a vertex's bulge is the tangent of a quarter
+// of the included angle of the arc to the next vertex (anticlockwise > 0).
+struct TDxfVertex {
+  long double x = 0;
+  long double y = 0;
+  long double z = 0;
+  long double bulge = 0;
+};
+struct TDxfPolyline {
+  std::vector<TDxfVertex> vertices;
+  bool closed = false;
+  bool threeD = false;  // a 3D POLYLINE: its vertices in world coordinates, no bulges
+  bool mesh = false;    // a polygon or polyface mesh, no curve
+  long double elevation = 0;
+};
+
+struct TDxfSpline {
+  int degree = 3;
+  bool closed = false;
+  std::vector<long double> knots;
+  std::vector<long double> weights;  // empty: every weight 1
+  std::vector<TDxfPoint> control;
+  std::vector<TDxfPoint> fit;
+  std::optional<TDxfPoint> startTangent, endTangent;
+};
+
+// An ELLIPSE: the major axis's end relative to the centre, the minor axis's
+// length as a ratio of the major's, the parameters from the major axis.
+struct TDxfEllipse {
+  TDxfPoint centre, major;
+  long double ratio = 1;
+  long double start = 0;
+  long double end = 0;
+};
+
+// An INSERT (or an array of it: columns by rows, the spacings along its own
+// axes).
+struct TDxfInsert {
+  std::string block;
+  TDxfPoint at;
+  long double xScale = 1, yScale = 1, zScale = 1;
+  long double degrees = 0;
+  int columns = 1, rows = 1;
+  long double columnSpacing = 0, rowSpacing = 0;
+};
+
+using TDxfShape = std::variant<std::monostate, TDxfLine, TDxfArc, TDxfCircle, TDxfPolyline,
+                               TDxfSpline, TDxfEllipse, TDxfInsert>;
+
+struct TDxfEntity {
+  std::string kind;  // as written: LINE, ARC, TEXT, ...
+  std::string layer = "0";
+  std::size_t line = 0;       // where it starts in the file
+  TDxfPoint normal{0, 0, 1};  // its extrusion: the plane of its own coordinates
+  TDxfShape shape;
+};
+
+struct TDxfBlock {
+  std::string name;
+  TDxfPoint base;
+  bool external = false;  // an external reference: its entities are elsewhere
+  std::vector<TDxfEntity> entities;
+  // The entities that are no curve (TEXT, DIMENSION ...), counted by kind.
+  std::map<std::string, std::size_t> others;
+};
+
+struct TDxfDocument {
+  std::optional<int> insUnits;  // the header's $INSUNITS
+  // The model space: the ENTITIES section's curves and INSERTs, the others
+  // counted by kind; the entities of paper space only counted.
+  std::vector<TDxfEntity> entities;
+  std::map<std::string, std::size_t> others;
+  std::size_t paperSpace = 0;
+  std::vector<TDxfBlock> blocks;
+  // The blocks by their names, in upper case (DXF names ignore case).
+  std::map<std::string, std::size_t> blockIndex;
+};
+
+// Builds the document from the file's groups in order. Throws EDxfFile:
+// NotDxf when the first group is neither a SECTION nor a comment, Malformed
+// for a value that is no number where one is needed or an entity that makes
+// no sense (a spline's knots that do not fit its points), Bounds beyond the
+// bounds above; Finish() CutShort when the groups stop before EOF.
+class TDxfDocumentBuilder {
+ public:
+  void Add(const TDxfGroup& group);
+  // The document; lines is the file's line count, for the message.
+  TDxfDocument Finish(std::size_t lines);
+
+ private:
+  struct TRecord {
+    std::string kind;
+    std::size_t line = 0;
+    std::vector<TDxfGroup> groups;
+  };
+  [[noreturn]] void OutsideSection(const TDxfGroup& group) const;
+  void Start(const TDxfGroup& group);
+  void End();
+  void Entity(TRecord record);
+  void Place(TDxfEntity entity, bool paperSpace);
+  void FlushPolyline();
+
+  enum class TState { Start, SectionName, Header, Blocks, Entities, Other, Done };
+  TState state_ = TState::Start;
+  std::optional<TRecord> record_;
+  std::string headerVariable_;
+  std::optional<TDxfEntity> polyline_;  // a POLYLINE collecting its VERTEX entities
+  bool polylinePaperSpace_ = false;
+  std::optional<TDxfBlock> block_;  // the block being defined
+  TDxfDocument document_;
+  std::size_t entities_ = 0;
+  std::size_t points_ = 0;
+  bool sawSection_ = false;
+};
+
+// Reads a whole ASCII DXF from the bytes given in pieces: TDxfGroupReader
+// feeding a TDxfDocumentBuilder. Throws what they throw.
+class TDxfParser {
+ public:
+  TDxfParser();
+  void Feed(std::string_view bytes) { reader_.Feed(bytes); }
+  TDxfDocument Finish();
+
+ private:
+  TDxfDocumentBuilder builder_;
+  TDxfGroupReader reader_;
+};

@@ -1,0 +1,314 @@
+#include "dxf/dxf_import.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calc/arc_math.h"
+#include "calc/field_number.h"
+#include "profile/curve_fit.h"
+#include "profile/profile_text.h"
+
+namespace {
+
+using TExt = long double;
+
+constexpr std::string_view kOtherChains = "other chains";
+
+std::string Fixed3(TExt value) {
+  return FormatFieldNumber(static_cast<double>(value), "0.000");
+}
+
+std::string PointText(TExtPoint p) {
+  return "(" + Fixed3(p.x) + ", " + Fixed3(p.y) + ")";
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The heading's difference from the one before, in (-pi, pi].
+TExt Turn(TExt from, TExt to) {
+  TExt d = std::fmod(to - from, 2 * kPi);
+  if (d > kPi) d -= 2 * kPi;
+  if (d <= -kPi) d += 2 * kPi;
+  return d;
+}
+
+TChainPoint EndOf(const TPlacedElement& placed) {
+  return WalkChain(placed.profile, placed.start).back();
+}
+
+// The element walked the other way: from its end, each segment reversed, each
+// arc bending the other way.
+TPlacedElement Reversed(TPlacedElement placed) {
+  const TChainPoint end = EndOf(placed);
+  placed.start = {end.point, end.heading + kPi};
+  std::reverse(placed.profile.segments.begin(), placed.profile.segments.end());
+  for (TSegment& s : placed.profile.segments) s.radius = -s.radius;
+  return placed;
+}
+
+TProfile ReversedProfile(TProfile profile) {
+  std::reverse(profile.segments.begin(), profile.segments.end());
+  for (TSegment& s : profile.segments) s.radius = -s.radius;
+  return profile;
+}
+
+std::string ChainName(const TChosenChain& chosen) {
+  return "chain " + std::to_string(chosen.number);
+}
+
+std::string PieceName(const TDxfDrawing& drawing, const TDxfChain& chain, std::size_t k) {
+  return std::to_string(k + 1) + " (" + drawing.pieces[chain.pieces[k].piece].kind + ")";
+}
+
+// The segment appended to the profile, joined with the last one when both
+// are lines in one direction or arcs of one radius, as one piece drawn in parts.
+void Append(std::vector<TSegment>& segments, const TSegment& s, bool joint) {
+  if (joint && !segments.empty()) {
+    TSegment& last = segments.back();
+    if (last.kind == TSegmentKind::Line && s.kind == TSegmentKind::Line) {
+      last.length += s.length;
+      return;
+    }
+    if (last.kind == TSegmentKind::Arc && s.kind == TSegmentKind::Arc &&
+        std::fabs(last.radius - s.radius) <= 1e-12L * std::fabs(s.radius) &&
+        last.radians + s.radians <= 2 * kPi) {
+      last.radians += s.radians;
+      return;
+    }
+  }
+  segments.push_back(s);
+}
+
+}  // namespace
+
+namespace {
+
+TDxfDrawing DrawingOf(const TDxfDocument& document) {
+  TDxfPieces pieces = CollectPieces(document);
+  TDxfDrawing drawing;
+  drawing.units = pieces.units;
+  drawing.chains = JoinPieces(pieces.pieces);
+  drawing.pieces = std::move(pieces.pieces);
+  drawing.skipped = std::move(pieces.skipped);
+  return drawing;
+}
+
+EDxfFile TooLarge() {
+  return EDxfFile(TDxfFault::Bounds, "is larger than " + std::to_string(kMaxDxfBytes >> 20) +
+                                         " MiB (the bound of a drawing read)");
+}
+
+}  // namespace
+
+TDxfDrawing ReadDxf(std::istream& in) {
+  TDxfParser parser;
+  std::string buffer(1 << 16, '\0');
+  std::size_t total = 0;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    total += got;
+    if (total > kMaxDxfBytes) throw TooLarge();
+    parser.Feed(std::string_view(buffer.data(), got));
+  }
+  return DrawingOf(parser.Finish());
+}
+
+TDxfDrawing ReadDxf(std::string_view bytes) {
+  if (bytes.size() > kMaxDxfBytes) throw TooLarge();
+  TDxfParser parser;
+  parser.Feed(bytes);
+  return DrawingOf(parser.Finish());
+}
+
+std::vector<std::size_t> ListedChains(const TDxfDrawing& drawing,
+                                      const std::optional<std::string>& layer) {
+  std::vector<std::size_t> listed;
+  for (std::size_t i = 0; i < drawing.chains.size(); ++i) {
+    if (!layer || Upper(drawing.chains[i].layer) == Upper(*layer)) listed.push_back(i);
+  }
+  if (layer && listed.empty()) {
+    std::vector<std::string> names;
+    for (const TDxfChain& chain : drawing.chains) {
+      const std::string quoted = "'" + chain.layer + "'";
+      if (std::find(names.begin(), names.end(), quoted) == names.end()) names.push_back(quoted);
+    }
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    throw EDxfChoice("there is no chain on layer '" + *layer + "': " +
+                     (names.empty() ? std::string("the drawing has no chains")
+                                    : (names.size() == 1 ? "the chains are on layer "
+                                                         : "the chains are on layers ") +
+                                          list));
+  }
+  return listed;
+}
+
+TChosenChain ChooseChain(const TDxfDrawing& drawing, const TDxfChoice& choice) {
+  const std::vector<std::size_t> listed = ListedChains(drawing, choice.layer);
+  if (choice.number) {
+    if (*choice.number < 1 || *choice.number > listed.size()) {
+      const std::string where =
+          choice.layer ? "layer '" + *choice.layer + "' has " : std::string("the drawing has ");
+      throw EDxfChoice("there is no chain " + std::to_string(*choice.number) + ": " + where +
+                       std::to_string(listed.size()));
+    }
+    return {listed[*choice.number - 1], *choice.number, TDxfChosenBy::Number};
+  }
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    if (!drawing.chains[listed[k]].closed) {
+      return {listed[k], k + 1, choice.layer ? TDxfChosenBy::Layer : TDxfChosenBy::Longest};
+    }
+  }
+  if (listed.empty()) {
+    throw EDxfCurve(
+        "the drawing has no lines, arcs, polylines, splines or ellipses in model space");
+  }
+  const std::string where = choice.layer ? "layer '" + *choice.layer + "'" : "the drawing";
+  throw EDxfCurve(where + " has no open chain: " +
+                  (listed.size() == 1
+                       ? std::string("its one chain is closed")
+                       : "its " + std::to_string(listed.size()) + " chains are closed") +
+                  ", and a pane has two ends");
+}
+
+TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
+                         const TDxfProfileOptions& options) {
+  const TDxfChain& chain = drawing.chains.at(chosen.index);
+  if (chain.closed) {
+    const TPiece& first = drawing.pieces[chain.pieces.front().piece];
+    if (chain.pieces.size() == 1 && first.wholeCircle) {
+      const auto& arc = std::get<TArcElement>(first.elements.front());
+      throw EDxfCurve(ChainName(chosen) + " is a whole circle (the CIRCLE of radius " +
+                      Fixed3(arc.radius) + " mm at line " + std::to_string(first.line) +
+                      ", layer '" + first.layer +
+                      "'): a pane has two ends; draw the part the pane follows as an ARC");
+    }
+    throw EDxfCurve(ChainName(chosen) + " is closed (layer '" + chain.layer +
+                    "'): a pane has two ends");
+  }
+  TDxfProfile result;
+  result.chain = chosen;
+  result.layer = chain.layer;
+  result.pieces = chain.pieces.size();
+  result.drawnLength = chain.length;
+  result.tolerance = options.tolerance;
+
+  const TExt cornerRadians = kCornerDegrees * kPi / 180;
+  std::vector<TSegment>& segments = result.profile.segments;
+  std::optional<TChainPoint> first, last;
+  for (std::size_t k = 0; k < chain.pieces.size(); ++k) {
+    const TChainPiece& cp = chain.pieces[k];
+    const TPiece& piece = drawing.pieces[cp.piece];
+    const std::size_t count = piece.elements.size();
+    for (std::size_t j = 0; j < count; ++j) {
+      const TElement& element = piece.elements[cp.reversed ? count - 1 - j : j];
+      TPlacedElement placed;
+      try {
+        const std::size_t budget =
+            kMaxSegments > segments.size() ? kMaxSegments - segments.size() : 1;
+        placed = PlaceElement(element, options.tolerance, budget);
+      } catch (const ECurveFit& e) {
+        const std::string where =
+            "piece " + PieceName(drawing, chain, k) + " at line " + std::to_string(piece.line);
+        if (e.TooManySegments()) {
+          throw EDxfCurve(ChainName(chosen) + " needs more than " + std::to_string(kMaxSegments) +
+                          " segments to keep within " + Fixed3(options.tolerance) +
+                          " mm of the drawing (at its " + where + ")");
+        }
+        throw EDxfCurve("the " + where + " of " + ChainName(chosen) +
+                        " turns too sharply to be fitted by arcs (a cusp or a kink)");
+      }
+      if (cp.reversed) placed = Reversed(std::move(placed));
+      if (!first) first = placed.start;
+      bool joint = false;
+      if (last) {
+        const TExt turn = Turn(last->heading, placed.start.heading);
+        if (std::fabs(turn) > cornerRadians) {
+          result.corners.push_back(
+              {placed.start.point, std::fabs(turn) * 180 / kPi, j == 0 ? k : k + 1, k + 1});
+        } else {
+          joint = std::fabs(turn) < 1e-9L;
+        }
+      }
+      for (std::size_t s = 0; s < placed.profile.segments.size(); ++s) {
+        Append(segments, placed.profile.segments[s], s > 0 || joint);
+      }
+      if (placed.fitted) {
+        result.fitted = true;
+        result.fittedArcs += placed.arcs;
+        result.maxDeviation = std::max(result.maxDeviation, placed.deviation);
+      }
+      last = EndOf(placed);
+    }
+  }
+  if (segments.size() > kMaxSegments) {
+    throw EDxfCurve(ChainName(chosen) + " has more than " + std::to_string(kMaxSegments) +
+                    " segments");
+  }
+  if (!result.corners.empty() && !options.allowCorners) {
+    const TDxfCorner& c = result.corners.front();
+    std::string where = c.before == c.after
+                            ? "inside its piece " + PieceName(drawing, chain, c.after - 1)
+                            : "between its pieces " + PieceName(drawing, chain, c.before - 1) +
+                                  " and " + PieceName(drawing, chain, c.after - 1);
+    std::string more;
+    if (result.corners.size() > 1) {
+      more = " (and " + std::to_string(result.corners.size() - 1) + " more)";
+    }
+    throw EDxfCorner(ChainName(chosen) + " has a corner of " + Fixed3(c.degrees) + "° at " +
+                         PointText(c.point) + " " + where + more + ": bent glass has no corners",
+                     result.corners);
+  }
+
+  // Which end is read first: a chain bending one way is walked so that its
+  // arcs bend like the arch; any other from its left end (least x, then least
+  // y), its arcs turned over when the first bends the other way.
+  bool positive = false, negative = false;
+  for (const TSegment& s : segments) {
+    if (s.kind != TSegmentKind::Arc) continue;
+    (s.radius > 0 ? positive : negative) = true;
+  }
+  result.bendsBothWays = positive && negative;
+  bool fromEnd = false;
+  if (negative && !positive) {
+    fromEnd = true;
+  } else if (!(positive && !negative)) {
+    const TExt dx = chain.end.x - chain.start.x;
+    fromEnd = std::fabs(dx) > kJoinTolerance ? dx < 0 : chain.end.y < chain.start.y;
+  }
+  result.start = fromEnd ? TChainPoint{last->point, last->heading + kPi} : *first;
+  if (fromEnd) result.profile = ReversedProfile(std::move(result.profile));
+  for (const TSegment& s : result.profile.segments) {
+    if (s.kind != TSegmentKind::Arc) continue;
+    if (s.radius < 0) {
+      result.mirrored = true;
+      for (TSegment& t : result.profile.segments) t.radius = -t.radius;
+    }
+    break;
+  }
+
+  result.skipped = drawing.skipped;
+  if (drawing.chains.size() > 1)
+    result.skipped[std::string(kOtherChains)] = drawing.chains.size() - 1;
+  return result;
+}
+
+std::string SkippedSummary(const std::map<std::string, std::size_t>& skipped) {
+  std::vector<std::pair<std::string, std::size_t>> items(skipped.begin(), skipped.end());
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string text;
+  for (const auto& [label, count] : items) {
+    text += (text.empty() ? "" : ", ") + label + " " + std::to_string(count);
+  }
+  return text.empty() ? "-" : text;
+}
