@@ -1,10 +1,12 @@
 #include "calc/field_number.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "calc/c_number.h"
@@ -174,7 +176,8 @@ bool IncrementDigits(char* digits, size_t count) {
 constexpr size_t kSignificant = 18;
 
 // The first 18 significant digits of a positive finite value, the 18th rounded
-// to nearest; returns the decimal exponent of the first one.
+// to nearest (ties to even, as the exact "%.17e" digits are); returns the
+// decimal exponent of the first one.
 int SignificantDigits(double magnitude, char (&digits)[kSignificant]) {
   char buffer[32];
   const auto result =
@@ -186,6 +189,86 @@ int SignificantDigits(double magnitude, char (&digits)[kSignificant]) {
   int exponent = 0;
   std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
   return exponent;
+}
+
+__extension__ typedef unsigned __int128 TUInt128;
+
+// 10^0 .. 10^18.
+constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
+  std::array<std::uint64_t, 19> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The fixed-point form of a magnitude from 2^-11 up to 2^53 (every number of
+// a cutting list) in integers, the same as from SignificantDigits' digits but
+// without them (to_chars was a third of a list's time): the integer part and
+// the mask's decimals as one integer. False for any other magnitude.
+bool FixedParts(double magnitude, int decimals, std::uint64_t& integer, std::uint64_t& kept) {
+  // magnitude = mantissa * 2^-shift exactly.
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const int shift = 1075 - biased;
+  if (biased == 0 || shift <= 0 || shift > 63) return false;
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const std::uint64_t one = std::uint64_t{1} << shift;
+  integer = mantissa >> shift;
+  std::uint64_t fraction = mantissa & (one - 1);
+
+  // The integer's digits, or the zeros that lead the fraction's.
+  int count = 0;
+  int zeros = 0;
+  if (integer != 0) {
+    count = 1;
+    while (integer >= kPowersOfTen[static_cast<std::size_t>(count)]) ++count;
+  } else {
+    while (TUInt128{fraction} * 10 < one) {
+      fraction *= 10;
+      ++zeros;
+    }
+  }
+  // The fraction's digits that make 18 significant ones, rounded to nearest,
+  // ties to even, from one exact product.
+  const int more = static_cast<int>(kSignificant) - count;
+  const TUInt128 product = TUInt128{fraction} * kPowersOfTen[static_cast<std::size_t>(more)];
+  std::uint64_t head = static_cast<std::uint64_t>(product >> shift);
+  const std::uint64_t rest = static_cast<std::uint64_t>(product) & (one - 1);
+  const std::uint64_t half = one >> 1;
+  if ((rest > half || (rest == half && head % 2 != 0)) &&
+      ++head == kPowersOfTen[static_cast<std::size_t>(more)]) {
+    head = 0;
+    ++integer;
+  }
+  // The fraction's first decimals + 1 digits (those past the 18 are zeros),
+  // then half away from zero at the last decimal.
+  const int places = more + zeros;
+  const int wanted = decimals + 1;
+  std::uint64_t first = 0;
+  if (places < wanted) {
+    first = head * kPowersOfTen[static_cast<std::size_t>(wanted - places)];
+  } else if (places - wanted <= 18) {
+    first = head / kPowersOfTen[static_cast<std::size_t>(places - wanted)];
+  }
+  kept = first / 10;
+  if (first % 10 >= 5 && ++kept == kPowersOfTen[static_cast<std::size_t>(decimals)]) {
+    kept = 0;
+    ++integer;
+  }
+  return true;
+}
+
+// value's count decimal digits, leading zeros included, before end.
+char* WriteDigitsBefore(char* end, std::uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return end;
 }
 
 std::string GeneralForm(bool negative, const char (&significant)[kSignificant], int exponent,
@@ -230,6 +313,25 @@ std::string FormatFieldNumber(double value, std::string_view mask, std::string_v
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 
   const bool negative = std::signbit(value);
+  std::uint64_t integer = 0, kept = 0;
+  // (A separator of the user's settings is a few bytes; a longer one the general way.)
+  if (separator.size() <= 8 &&
+      FixedParts(std::fabs(value), static_cast<int>(decimals), integer, kept)) {
+    // Right to left: the decimals, the separator, the integer's digits, the sign.
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    char* begin = WriteDigitsBefore(end, kept, static_cast<int>(decimals));
+    begin -= separator.size();
+    std::copy(separator.begin(), separator.end(), begin);
+    int integerDigits = 1;
+    while (integerDigits < 19 && integer >= kPowersOfTen[static_cast<std::size_t>(integerDigits)]) {
+      ++integerDigits;
+    }
+    begin = WriteDigitsBefore(begin, integer, integerDigits);
+    if (negative && (integer != 0 || kept != 0)) *--begin = '-';
+    return std::string(begin, end);
+  }
+
   char digits[kSignificant];
   std::fill(std::begin(digits), std::end(digits), '0');
   const int exponent = value == 0 ? 0 : SignificantDigits(std::fabs(value), digits);
