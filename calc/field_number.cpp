@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -152,6 +153,9 @@ long double detail::ExtendedFieldNumber(std::string_view text, std::string_view 
 double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator) {
   if (text.empty()) return 0.0;
   const long double value = detail::ExtendedFieldNumber(text, decimalSeparator);
+  // Up to the largest double the rounding cannot overflow, and no flag need
+  // be read (reading waits for the FP unit).
+  if (std::fabs(value) <= DBL_MAX) return static_cast<double>(value);
   // The conversion's own flags (inexact, underflow) are none of the caller's;
   // only the store into a double can fault.
   ClearFpFaults();
