@@ -26,13 +26,13 @@ namespace {
 struct TDecimal {
   bool negative = false;
   std::string_view intDigits, fracDigits;
-  int exponent = 0;  // as written, below 500 in size
+  int exponent = 0;               // as written, below 500 in size
+  std::string_view exponentText;  // its sign and digits; empty without digits
 };
 
-// Walks the accepted grammar and rewrites the text as a plain C-locale number
-// ("-12.5e30"); returns false for any text outside the grammar.
-bool ToCanonical(std::string_view text, std::string_view separator, std::string& out,
-                 TDecimal& parts) {
+// Walks the accepted grammar into its parts; returns false for any text
+// outside it.
+bool ReadDecimal(std::string_view text, std::string_view separator, TDecimal& parts) {
   size_t i = 0;
   const size_t n = text.size();
   auto skipSpaces = [&] {
@@ -60,19 +60,20 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   }
   if (intDigits.empty() && !hasSeparator) return false;
 
-  std::string exponent;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
+    const size_t start = i;
     const bool negativeExponent = i < n && text[i] == '-';
-    if (i < n && (text[i] == '+' || text[i] == '-')) exponent += text[i++];
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t digits = i;
     // Digits are taken only while the exponent is below 500; one left after
     // that point is no part of the number.
     int value = 0;
     while (i < n && IsAsciiDigit(text[i]) && value < 500) {
       value = value * 10 + (text[i] - '0');
-      exponent += text[i++];
+      ++i;
     }
-    if (exponent.empty() || exponent == "+" || exponent == "-") exponent.clear();
+    if (i > digits) parts.exponentText = text.substr(start, i - start);
     parts.exponent = negativeExponent ? -value : value;
   }
   skipSpaces();
@@ -80,24 +81,28 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   parts.negative = negative;
   parts.intDigits = intDigits;
   parts.fracDigits = fracDigits;
+  return true;
+}
 
-  out.clear();
-  out.reserve(intDigits.size() + fracDigits.size() + exponent.size() + 4);
-  if (negative) out += '-';
-  if (intDigits.empty()) {
+// The number as a plain C-locale text ("-12.5e30").
+std::string CanonicalText(const TDecimal& parts) {
+  std::string out;
+  out.reserve(parts.intDigits.size() + parts.fracDigits.size() + parts.exponentText.size() + 4);
+  if (parts.negative) out += '-';
+  if (parts.intDigits.empty()) {
     out += '0';
   } else {
-    out += intDigits;
+    out += parts.intDigits;
   }
-  if (!fracDigits.empty()) {
+  if (!parts.fracDigits.empty()) {
     out += '.';
-    out += fracDigits;
+    out += parts.fracDigits;
   }
-  if (!exponent.empty()) {
+  if (!parts.exponentText.empty()) {
     out += 'e';
-    out += exponent;
+    out += parts.exponentText;
   }
-  return true;
+  return out;
 }
 
 // True in the state ResetFpu() sets: x87 precision control at 64 bits and
@@ -138,14 +143,13 @@ bool FastDecimal(const TDecimal& parts, long double& value) {
 
 long double detail::ExtendedFieldNumber(std::string_view text, std::string_view decimalSeparator) {
   if (decimalSeparator.empty()) decimalSeparator = ".";
-  std::string canonical;
   TDecimal parts;
-  if (!ToCanonical(text, decimalSeparator, canonical, parts)) ThrowNotANumber(text);
+  if (!ReadDecimal(text, decimalSeparator, parts)) ThrowNotANumber(text);
 
   // Correctly rounded to extended precision; a value too small for it becomes
   // 0 or a denormal, one too large for it is no acceptable number.
   long double value = 0;
-  if (!FastDecimal(parts, value)) value = StrtoldC(canonical.c_str());
+  if (!FastDecimal(parts, value)) value = StrtoldC(CanonicalText(parts).c_str());
   if (std::isinf(value)) ThrowNotANumber(text);
   return value;
 }
@@ -266,12 +270,24 @@ bool FixedParts(double magnitude, int decimals, std::uint64_t& integer, std::uin
   return true;
 }
 
+// "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // value's count decimal digits, leading zeros included, before end.
 char* WriteDigitsBefore(char* end, std::uint64_t value, int count) {
-  for (int i = 0; i < count; ++i) {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[static_cast<std::size_t>(value % 100) * 2], 2);
+    value /= 100;
   }
+  if (count == 1) *--end = static_cast<char>('0' + value % 10);
   return end;
 }
 

@@ -37,7 +37,7 @@ bool TCsvReader::Fill(std::size_t count) {
 }
 
 int TCsvReader::Peek() {
-  if (!Fill(1)) return kEnd;
+  if (pos_ == end_ && !Fill(1)) return kEnd;
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
