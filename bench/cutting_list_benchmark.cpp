@@ -1,7 +1,8 @@
 // A cutting list of random panes through bentcalc-cli's reader, calculation
 // and writer, against a plain C loop over the same rows: strtold, the same
 // closed forms with sinl and cosl, printf's formatting. The figure to watch is
-// the ratio of the two per row; a list with the pane sheet's columns beside.
+// the ratio of the two per row; a list with the pane sheet's columns beside,
+// against its own plain loop.
 //   build/bench/cutting_list_benchmark [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -121,8 +122,65 @@ void PlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The plain loop for the list with the sheet's columns: the build-up split at
+// '+', each ply's cut at its mid radius from the concave face with both legs,
+// its weight from the pane height, the total from the count.
+void PlainSheetLoop(benchmark::State& state) {
+  const std::string list = RandomList(true);
+  std::string out;
+  out.reserve(list.size() * 3);
+  for (auto _ : state) {
+    out =
+        "\xEF\xBB\xBFmark,arc,radius,thickness,glass,legs,pane_height,count,chord,height,degrees,"
+        "radians,cut,ply_cuts,weight_kg,total_weight_kg,status,message\r\n";
+    char row[512];
+    const char* p = std::strchr(list.c_str(), '\n') + 1;
+    while (*p != '\0') {
+      const char* comma = std::strchr(p, ',');
+      char* end = nullptr;
+      const long double arc = std::strtold(comma + 1, &end);
+      const long double r = std::strtold(end + 1, &end);
+      const long double t = std::strtold(end + 1, &end);
+      const char* glass = end + 1;
+      long double plies[16];
+      int count = 0;
+      long double total = 0;
+      do {
+        plies[count] = std::strtold(end + 1, &end);
+        total += plies[count++];
+      } while (*end == '+' && count < 16);
+      const char* glassEnd = end;
+      const long double leg = std::strtold(end + 1, &end);
+      const long double height = std::strtold(end + 1, &end);
+      const long panes = std::strtol(end + 1, &end, 10);
+      const long double a = arc / r;
+      const long double chord = 2 * r * sinl(a / 2), h = r * (1 - cosl(a / 2));
+      int n = std::snprintf(
+          row, sizeof row,
+          "%.*s,%.3Lf,%.3Lf,%.0Lf,%.*s,%.0Lf,%.0Lf,%ld,%.3Lf,%.3Lf,%.3Lf,%.4Lf,%.3Lf,",
+          static_cast<int>(comma - p), p, arc, r, t, static_cast<int>(glassEnd - glass), glass, leg,
+          height, panes, chord, h, a * 180 / 3.14159265358979323846L, a, (r - t / 2) * a);
+      long double before = r - total, weight = 0;
+      for (int k = 0; k < count; ++k) {
+        const long double cut = (before + plies[k] / 2) * a + 2 * leg;
+        before += plies[k];
+        weight += cut * height / 1e6L * plies[k] * (k % 2 == 0 ? 2.5L : 1.07L);
+        n += std::snprintf(row + n, sizeof row - static_cast<std::size_t>(n),
+                           k == 0 ? "%.3Lf" : ";%.3Lf", cut);
+      }
+      n += std::snprintf(row + n, sizeof row - static_cast<std::size_t>(n),
+                         ",%.3Lf,%.3Lf,solved,\r\n", weight, weight * panes);
+      out.append(row, static_cast<std::size_t>(n));
+      p = end + 1;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(CuttingList, QuantitiesOnly, false)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CuttingList, WithSheetColumns, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSheetLoop)->Unit(benchmark::kMillisecond);

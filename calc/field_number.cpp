@@ -1,10 +1,13 @@
 #include "calc/field_number.h"
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "calc/c_number.h"
@@ -23,13 +26,13 @@ namespace {
 struct TDecimal {
   bool negative = false;
   std::string_view intDigits, fracDigits;
-  int exponent = 0;  // as written, below 500 in size
+  int exponent = 0;               // as written, below 500 in size
+  std::string_view exponentText;  // its sign and digits; empty without digits
 };
 
-// Walks the accepted grammar and rewrites the text as a plain C-locale number
-// ("-12.5e30"); returns false for any text outside the grammar.
-bool ToCanonical(std::string_view text, std::string_view separator, std::string& out,
-                 TDecimal& parts) {
+// Walks the accepted grammar into its parts; returns false for any text
+// outside it.
+bool ReadDecimal(std::string_view text, std::string_view separator, TDecimal& parts) {
   size_t i = 0;
   const size_t n = text.size();
   auto skipSpaces = [&] {
@@ -57,19 +60,20 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   }
   if (intDigits.empty() && !hasSeparator) return false;
 
-  std::string exponent;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
+    const size_t start = i;
     const bool negativeExponent = i < n && text[i] == '-';
-    if (i < n && (text[i] == '+' || text[i] == '-')) exponent += text[i++];
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t digits = i;
     // Digits are taken only while the exponent is below 500; one left after
     // that point is no part of the number.
     int value = 0;
     while (i < n && IsAsciiDigit(text[i]) && value < 500) {
       value = value * 10 + (text[i] - '0');
-      exponent += text[i++];
+      ++i;
     }
-    if (exponent.empty() || exponent == "+" || exponent == "-") exponent.clear();
+    if (i > digits) parts.exponentText = text.substr(start, i - start);
     parts.exponent = negativeExponent ? -value : value;
   }
   skipSpaces();
@@ -77,24 +81,28 @@ bool ToCanonical(std::string_view text, std::string_view separator, std::string&
   parts.negative = negative;
   parts.intDigits = intDigits;
   parts.fracDigits = fracDigits;
+  return true;
+}
 
-  out.clear();
-  out.reserve(intDigits.size() + fracDigits.size() + exponent.size() + 4);
-  if (negative) out += '-';
-  if (intDigits.empty()) {
+// The number as a plain C-locale text ("-12.5e30").
+std::string CanonicalText(const TDecimal& parts) {
+  std::string out;
+  out.reserve(parts.intDigits.size() + parts.fracDigits.size() + parts.exponentText.size() + 4);
+  if (parts.negative) out += '-';
+  if (parts.intDigits.empty()) {
     out += '0';
   } else {
-    out += intDigits;
+    out += parts.intDigits;
   }
-  if (!fracDigits.empty()) {
+  if (!parts.fracDigits.empty()) {
     out += '.';
-    out += fracDigits;
+    out += parts.fracDigits;
   }
-  if (!exponent.empty()) {
+  if (!parts.exponentText.empty()) {
     out += 'e';
-    out += exponent;
+    out += parts.exponentText;
   }
-  return true;
+  return out;
 }
 
 // True in the state ResetFpu() sets: x87 precision control at 64 bits and
@@ -135,14 +143,13 @@ bool FastDecimal(const TDecimal& parts, long double& value) {
 
 long double detail::ExtendedFieldNumber(std::string_view text, std::string_view decimalSeparator) {
   if (decimalSeparator.empty()) decimalSeparator = ".";
-  std::string canonical;
   TDecimal parts;
-  if (!ToCanonical(text, decimalSeparator, canonical, parts)) ThrowNotANumber(text);
+  if (!ReadDecimal(text, decimalSeparator, parts)) ThrowNotANumber(text);
 
   // Correctly rounded to extended precision; a value too small for it becomes
   // 0 or a denormal, one too large for it is no acceptable number.
   long double value = 0;
-  if (!FastDecimal(parts, value)) value = StrtoldC(canonical.c_str());
+  if (!FastDecimal(parts, value)) value = StrtoldC(CanonicalText(parts).c_str());
   if (std::isinf(value)) ThrowNotANumber(text);
   return value;
 }
@@ -150,6 +157,9 @@ long double detail::ExtendedFieldNumber(std::string_view text, std::string_view 
 double ParseFieldNumber(std::string_view text, std::string_view decimalSeparator) {
   if (text.empty()) return 0.0;
   const long double value = detail::ExtendedFieldNumber(text, decimalSeparator);
+  // Up to the largest double the rounding cannot overflow, and no flag need
+  // be read (reading waits for the FP unit).
+  if (std::fabs(value) <= DBL_MAX) return static_cast<double>(value);
   // The conversion's own flags (inexact, underflow) are none of the caller's;
   // only the store into a double can fault.
   ClearFpFaults();
@@ -174,7 +184,8 @@ bool IncrementDigits(char* digits, size_t count) {
 constexpr size_t kSignificant = 18;
 
 // The first 18 significant digits of a positive finite value, the 18th rounded
-// to nearest; returns the decimal exponent of the first one.
+// to nearest (ties to even, as the exact "%.17e" digits are); returns the
+// decimal exponent of the first one.
 int SignificantDigits(double magnitude, char (&digits)[kSignificant]) {
   char buffer[32];
   const auto result =
@@ -186,6 +197,98 @@ int SignificantDigits(double magnitude, char (&digits)[kSignificant]) {
   int exponent = 0;
   std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
   return exponent;
+}
+
+__extension__ typedef unsigned __int128 TUInt128;
+
+// 10^0 .. 10^18.
+constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
+  std::array<std::uint64_t, 19> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The fixed-point form of a magnitude from 2^-11 up to 2^53 (every number of
+// a cutting list) in integers, the same as from SignificantDigits' digits but
+// without them (to_chars was a third of a list's time): the integer part and
+// the mask's decimals as one integer. False for any other magnitude.
+bool FixedParts(double magnitude, int decimals, std::uint64_t& integer, std::uint64_t& kept) {
+  // magnitude = mantissa * 2^-shift exactly.
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const int shift = 1075 - biased;
+  if (biased == 0 || shift <= 0 || shift > 63) return false;
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const std::uint64_t one = std::uint64_t{1} << shift;
+  integer = mantissa >> shift;
+  std::uint64_t fraction = mantissa & (one - 1);
+
+  // The integer's digits, or the zeros that lead the fraction's.
+  int count = 0;
+  int zeros = 0;
+  if (integer != 0) {
+    count = 1;
+    while (integer >= kPowersOfTen[static_cast<std::size_t>(count)]) ++count;
+  } else {
+    while (TUInt128{fraction} * 10 < one) {
+      fraction *= 10;
+      ++zeros;
+    }
+  }
+  // The fraction's digits that make 18 significant ones, rounded to nearest,
+  // ties to even, from one exact product.
+  const int more = static_cast<int>(kSignificant) - count;
+  const TUInt128 product = TUInt128{fraction} * kPowersOfTen[static_cast<std::size_t>(more)];
+  std::uint64_t head = static_cast<std::uint64_t>(product >> shift);
+  const std::uint64_t rest = static_cast<std::uint64_t>(product) & (one - 1);
+  const std::uint64_t half = one >> 1;
+  if ((rest > half || (rest == half && head % 2 != 0)) &&
+      ++head == kPowersOfTen[static_cast<std::size_t>(more)]) {
+    head = 0;
+    ++integer;
+  }
+  // The fraction's first decimals + 1 digits (those past the 18 are zeros),
+  // then half away from zero at the last decimal.
+  const int places = more + zeros;
+  const int wanted = decimals + 1;
+  std::uint64_t first = 0;
+  if (places < wanted) {
+    first = head * kPowersOfTen[static_cast<std::size_t>(wanted - places)];
+  } else if (places - wanted <= 18) {
+    first = head / kPowersOfTen[static_cast<std::size_t>(places - wanted)];
+  }
+  kept = first / 10;
+  if (first % 10 >= 5 && ++kept == kPowersOfTen[static_cast<std::size_t>(decimals)]) {
+    kept = 0;
+    ++integer;
+  }
+  return true;
+}
+
+// "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// value's count decimal digits, leading zeros included, before end.
+char* WriteDigitsBefore(char* end, std::uint64_t value, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[static_cast<std::size_t>(value % 100) * 2], 2);
+    value /= 100;
+  }
+  if (count == 1) *--end = static_cast<char>('0' + value % 10);
+  return end;
 }
 
 std::string GeneralForm(bool negative, const char (&significant)[kSignificant], int exponent,
@@ -230,6 +333,25 @@ std::string FormatFieldNumber(double value, std::string_view mask, std::string_v
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 
   const bool negative = std::signbit(value);
+  std::uint64_t integer = 0, kept = 0;
+  // (A separator of the user's settings is a few bytes; a longer one the general way.)
+  if (separator.size() <= 8 &&
+      FixedParts(std::fabs(value), static_cast<int>(decimals), integer, kept)) {
+    // Right to left: the decimals, the separator, the integer's digits, the sign.
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    char* begin = WriteDigitsBefore(end, kept, static_cast<int>(decimals));
+    begin -= separator.size();
+    std::copy(separator.begin(), separator.end(), begin);
+    int integerDigits = 1;
+    while (integerDigits < 19 && integer >= kPowersOfTen[static_cast<std::size_t>(integerDigits)]) {
+      ++integerDigits;
+    }
+    begin = WriteDigitsBefore(begin, integer, integerDigits);
+    if (negative && (integer != 0 || kept != 0)) *--begin = '-';
+    return std::string(begin, end);
+  }
+
   char digits[kSignificant];
   std::fill(std::begin(digits), std::end(digits), '0');
   const int exponent = value == 0 ? 0 : SignificantDigits(std::fabs(value), digits);

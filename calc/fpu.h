@@ -7,11 +7,14 @@
 // overflow). Underflow, denormal operands and inexact results are ignored.
 
 // Sets the FP unit to the state every calculation runs in: extended precision,
-// round to nearest, no traps, no flags.
+// round to nearest, no traps, no fault flags (the ignored ones may stay).
 void ResetFpu() noexcept;
 
-// Clears the sticky fault flags.
+// Clears the sticky fault flags (invalid, division by zero, overflow).
 void ClearFpFaults() noexcept;
+
+// True when a fault has been flagged since the last ClearFpFaults().
+bool FaultFlagged() noexcept;
 
 // Throws the exception of a fault flagged since the last ClearFpFaults(), and
 // clears the flags; does nothing when none is flagged.

@@ -4,8 +4,22 @@
 #include <string>
 
 namespace {
+
 constexpr std::size_t kBufferSize = 1 << 16;
+
+// The bytes a cell takes in runs, without a look at each: ASCII but NUL, the
+// quote, CR and LF, and outside quotes the comma.
+constexpr std::array<bool, 256> PlainBytes(bool quoted) {
+  std::array<bool, 256> plain{};
+  for (int c = 1; c < 0x80; ++c) {
+    plain[static_cast<std::size_t>(c)] = c != '"' && c != '\r' && c != '\n' && (quoted || c != ',');
+  }
+  return plain;
 }
+constexpr std::array<bool, 256> kQuotedPlain = PlainBytes(true);
+constexpr std::array<bool, 256> kUnquotedPlain = PlainBytes(false);
+
+}  // namespace
 
 TCsvReader::TCsvReader(std::istream& in) : in_(in), buffer_(kBufferSize) {}
 
@@ -23,7 +37,7 @@ bool TCsvReader::Fill(std::size_t count) {
 }
 
 int TCsvReader::Peek() {
-  if (!Fill(1)) return kEnd;
+  if (pos_ == end_ && !Fill(1)) return kEnd;
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
@@ -78,10 +92,26 @@ bool TCsvReader::AtLineBreak() {
 }
 
 void TCsvReader::ReadLineBreak() {
-  std::string brk(1, static_cast<char>(Get()));
-  if (brk[0] == '\r' && Peek() == '\n') brk += static_cast<char>(Get());
-  if (lineBreak_.empty()) lineBreak_ = brk;
+  const int c = Get();
+  const bool pair = c == '\r' && Peek() == '\n';
+  if (pair) Get();
+  if (lineBreak_.empty()) lineBreak_ = pair ? "\r\n" : std::string(1, static_cast<char>(c));
   ++line_;
+}
+
+void TCsvReader::TakePlainRun(const std::array<bool, 256>& plain, std::string& cell,
+                              std::size_t& recordBytes) {
+  // Inside a character the next byte must be checked on its own.
+  if (utf8Due_ > 0) return;
+  const std::size_t room = std::min(kMaxCellBytes - cell.size(), kMaxRecordBytes - recordBytes);
+  const char* const begin = buffer_.data() + pos_;
+  const char* const limit = begin + std::min(end_ - pos_, room);
+  const char* p = begin;
+  while (p < limit && plain[static_cast<unsigned char>(*p)]) ++p;
+  const auto taken = static_cast<std::size_t>(p - begin);
+  cell.append(begin, taken);
+  recordBytes += taken;
+  pos_ += taken;
 }
 
 bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
@@ -94,21 +124,26 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
     }
   }
 
-  cells.clear();
   while (AtLineBreak()) ReadLineBreak();
   if (Peek() == kEnd) {
+    cells.clear();
     Get();  // reports a UTF-8 character cut off by the end
     return false;
   }
   recordLine_ = line_;
   std::size_t recordBytes = 0;
+  // The cells' strings are reused from record to record, their room with them.
+  std::size_t count = 0;
 
   while (true) {
-    if (cells.size() == kMaxCells) {
+    if (count == kMaxCells) {
       throw ECsvError(recordLine_, "the row has more than " + std::to_string(kMaxCells) + " cells");
     }
-    std::string cell;
+    if (count == cells.size()) cells.emplace_back();
+    std::string& cell = cells[count++];
+    cell.clear();
     const long opened = line_;
+    // One byte the slow way, every limit and check in the order of the bytes.
     const auto append = [&](int c) {
       if (cell.size() == kMaxCellBytes) {
         throw ECsvError(opened,
@@ -126,6 +161,7 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
     if (Peek() == '"') {
       Get();
       while (true) {
+        TakePlainRun(kQuotedPlain, cell, recordBytes);
         const int c = Get();
         if (c == kEnd) throw ECsvError(opened, "a quoted cell is not closed");
         if (c == '"') {
@@ -143,19 +179,20 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& cells) {
       }
     } else {
       while (true) {
+        TakePlainRun(kUnquotedPlain, cell, recordBytes);
         const int c = Peek();
         if (c == ',' || c == '\n' || c == '\r' || c == kEnd) break;
         if (c == '"') throw ECsvError(line_, "a quote inside a cell that does not begin with one");
         append(Get());
       }
     }
-    cells.push_back(std::move(cell));
 
     const int c = Peek();
     if (c == ',') {
       Get();
       continue;
     }
+    cells.resize(count);
     if (c == kEnd) {
       Get();
       return true;

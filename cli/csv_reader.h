@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,11 @@ class TCsvReader {
   void ReadLineBreak();          // consumes CR LF, LF or CR and counts the line
   bool Fill(std::size_t count);  // buffers at least count bytes if the input has them
   void CheckUtf8(unsigned char byte);
+  // Appends the buffered run of plain bytes that follows (none inside a UTF-8
+  // character), at most as many as the cell and the record have room for; the
+  // byte after it is for the byte-by-byte reading to judge.
+  void TakePlainRun(const std::array<bool, 256>& plain, std::string& cell,
+                    std::size_t& recordBytes);
 
   std::istream& in_;
   std::vector<char> buffer_;

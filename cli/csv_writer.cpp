@@ -1,6 +1,7 @@
 #include "cli/csv_writer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/text_util.h"
 
@@ -41,7 +42,29 @@ bool LooksLikeFormula(std::string_view cell) {
   return !IsPlainNumber(cell);
 }
 
+namespace {
+
+// The bytes that put a cell in quotes, and those that may begin a formula or
+// the blanks before one.
+constexpr std::array<bool, 256> ByteSet(std::string_view bytes) {
+  std::array<bool, 256> set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+constexpr std::array<bool, 256> kQuoted = ByteSet(",\"\r\n");
+constexpr std::array<bool, 256> kFormulaStart = ByteSet("=+-@ \t\r");
+
+}  // namespace
+
 void AppendCsvCell(std::string& out, std::string_view cell) {
+  // Most cells are numbers and words, to be taken as they are.
+  if (cell.empty() || !kFormulaStart[static_cast<unsigned char>(cell.front())]) {
+    if (std::none_of(cell.begin(), cell.end(),
+                     [](char c) { return kQuoted[static_cast<unsigned char>(c)]; })) {
+      out += cell;
+      return;
+    }
+  }
   const bool formula = LooksLikeFormula(cell);
   // One pass: most cells are plain numbers and words.
   const bool quoted = std::any_of(cell.begin(), cell.end(), [](char c) {

@@ -1,5 +1,6 @@
 #include "cli/cutting_list.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -145,21 +146,41 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
   return layout;
 }
 
-// The row's sheet cells as option texts; none when it leaves them all empty.
-std::optional<TSheetOptionTexts> SheetTexts(const TLayout& layout,
-                                            const std::vector<std::string>& cells) {
-  TSheetOptionTexts texts;
-  bool any = false;
-  for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
-    if (!layout.sheetColumn[c]) continue;
-    const std::string_view cell = Trim(cells[*layout.sheetColumn[c]]);
-    if (cell.empty()) continue;
-    texts.*kSheetColumns[c].text = std::string(cell);
-    any = true;
+// The options of the rows' sheet cells, parsed once for each run of rows that
+// repeat them (a list's rows mostly share their glass, legs and height).
+class TSheetOptionsCache {
+ public:
+  // The options of the row's sheet cells, or none when it leaves them all
+  // empty; throws ESheetInput as ParseSheetOptions does.
+  const TSheetOptions* Get(const TLayout& layout, const std::vector<std::string>& cells) {
+    std::array<std::string_view, kSheetColumns.size()> row;
+    for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
+      if (layout.sheetColumn[c]) row[c] = Trim(cells[*layout.sheetColumn[c]]);
+    }
+    if (!valid_ || !std::equal(row.begin(), row.end(), texts_.begin())) Parse(row);
+    return options_ ? &*options_ : nullptr;
   }
-  if (!any) return std::nullopt;
-  return texts;
-}
+
+ private:
+  void Parse(const std::array<std::string_view, kSheetColumns.size()>& row) {
+    valid_ = false;
+    options_.reset();
+    TSheetOptionTexts texts;
+    bool any = false;
+    for (std::size_t c = 0; c < kSheetColumns.size(); ++c) {
+      texts_[c] = row[c];
+      if (row[c].empty()) continue;
+      texts.*kSheetColumns[c].text = std::string(row[c]);
+      any = true;
+    }
+    if (any) options_ = ParseSheetOptions(texts);
+    valid_ = true;
+  }
+
+  std::array<std::string, kSheetColumns.size()> texts_;  // the cells last parsed, trimmed
+  std::optional<TSheetOptions> options_;
+  bool valid_ = false;  // false before the first parse and after one that threw
+};
 
 // The message of a bad sheet cell: "column 'glass': '6+1.52' is not ...",
 // the column as the header names it.
@@ -207,7 +228,7 @@ std::array<std::string, kSheetResults.size()> SheetCells(const TProfileSheet& sh
 // the status and message.
 std::pair<TPaneStatus, std::string> ComputeProfileRow(
     const TLayout& layout, const std::vector<std::string>& header, std::string_view profileText,
-    const std::vector<std::string>& cells,
+    const std::vector<std::string>& cells, TSheetOptionsCache& sheetOptions,
     std::array<std::string, kSheetResults.size()>& sheetCells) {
   const std::string column(Trim(header[*layout.profileColumn]));
   auto error = [&](const std::string& value, const std::string& why) {
@@ -238,7 +259,7 @@ std::pair<TPaneStatus, std::string> ComputeProfileRow(
                  "(segment " + std::to_string(e.Index()) + ") " + std::string(e.Why()));
   }
   TSheetOptions options;
-  if (const auto texts = SheetTexts(layout, cells)) options = ParseSheetOptions(*texts);
+  if (const TSheetOptions* cached = sheetOptions.Get(layout, cells)) options = *cached;
   if (options.buildUp.empty() && thickness && *thickness > 0) options.buildUp = {*thickness};
   try {
     sheetCells = SheetCells(ComputeProfileSheet(profile, options));
@@ -251,14 +272,14 @@ std::pair<TPaneStatus, std::string> ComputeProfileRow(
 // One row: the window's calculation and, with sheet cells, the pane sheet of
 // its curve. A bad sheet cell is the row's error; the calculation is not run.
 void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
-                std::vector<std::string>& cells) {
+                TSheetOptionsCache& sheetOptions, std::vector<std::string>& cells) {
   const std::string_view profileText =
       layout.profileColumn ? Trim(cells[*layout.profileColumn]) : std::string_view();
   if (!profileText.empty()) {
     std::array<std::string, kSheetResults.size()> sheetCells;
     std::pair<TPaneStatus, std::string> outcome;
     try {
-      outcome = ComputeProfileRow(layout, header, profileText, cells, sheetCells);
+      outcome = ComputeProfileRow(layout, header, profileText, cells, sheetOptions, sheetCells);
     } catch (const ESheetInput& e) {
       outcome = {TPaneStatus::Error, CellMessage(layout, header, e)};
     } catch (const EMathError& e) {
@@ -273,17 +294,22 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
   }
   TPaneTexts given;
   for (std::size_t q = 0; q < kFieldCount; ++q) {
-    if (layout.column[q]) given[q] = cells[*layout.column[q]];
+    if (layout.column[q]) given[q] = std::move(cells[*layout.column[q]]);
   }
-  std::optional<TSheetOptions> options;
   TPaneResult result;
   std::array<std::string, kSheetResults.size()> sheetCells;
   try {
-    if (const auto texts = SheetTexts(layout, cells)) options = ParseSheetOptions(*texts);
+    const TSheetOptions* options = sheetOptions.Get(layout, cells);
     result = CalculatePane(given, kMessageQuoted);
     if (options && result.status == TPaneStatus::Solved) {
-      options->buildUp = BuildUpOrOnePly(options->buildUp, result.records.read.blhd);
-      sheetCells = SheetCells(ComputePaneSheet(SolvedCurve(result.records), *options));
+      const TSolvedCurve curve = SolvedCurve(result.records);
+      if (options->buildUp.empty()) {
+        TSheetOptions onePly = *options;
+        onePly.buildUp = BuildUpOrOnePly(onePly.buildUp, result.records.read.blhd);
+        sheetCells = SheetCells(ComputePaneSheet(curve, onePly));
+      } else {
+        sheetCells = SheetCells(ComputePaneSheet(curve, *options));
+      }
     }
   } catch (const ESheetInput& e) {
     result = TPaneResult{};
@@ -352,6 +378,7 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
     const TLayout layout = ReadLayout(header, reader.RecordLine(), output);
 
     TCsvWriter writer(out, reader.LineBreak().empty() ? "\r\n" : reader.LineBreak());
+    TSheetOptionsCache sheetOptions;
     writer.WriteByteOrderMark();
     writer.WriteRecord(output);
 
@@ -363,7 +390,7 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
                                                  std::to_string(layout.inputColumns));
       }
       cells.resize(layout.inputColumns);
-      ComputeRow(layout, header, cells);
+      ComputeRow(layout, header, sheetOptions, cells);
       writer.WriteRecord(cells);
       progress.Count();
     }

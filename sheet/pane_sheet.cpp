@@ -467,6 +467,7 @@ std::vector<TPly> Plies(TExt concave, TExt radians, const std::vector<double>& b
                         const std::array<double, 2>& legs) {
   const TExt bothLegs = static_cast<TExt>(legs[0]) + legs[1];
   std::vector<TPly> plies;
+  plies.reserve(buildUp.size());
   TExt before = 0;
   for (std::size_t k = 0; k < buildUp.size(); ++k) {
     const double t = buildUp[k];

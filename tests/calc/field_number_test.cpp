@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -281,14 +282,21 @@ std::string ReferenceFixed(double value, int decimals) {
 
 }  // namespace
 
-// Random values of every magnitude, and exact ties at the last decimal.
+// Random values of every magnitude, exact ties at the last decimal, and exact
+// ties at the 18th significant digit (19 digits ending in 5, such as
+// 1000000000000000.125, which goes to the even 18th digit first).
 TEST(FieldNumber, FixedPointAgreesWithThePlainRule) {
   std::mt19937_64 random(20261217);
   std::uniform_real_distribution<double> exponent(-12, 18);
   std::uniform_int_distribution<int> ties(0, 1 << 20);
+  std::uniform_int_distribution<std::int64_t> sixteenDigits(1000000000000000, 1125899906842623);
+  std::uniform_int_distribution<std::int64_t> fifteenDigits(100000000000000, 562949953421311);
   for (int i = 0; i < 200000; ++i) {
     double value = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
     if (i % 4 == 0) value = ties(random) / 2048.0;  // halves of the last decimals, exactly
+    if (i % 8 == 1) value = static_cast<double>(sixteenDigits(random)) + (random() % 8) / 8.0;
+    if (i % 8 == 3) value = static_cast<double>(fifteenDigits(random)) + (random() % 16) / 16.0;
+    if (i % 16 == 5) value = std::ldexp(static_cast<double>(random() % (1 << 20)), -60);
     if (std::fabs(value) >= 1e18) continue;
     for (const auto& [mask, decimals] : {std::pair{"0.000", 3}, std::pair{"0.0000", 4}}) {
       ASSERT_EQ(FormatFieldNumber(value, mask), ReferenceFixed(value, decimals))

@@ -33,39 +33,38 @@ TEST_P(CsvReaderRecords, ReadsTheCells) {
   EXPECT_EQ(ReadAll(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CsvReaderRecords,
-    testing::Values(
-        TRecordCase{"Lf", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
-        TRecordCase{"Crlf", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
-        TRecordCase{"LoneCr", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
-        TRecordCase{"NoFinalLineBreak", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
-        TRecordCase{"EmptyCells", "a,,b\n,\n", {{"a", "", "b"}, {"", ""}}},
-        TRecordCase{"TrailingComma", "a,\n", {{"a", ""}}},
-        TRecordCase{"QuotedCommaAndDoubledQuotes",
-                    "\"x,y\",\"say \"\"hi\"\"\"\n",
-                    {{"x,y", "say \"hi\""}}},
-        TRecordCase{"QuotedLineBreaksKept", "\"l1\r\nl2\nl3\",z\r\n", {{"l1\r\nl2\nl3", "z"}}},
-        TRecordCase{"QuotedEmptyCell", "\"\"\n", {{""}}},
-        TRecordCase{"QuotedCellAtEndOfInput", "a,\"b\"", {{"a", "b"}}},
-        TRecordCase{"BlanksKept", " a , b \n", {{" a ", " b "}}},
-        TRecordCase{"EmptyLinesSkipped", "\na\n\r\n\nb\n\n", {{"a"}, {"b"}}},
-        TRecordCase{"ByteOrderMarkSkipped",
-                    "\xEF\xBB\xBF"
-                    "a,b\n",
-                    {{"a", "b"}}},
-        TRecordCase{"ByteOrderMarkBeforeQuote", "\xEF\xBB\xBF\"a\"\n", {{"a"}}},
-        TRecordCase{"ByteOrderMarkLaterIsText",
-                    "a\n\xEF\xBB\xBF"
-                    "b\n",
-                    {{"a"},
-                     {"\xEF\xBB\xBF"
-                      "b"}}},
-        TRecordCase{"Chinese", "弧长,半径\n", {{"弧长", "半径"}}},
-        TRecordCase{"FourByteCharacter", "\xF0\x9F\x98\x80\n", {{"\xF0\x9F\x98\x80"}}},
-        TRecordCase{"EmptyInput", "", {}},
-        TRecordCase{"OnlyByteOrderMark", "\xEF\xBB\xBF", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const TRecordCase kRecordCases[] = {
+    TRecordCase{"Lf", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
+    TRecordCase{"Crlf", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+    TRecordCase{"LoneCr", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
+    TRecordCase{"NoFinalLineBreak", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+    TRecordCase{"EmptyCells", "a,,b\n,\n", {{"a", "", "b"}, {"", ""}}},
+    TRecordCase{"TrailingComma", "a,\n", {{"a", ""}}},
+    TRecordCase{
+        "QuotedCommaAndDoubledQuotes", "\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}},
+    TRecordCase{"QuotedLineBreaksKept", "\"l1\r\nl2\nl3\",z\r\n", {{"l1\r\nl2\nl3", "z"}}},
+    TRecordCase{"QuotedEmptyCell", "\"\"\n", {{""}}},
+    TRecordCase{"QuotedCellAtEndOfInput", "a,\"b\"", {{"a", "b"}}},
+    TRecordCase{"BlanksKept", " a , b \n", {{" a ", " b "}}},
+    TRecordCase{"EmptyLinesSkipped", "\na\n\r\n\nb\n\n", {{"a"}, {"b"}}},
+    TRecordCase{"ByteOrderMarkSkipped",
+                "\xEF\xBB\xBF"
+                "a,b\n",
+                {{"a", "b"}}},
+    TRecordCase{"ByteOrderMarkBeforeQuote", "\xEF\xBB\xBF\"a\"\n", {{"a"}}},
+    TRecordCase{"ByteOrderMarkLaterIsText",
+                "a\n\xEF\xBB\xBF"
+                "b\n",
+                {{"a"},
+                 {"\xEF\xBB\xBF"
+                  "b"}}},
+    TRecordCase{"Chinese", "弧长,半径\n", {{"弧长", "半径"}}},
+    TRecordCase{"FourByteCharacter", "\xF0\x9F\x98\x80\n", {{"\xF0\x9F\x98\x80"}}},
+    TRecordCase{"EmptyInput", "", {}},
+    TRecordCase{"OnlyByteOrderMark", "\xEF\xBB\xBF", {}}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvReaderRecords, testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TErrorCase {
   const char* name;
@@ -109,39 +108,40 @@ std::string Quotes(std::size_t count) {
   return std::string(2 * count, '"');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CsvReaderErrors,
-    testing::Values(
-        TErrorCase{"UnclosedQuoteNamesItsOpeningLine", "a\n\"b\nc\n", 2, kUnclosed},
-        TErrorCase{"QuoteInsideUnquotedCell", "a\nab\"c\n", 2, kStrayQuote},
-        TErrorCase{"TextAfterClosingQuote", "\"ab\"c\n", 1, kAfterQuote},
-        TErrorCase{"TextAfterMultiLineCell", "\"a\nb\"c\n", 2, kAfterQuote},
-        TErrorCase{"InvalidByte", "a\n\xFF\n", 2, kNotUtf8},
-        TErrorCase{"LoneContinuationByte", "\x80", 1, kNotUtf8},
-        TErrorCase{"OverlongForm", "\xC0\xAF", 1, kNotUtf8},
-        TErrorCase{"Surrogate", "\xED\xA0\x80", 1, kNotUtf8},
-        TErrorCase{"BeyondUnicode", "\xF4\x90\x80\x80", 1, kNotUtf8},
-        TErrorCase{"CutBeforeComma", "\xE5\xBC,x", 1, kNotUtf8},
-        TErrorCase{"GbkEncodedHeader", "\xBB\xA1\xB3\xA4,x\n", 1, kNotUtf8},
-        TErrorCase{"InvalidInMultiLineCell", "\"a\r\nb\xFF\"", 2, kNotUtf8},
-        TErrorCase{"CutAtEnd", "a\n\xE5\xBC", 2, kCutCharacter},
-        TErrorCase{"PartialByteOrderMark", "\xEF\xBB", 1, kCutCharacter},
-        TErrorCase{"CellOverTheLimit", "a\nb," + std::string(kCell + 1, 'x'), 2, kLongCell},
-        TErrorCase{"QuotedCellOverTheLimitNamesItsOpeningLine",
-                   "a\n\"\n" + std::string(kCell, 'x') + "\"", 2, kLongCell},
-        TErrorCase{"DoubledQuotesCountOnceAndOver", "\"" + Quotes(kCell + 1) + "\"", 1,
-                   kLongCell},
-        TErrorCase{"CellsOverTheLimit", "a\n" + std::string(kCells, ','), 2, kManyCells},
-        TErrorCase{"EmptyCellsOfALongRow", "a\n" + std::string(1000000, ','), 2, kManyCells},
-        TErrorCase{"RowOverTheLimitOfCellsAtTheirs",
-                   "a\nb\n" + Repeated(std::string(kCell, 'x') + ",", 16) + "x", 3, kLongRow},
-        TErrorCase{"QuotedRowOverTheLimitNamesItsFirstLine",
-                   "a\n" + Repeated("\"" + std::string(kCell - 1, 'x') + "\n\",", 16) + "xy", 2,
-                   kLongRow},
-        TErrorCase{"NulInACell", std::string("a,b\nc,d\0e\n", 11), 2, kNul},
-        TErrorCase{"NulAlone", std::string("\0", 1), 1, kNul},
-        TErrorCase{"NulInAQuotedCellNamesItsLine", std::string("\"a\nb\0\"", 7), 2, kNul}),
-    [](const auto& info) { return std::string(info.param.name); });
+const TErrorCase kErrorCases[] = {
+    TErrorCase{"UnclosedQuoteNamesItsOpeningLine", "a\n\"b\nc\n", 2, kUnclosed},
+    TErrorCase{"QuoteInsideUnquotedCell", "a\nab\"c\n", 2, kStrayQuote},
+    TErrorCase{"TextAfterClosingQuote", "\"ab\"c\n", 1, kAfterQuote},
+    TErrorCase{"TextAfterMultiLineCell", "\"a\nb\"c\n", 2, kAfterQuote},
+    TErrorCase{"InvalidByte", "a\n\xFF\n", 2, kNotUtf8},
+    TErrorCase{"LoneContinuationByte", "\x80", 1, kNotUtf8},
+    TErrorCase{"OverlongForm", "\xC0\xAF", 1, kNotUtf8},
+    TErrorCase{"Surrogate", "\xED\xA0\x80", 1, kNotUtf8},
+    TErrorCase{"BeyondUnicode", "\xF4\x90\x80\x80", 1, kNotUtf8},
+    TErrorCase{"CutBeforeComma", "\xE5\xBC,x", 1, kNotUtf8},
+    TErrorCase{"CutBeforeLetter", "a,\xE5\xBCxy", 1, kNotUtf8},
+    TErrorCase{"CutInsideQuotes", "\"\xE5xy\"", 1, kNotUtf8},
+    TErrorCase{"GbkEncodedHeader", "\xBB\xA1\xB3\xA4,x\n", 1, kNotUtf8},
+    TErrorCase{"InvalidInMultiLineCell", "\"a\r\nb\xFF\"", 2, kNotUtf8},
+    TErrorCase{"CutAtEnd", "a\n\xE5\xBC", 2, kCutCharacter},
+    TErrorCase{"PartialByteOrderMark", "\xEF\xBB", 1, kCutCharacter},
+    TErrorCase{"CellOverTheLimit", "a\nb," + std::string(kCell + 1, 'x'), 2, kLongCell},
+    TErrorCase{"QuotedCellOverTheLimitNamesItsOpeningLine",
+               "a\n\"\n" + std::string(kCell, 'x') + "\"", 2, kLongCell},
+    TErrorCase{"DoubledQuotesCountOnceAndOver", "\"" + Quotes(kCell + 1) + "\"", 1, kLongCell},
+    TErrorCase{"CellsOverTheLimit", "a\n" + std::string(kCells, ','), 2, kManyCells},
+    TErrorCase{"EmptyCellsOfALongRow", "a\n" + std::string(1000000, ','), 2, kManyCells},
+    TErrorCase{"RowOverTheLimitOfCellsAtTheirs",
+               "a\nb\n" + Repeated(std::string(kCell, 'x') + ",", 16) + "x", 3, kLongRow},
+    TErrorCase{"QuotedRowOverTheLimitNamesItsFirstLine",
+               "a\n" + Repeated("\"" + std::string(kCell - 1, 'x') + "\n\",", 16) + "xy", 2,
+               kLongRow},
+    TErrorCase{"NulInACell", std::string("a,b\nc,d\0e\n", 11), 2, kNul},
+    TErrorCase{"NulAlone", std::string("\0", 1), 1, kNul},
+    TErrorCase{"NulInAQuotedCellNamesItsLine", std::string("\"a\nb\0\"", 7), 2, kNul}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvReaderErrors, testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, CellsAndRowsAtTheLimitsAreRead) {
   const std::string cell(kCell, 'x');
@@ -201,6 +201,37 @@ TEST(CsvReader, ReadsAcrossBufferBoundaries) {
   }
   EXPECT_EQ(read, rows);
   EXPECT_EQ(reader.RecordLine(), rows + rows / 2);
+}
+
+// Every case read again with its bytes moved across the reader's 64 KiB
+// block boundary, one offset after another: empty lines in front shift the
+// lines and change nothing else.
+TEST(CsvReader, EveryCaseReadsTheSameAtEveryPlaceOfABlockBoundary) {
+  constexpr std::size_t kBlock = 1 << 16;
+  const auto shifted = [](const std::string& input, std::size_t before) {
+    return std::string(kBlock - before, '\n') + input;
+  };
+  for (const TRecordCase& c : kRecordCases) {
+    if (c.input.starts_with("\xEF\xBB\xBF")) continue;  // a mark only counts at the start
+    for (std::size_t before = 0; before <= c.input.size(); ++before) {
+      ASSERT_EQ(ReadAll(shifted(c.input, before)), c.expected)
+          << c.name << " with " << before << " bytes before the boundary";
+    }
+  }
+  for (const TErrorCase& c : kErrorCases) {
+    // The long cases' interesting bytes are far from their start: a few places.
+    const std::size_t last = std::min<std::size_t>(c.input.size(), 40);
+    for (std::size_t before = 0; before <= last; ++before) {
+      try {
+        ReadAll(shifted(c.input, before));
+        FAIL() << c.name << " with " << before << " bytes before the boundary: no ECsvError";
+      } catch (const ECsvError& e) {
+        ASSERT_EQ(e.Line(), c.line + static_cast<long>(kBlock - before))
+            << c.name << " with " << before << " bytes before the boundary";
+        ASSERT_STREQ(e.what(), c.message) << c.name << " with " << before;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -378,6 +378,35 @@ TEST(CuttingList, SheetColumnsAddedInTheHeadersLanguageBeforeTheStatus) {
       << chinese.out;
 }
 
+// Rows that repeat, change, blank or spoil their sheet cells from one to the
+// next: each row comes out as it does in a list of its own.
+TEST(CuttingList, EachRowsSheetCellsAreItsOwn) {
+  const std::string header = "radius,degrees,thickness,glass,legs,pane_height,count";
+  const std::vector<std::string> rows = {"1000,90,,6+1.52+6,50,1200,10",
+                                         "1000,90,,6+1.52+6,50,1200,10",
+                                         "1200,60,10,,50,1200,10",
+                                         "1200,60,8,,50,1200,10",
+                                         "1000,90,, 6+1.52+6 ,50,1200,10",
+                                         "1000,90,,6+1.52,50,1200,10",
+                                         "1000,90,,6+1.52,50,1200,10",
+                                         "1000,90,,6+1.52+6,50,1200,10",
+                                         "1000,90,,6+1.52+6,\"50,80\",1200,10",
+                                         "1000,90,,6+1.52+6,50,,",
+                                         "1000,90,,,,,",
+                                         "10,90,,6+1.52+6,50,1200,10",
+                                         "1000,90,,6+1.52+6,50,1200,0",
+                                         "1000,90,,6+1.52+6,50,1200,10"};
+  std::string list = header + "\n";
+  for (const std::string& row : rows) list += row + "\n";
+  const auto all = CsvRecords(RunList(list).out);
+  ASSERT_EQ(all.size(), rows.size() + 1);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto alone = CsvRecords(RunList(header + "\n" + rows[i] + "\n").out);
+    ASSERT_EQ(alone.size(), 2u);
+    EXPECT_EQ(all[i + 1], alone[1]) << "row " << i + 1 << ": " << rows[i];
+  }
+}
+
 TEST(CuttingList, BadSheetCellLeavesTheRowAsGiven) {
   const TListRun r = RunList("arc,radius,count\n500,1000,0\n");
   EXPECT_EQ(r.out, std::string(kBom) +
