@@ -56,6 +56,9 @@ constexpr std::string_view kDxfHelp =
     "layer or chain; 65 不是 ASCII DXF / not an ASCII DXF; 66 无法打开文件 / the\n"
     "file cannot be opened.\n";
 
+// The chains a listing shows, longest first; the rest are counted.
+constexpr std::size_t kMaxListedChains = 1000;
+
 std::string Fixed3(double value) {
   return FormatFieldNumber(value, "0.000");
 }
@@ -382,7 +385,8 @@ std::string ListingText(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
   const std::string unit(UnitsName(units));
   std::vector<TRow> rows = {{"链 / chain", "图层 / layer", "两端 / ends", "段 / pieces",
                              "长度 / length " + unit, "起点 / start", "终点 / end"}};
-  for (std::size_t k = 0; k < listed.size(); ++k) {
+  const std::size_t shown = std::min(listed.size(), kMaxListedChains);
+  for (std::size_t k = 0; k < shown; ++k) {
     const TDxfChain& c = drawing.chains[listed[k]];
     rows.push_back({std::to_string(k + 1), c.layer, c.closed ? "闭合 closed" : "开 open",
                     std::to_string(c.pieces.size()) + ": " + KindsText(drawing, c),
@@ -393,7 +397,13 @@ std::string ListingText(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
         "链 / chains: - (模型空间中没有线、弧、多段线、样条或椭圆 / no lines, arcs, "
         "polylines, splines or ellipses in model space)\n";
   } else {
-    text += Table(rows) + "\n";
+    text += Table(rows);
+    if (shown < listed.size()) {
+      const std::string more = std::to_string(listed.size() - shown);
+      text += "… 另有 " + more + " 条链未列出（--layer 只列一个图层的链）/ " + more +
+              " more chains not listed (--layer lists one layer's)\n";
+    }
+    text += "\n";
   }
   TChosenChain chosen;
   try {
@@ -434,7 +444,8 @@ std::string ListingJson(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
                      ", \"drawing_units\": " + UnitsJson(drawing.units) +
                      ", \"skipped\": " + SkippedJson(drawing.skipped) + ", \"chains\": [";
   const std::vector<std::size_t> listed = ListedChains(drawing, texts.layer);
-  for (std::size_t k = 0; k < listed.size(); ++k) {
+  const std::size_t shown = std::min(listed.size(), kMaxListedChains);
+  for (std::size_t k = 0; k < shown; ++k) {
     const TDxfChain& c = drawing.chains[listed[k]];
     json += (k == 0 ? "" : ", ") + std::string("{\"number\": ") + std::to_string(k + 1) +
             ", \"layer\": " + JsonString(c.layer) +
@@ -455,7 +466,7 @@ std::string ListingJson(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
     }
     json += "]}";
   }
-  json += "], \"takes\": ";
+  json += "], \"more_chains\": " + std::to_string(listed.size() - shown) + ", \"takes\": ";
   try {
     const TChosenChain chosen = Choose(drawing, texts);
     const TDxfProfile p = Profile(drawing, chosen, texts, tolerance);
@@ -463,7 +474,8 @@ std::string ListingJson(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
             ", \"chosen_by\": " + JsonString(ChosenByName(chosen.by)) +
             ", \"profile\": " + JsonString(ProfileText(p.profile, MmPerUnit(units))) +
             ", \"segments\": " + SegmentsJson(p.profile, units) +
-            ", \"fit\": " + FitJson(p, units) + ", \"read_from\": " + JsonPoint(p.start.point, units) +
+            ", \"fit\": " + FitJson(p, units) +
+            ", \"read_from\": " + JsonPoint(p.start.point, units) +
             ", \"bends_both_ways\": " + (p.bendsBothWays ? "true" : "false") +
             ", \"corners\": " + CornersJson(p, units) + "}";
   } catch (const EDxfCommand& e) {

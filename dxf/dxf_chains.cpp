@@ -7,7 +7,6 @@
 #include <numeric>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -31,19 +30,6 @@ struct TUnionFind {
   std::vector<std::size_t> parent;
 };
 
-struct TCellKey {
-  std::size_t layer;
-  std::int64_t x, y;
-  bool operator==(const TCellKey&) const = default;
-};
-struct TCellHash {
-  std::size_t operator()(const TCellKey& k) const {
-    std::size_t h = std::hash<std::int64_t>()(k.x);
-    h = h * 1000003u ^ std::hash<std::int64_t>()(k.y);
-    return h * 1000003u ^ k.layer;
-  }
-};
-
 }  // namespace
 
 std::vector<TDxfChain> JoinPieces(const std::vector<TPiece>& pieces) {
@@ -60,42 +46,49 @@ std::vector<TDxfChain> JoinPieces(const std::vector<TPiece>& pieces) {
     layerOf[p] = layers.emplace(Upper(pieces[p].layer), layers.size()).first->second;
   }
 
-  // Ends within the tolerance of one another are one joint: a grid of cells
-  // the tolerance wide, each end compared with those of its own and the eight
-  // cells round it.
+  // Ends within the tolerance of one another are one joint: every end falls
+  // in a cell of a grid the tolerance wide, and is compared with the ends of
+  // its own cell and the eight round it, found in the ends sorted by cell.
   auto cell = [](TExt v) { return static_cast<std::int64_t>(std::floor(v / kJoinTolerance)); };
-  std::unordered_map<TCellKey, std::vector<std::size_t>, TCellHash> grid;
+  using TCell = std::tuple<std::size_t, std::int64_t, std::int64_t>;
+  std::vector<std::pair<TCell, std::size_t>> byCell(2 * n);
+  for (std::size_t i = 0; i < 2 * n; ++i) {
+    byCell[i] = {{layerOf[i / 2], cell(ends[i].x), cell(ends[i].y)}, i};
+  }
+  std::sort(byCell.begin(), byCell.end());
   TUnionFind joints(2 * n);
   for (std::size_t i = 0; i < 2 * n; ++i) {
-    const std::size_t layer = layerOf[i / 2];
-    const std::int64_t cx = cell(ends[i].x), cy = cell(ends[i].y);
+    const auto [layer, cx, cy] = TCell{layerOf[i / 2], cell(ends[i].x), cell(ends[i].y)};
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
       for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        const auto found = grid.find({layer, cx + dx, cy + dy});
-        if (found == grid.end()) continue;
-        for (std::size_t j : found->second) {
-          if (std::hypot(ends[i].x - ends[j].x, ends[i].y - ends[j].y) <= kJoinTolerance) {
+        const TCell key{layer, cx + dx, cy + dy};
+        auto at = std::lower_bound(byCell.begin(), byCell.end(), std::pair{key, std::size_t{0}});
+        for (; at != byCell.end() && at->first == key; ++at) {
+          const std::size_t j = at->second;
+          if (j < i && std::hypot(ends[i].x - ends[j].x, ends[i].y - ends[j].y) <= kJoinTolerance) {
             joints.Join(i, j);
           }
         }
       }
     }
-    grid[{layer, cx, cy}].push_back(i);
   }
-  std::unordered_map<std::size_t, std::vector<std::size_t>> members;
-  for (std::size_t i = 0; i < 2 * n; ++i) members[joints.Find(i)].push_back(i);
   // The one other end at a joint of two.
+  std::vector<std::size_t> count(2 * n, 0), firstAt(2 * n, 2 * n);
+  for (std::size_t i = 0; i < 2 * n; ++i) {
+    const std::size_t root = joints.Find(i);
+    if (count[root]++ == 0) firstAt[root] = i;
+  }
   std::vector<std::optional<std::size_t>> partner(2 * n);
-  for (const auto& [root, group] : members) {
-    if (group.size() == 2) {
-      partner[group[0]] = group[1];
-      partner[group[1]] = group[0];
+  for (std::size_t i = 0; i < 2 * n; ++i) {
+    const std::size_t root = joints.Find(i);
+    if (count[root] == 2 && firstAt[root] != i) {
+      partner[i] = firstAt[root];
+      partner[firstAt[root]] = i;
     }
   }
 
   std::vector<bool> used(n, false);
   std::vector<TDxfChain> chains;
-  std::vector<std::size_t> firstPiece;
   // Walks from piece p entered at its end `entry` until the chain ends or
   // comes back to its first piece.
   auto walk = [&](std::size_t p, bool reversed) {
@@ -121,7 +114,6 @@ std::vector<TDxfChain> JoinPieces(const std::vector<TPiece>& pieces) {
       reversed = next % 2 == 1;
     }
     chains.push_back(std::move(chain));
-    firstPiece.push_back(first);
   };
   for (std::size_t p = 0; p < n; ++p) {
     if (used[p]) continue;
@@ -136,13 +128,9 @@ std::vector<TDxfChain> JoinPieces(const std::vector<TPiece>& pieces) {
     if (!used[p]) walk(p, false);
   }
 
-  std::vector<std::size_t> order(chains.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(chains[b].length, firstPiece[a]) < std::tie(chains[a].length, firstPiece[b]);
+  // Every chain starts at a piece of its own: longest first, then by that piece.
+  std::sort(chains.begin(), chains.end(), [](const TDxfChain& a, const TDxfChain& b) {
+    return std::tie(b.length, a.pieces.front().piece) < std::tie(a.length, b.pieces.front().piece);
   });
-  std::vector<TDxfChain> sorted;
-  sorted.reserve(chains.size());
-  for (std::size_t i : order) sorted.push_back(std::move(chains[i]));
-  return sorted;
+  return chains;
 }

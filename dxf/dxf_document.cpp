@@ -10,8 +10,6 @@
 
 namespace {
 
-using TExt = long double;
-
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
@@ -78,7 +76,7 @@ std::string Where(const TDxfGroup& group, std::string_view kind) {
          std::to_string(group.code) + " of the " + std::string(kind) + ")";
 }
 
-TExt Real(const TDxfGroup& group, std::string_view kind) {
+double Real(const TDxfGroup& group, std::string_view kind) {
   std::string_view text = Trim(group.value, " \t");
   if (text.starts_with('+')) text.remove_prefix(1);
   double value = 0;
@@ -102,7 +100,7 @@ long long Integer(const TDxfGroup& group, std::string_view kind) {
 }
 
 // Sets the coordinate of a point that codes 10 + k, 20 + k, 30 + k give.
-void SetCoordinate(TDxfPoint& p, int code, TExt value) {
+void SetCoordinate(TDxfPoint& p, int code, double value) {
   if (code < 20) {
     p.x = value;
   } else if (code < 30) {
@@ -186,7 +184,7 @@ void CheckSpline(const TDxfEntity& e, const TDxfSpline& s) {
     fail("with " + std::to_string(s.weights.size()) + " weights for " +
          std::to_string(s.control.size()) + " control points");
   }
-  for (TExt w : s.weights) {
+  for (double w : s.weights) {
     if (!(w > 0)) fail("with a weight that is not above 0");
   }
 }
@@ -432,7 +430,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
     e.shape = std::move(s);
   } else if (e.kind == "ELLIPSE") {
     TDxfEllipse el;
-    el.end = 2 * 3.14159265358979323846264338327950288L;
+    el.end = 2 * 3.14159265358979323846;
     for (const TDxfGroup& g : groups) {
       if (Common(g, e)) continue;
       if (IsCoordinate(g.code, 10)) SetCoordinate(el.centre, g.code, Real(g, e.kind));

@@ -3,7 +3,8 @@
 // The parts of an ASCII DXF drawing a pane's section is drawn with, as the
 // file holds them: the header's $INSUNITS, the block definitions, and the
 // entities of the ENTITIES section, in drawing units and their own coordinate
-// systems. Every other entity is kept by its kind alone, to be counted.
+// systems, in double precision as the file writes them. Every other entity is
+// kept by its kind alone, to be counted.
 
 #include <cstddef>
 #include <map>
@@ -24,9 +25,9 @@ inline constexpr std::size_t kMaxEntityGroups = 1'000'000;
 inline constexpr int kMaxSplineDegree = 11;
 
 struct TDxfPoint {
-  long double x = 0;
-  long double y = 0;
-  long double z = 0;
+  double x = 0;
+  double y = 0;
+  double z = 0;
 };
 
 struct TDxfLine {
@@ -36,36 +37,36 @@ struct TDxfLine {
 // An ARC, its angles in degrees anticlockwise; a CIRCLE has no angles.
 struct TDxfArc {
   TDxfPoint centre;
-  long double radius = 0;
-  long double startDegrees = 0;
-  long double endDegrees = 360;
+  double radius = 0;
+  double startDegrees = 0;
+  double endDegrees = 360;
 };
 struct TDxfCircle {
   TDxfPoint centre;
-  long double radius = 0;
+  double radius = 0;
 };
 
 // An LWPOLYLINE or a POLYLINE: a vertex's bulge is the tangent of a quarter
 // of the included angle of the arc to the next vertex (anticlockwise > 0).
 struct TDxfVertex {
-  long double x = 0;
-  long double y = 0;
-  long double z = 0;
-  long double bulge = 0;
+  double x = 0;
+  double y = 0;
+  double z = 0;
+  double bulge = 0;
 };
 struct TDxfPolyline {
   std::vector<TDxfVertex> vertices;
   bool closed = false;
   bool threeD = false;  // a 3D POLYLINE: its vertices in world coordinates, no bulges
   bool mesh = false;    // a polygon or polyface mesh, no curve
-  long double elevation = 0;
+  double elevation = 0;
 };
 
 struct TDxfSpline {
   int degree = 3;
   bool closed = false;
-  std::vector<long double> knots;
-  std::vector<long double> weights;  // empty: every weight 1
+  std::vector<double> knots;
+  std::vector<double> weights;  // empty: every weight 1
   std::vector<TDxfPoint> control;
   std::vector<TDxfPoint> fit;
   std::optional<TDxfPoint> startTangent, endTangent;
@@ -75,9 +76,9 @@ struct TDxfSpline {
 // length as a ratio of the major's, the parameters from the major axis.
 struct TDxfEllipse {
   TDxfPoint centre, major;
-  long double ratio = 1;
-  long double start = 0;
-  long double end = 0;
+  double ratio = 1;
+  double start = 0;
+  double end = 0;
 };
 
 // An INSERT (or an array of it: columns by rows, the spacings along its own
@@ -85,10 +86,10 @@ struct TDxfEllipse {
 struct TDxfInsert {
   std::string block;
   TDxfPoint at;
-  long double xScale = 1, yScale = 1, zScale = 1;
-  long double degrees = 0;
+  double xScale = 1, yScale = 1, zScale = 1;
+  double degrees = 0;
   int columns = 1, rows = 1;
-  long double columnSpacing = 0, rowSpacing = 0;
+  double columnSpacing = 0, rowSpacing = 0;
 };
 
 using TDxfShape = std::variant<std::monostate, TDxfLine, TDxfArc, TDxfCircle, TDxfPolyline,

@@ -89,8 +89,11 @@ void Append(std::vector<TSegment>& segments, const TSegment& s, bool joint) {
 
 namespace {
 
-TDxfDrawing DrawingOf(const TDxfDocument& document) {
+// The document is let go once its pieces are collected: the chains need
+// only those.
+TDxfDrawing DrawingOf(TDxfDocument document) {
   TDxfPieces pieces = CollectPieces(document);
+  document = {};
   TDxfDrawing drawing;
   drawing.units = pieces.units;
   drawing.chains = JoinPieces(pieces.pieces);

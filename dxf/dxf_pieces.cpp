@@ -346,8 +346,8 @@ class TCollector {
       curve = InterpolateFitPoints(fit, tangent(spline.startTangent), tangent(spline.endTangent));
     } else {
       curve.degree = spline.degree;
-      curve.knots = spline.knots;
-      curve.weights = spline.weights;
+      curve.knots.assign(spline.knots.begin(), spline.knots.end());
+      curve.weights.assign(spline.weights.begin(), spline.weights.end());
       for (const TDxfPoint& p : spline.control) curve.control.push_back(Xy(p));
     }
     for (TExtPoint& p : curve.control) p = m.Apply(p);
