@@ -4,11 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
-#if defined(BENTCALC_FONTCONFIG)
-#include <fontconfig/fontconfig.h>
-#endif
 
 #include "app/form1.h"
 #include "app/picture_box.h"
@@ -65,34 +60,6 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   std::_Exit(2);
 }
 
-// Fontconfig reads its configuration (some thirty XML files, the most of the
-// time before the window is up) while the application object connects to the
-// display: the fields' first layout, before the window is shown, needs it.
-class TFontconfigWarmUp {
- public:
-  TFontconfigWarmUp() {
-#if defined(BENTCALC_FONTCONFIG)
-    try {
-      thread_ = std::thread([] { FcInit(); });
-    } catch (const std::system_error&) {
-      // No thread: Qt reads the configuration itself when it first needs it.
-    }
-#endif
-  }
-  ~TFontconfigWarmUp() {
-    Wait();
-  }
-  TFontconfigWarmUp(const TFontconfigWarmUp&) = delete;
-  TFontconfigWarmUp& operator=(const TFontconfigWarmUp&) = delete;
-
-  void Wait() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::thread thread_;
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -120,11 +87,9 @@ int main(int argc, char* argv[]) {
   int qtArgc = argc > 0 ? 1 : 0;
   char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
 
-  TFontconfigWarmUp fontconfig;
   const QtMessageHandler defaultHandler = qInstallMessageHandler(StartupMessages);
   QApplication application(qtArgc, qtArgv);
   qInstallMessageHandler(defaultHandler);
-  fontconfig.Wait();
 
   QApplication::setApplicationName(QStringLiteral("bentcalc"));
   // Ties the window to its desktop entry (the Wayland app id, the launcher's icon).
