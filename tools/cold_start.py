@@ -11,17 +11,22 @@ before exec to the MapNotify of its top-level window (read from the root
 window with Xlib), left to settle S seconds (default 0.5), its resident memory
 read from /proc, and ended. Prints each one's median, and the median and range
 of the pairs' ratios WINDOW/BARE. --other adds another build of the window
-(an earlier one, say) to every turn, with its own ratio to BARE. Exits 2 when
-there is no X display.
+(an earlier one, say) to every turn, with its own ratio to BARE.
+--instructions counts instead, once each under valgrind's callgrind, the
+instructions every program runs until it asks the X server to map its window
+(its first xcb_map_window): a figure a busy machine does not move. Exits 2
+when there is no X display.
 """
 import argparse
 import ctypes
 import os
 import select
+import shutil
 import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -119,11 +124,39 @@ def run_once(watch, program, settle):
     return (mapped - start) * 1000, memory
 
 
+def instructions_to_map(program):
+    """The instructions program runs before its first xcb_map_window."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "callgrind.%p")
+        command = ["valgrind", "--tool=callgrind", "--dump-before=xcb_map_window",
+                   f"--callgrind-out-file={out}", program]
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   env=dict(os.environ, QT_QPA_PLATFORM="xcb"))
+        # The first part is written when the map is asked for.
+        deadline = time.monotonic() + 300
+        parts = []
+        while not parts and time.monotonic() < deadline and process.poll() is None:
+            time.sleep(0.5)
+            parts = [name for name in os.listdir(folder) if name.endswith(".1")]
+        time.sleep(1)
+        process.send_signal(signal.SIGINT)
+        process.wait()
+        if not parts:
+            sys.exit(f"cold_start.py: {program} asked for no map under callgrind")
+        with open(os.path.join(folder, parts[0])) as dump:
+            for line in dump:
+                if line.startswith("summary:"):
+                    return int(line.split()[1])
+    sys.exit(f"cold_start.py: no instruction count for {program}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--pairs", type=int, default=15)
     parser.add_argument("--settle", type=float, default=0.5)
     parser.add_argument("--other", help="another build of the window, measured in the same turns")
+    parser.add_argument("--instructions", action="store_true",
+                        help="count the instructions to the map under callgrind")
     parser.add_argument("window")
     parser.add_argument("bare")
     args = parser.parse_args()
@@ -133,6 +166,15 @@ def main():
     programs = {"window": args.window, "bare": args.bare}
     if args.other:
         programs["other"] = args.other
+    if args.instructions:
+        if shutil.which("valgrind") is None:
+            sys.exit("cold_start.py: --instructions needs valgrind")
+        counts = {name: instructions_to_map(program) for name, program in programs.items()}
+        for name, program in programs.items():
+            ratio = counts[name] / counts["bare"]
+            print(f"{name:7} {counts[name] / 1e6:7.1f} M instructions to the map, "
+                  f"{ratio:.3f} of bare  ({program})")
+        return 0
     watch = TRootWatch()
     for program in programs.values():
         run_once(watch, program, 0)
