@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,7 +137,7 @@ TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(pl
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kWindowCaption));
-  setWindowIcon(QIcon(QStringLiteral(":/pictures/glass_pane.ico")));
+  setWindowIcon(PictureIcon(QStringLiteral(":/pictures/glass_pane.ico")));
   QFont font(QString::fromLatin1(kWindowFontFamily));
   font.setPointSize(8);
   setFont(font);

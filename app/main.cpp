@@ -1,12 +1,12 @@
 // The calculator's entry: --help and --version, then the application object,
 // its title and icon, the main window, the event loop.
 #include <QApplication>
-#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/form1.h"
+#include "app/picture_box.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("bentcalc"));
   // Ties the window to its desktop entry (the Wayland app id, the launcher's icon).
   QGuiApplication::setDesktopFileName(QStringLiteral(BENTCALC_APP_ID));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/glass_pane.ico")));
+  QApplication::setWindowIcon(PictureIcon(QStringLiteral(":/pictures/glass_pane.ico")));
   TForm1 Form1;
   Form1.show();
   return QApplication::exec();

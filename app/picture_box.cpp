@@ -1,7 +1,19 @@
 #include "app/picture_box.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
-#include <QPixmap>
+#include <utility>
+
+QImage ReadPicture(const QString& path) {
+  QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
+QIcon PictureIcon(const QString& path) {
+  return QIcon(QPixmap::fromImage(ReadPicture(path)));
+}
 
 TImage::TImage(QWidget* parent) : QLabel(parent) {
   setFocusPolicy(Qt::NoFocus);
@@ -10,7 +22,24 @@ TImage::TImage(QWidget* parent) : QLabel(parent) {
 
 void TImage::SetPicture(const QString& path, bool stretch) {
   setScaledContents(stretch);
-  setPixmap(QPixmap(path));
+  path_ = path;
+  if (isVisible()) update();
+}
+
+QPixmap TImage::pixmap() const {
+  const_cast<TImage*>(this)->DecodePicture();
+  return QLabel::pixmap();
+}
+
+void TImage::DecodePicture() {
+  if (path_.isEmpty()) return;
+  const QString path = std::exchange(path_, QString());
+  setPixmap(QPixmap::fromImage(ReadPicture(path)));
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
+  DecodePicture();
+  QLabel::paintEvent(event);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 // order, hints, cursors, focus and pictures.
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -270,6 +271,21 @@ TEST_F(LayoutTest, PicturesAreShownStretchedOrAtTheirOwnSize) {
   }
   EXPECT_EQ(form_->Image3->alignment(), Qt::AlignLeft | Qt::AlignTop);
   EXPECT_TRUE(form_->Image3->pixmap().hasAlphaChannel());
+}
+
+// The pictures are decoded when first painted: the window's own painting
+// shows each of them, not an empty box.
+TEST_F(LayoutTest, ThePaintedWindowShowsThePictures) {
+  const QImage window = form_->grab().toImage();
+  for (TImage* image : {form_->Image1, form_->Image2, form_->Image3}) {
+    SCOPED_TRACE(image->objectName().toStdString());
+    const QImage box = window.copy(image->geometry());
+    const QRgb first = box.pixel(0, 0);
+    bool uniform = true;
+    for (int y = 0; y < box.height() && uniform; ++y)
+      for (int x = 0; x < box.width() && uniform; ++x) uniform = box.pixel(x, y) == first;
+    EXPECT_FALSE(uniform);
+  }
 }
 
 }  // namespace
