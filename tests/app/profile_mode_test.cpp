@@ -466,12 +466,15 @@ class BadEllipse : public ProfileModeTest, public testing::WithParamInterface<TB
 
 TEST_P(BadEllipse, NamesItsField) {
   const TBadEllipse& bad = GetParam();
-  TSheetDialog* dialog = OpenedInMode(TCurveMode::Ellipse);
+  TSheetDialog* dialog = OpenedInMode(TCurveMode::Arc);
   ASSERT_NE(dialog, nullptr);
   QLineEdit* field = Editor(*dialog).Controls().*bad.field;
   field->setText(QString::fromUtf8(bad.typed));
+  // Refused before anything is fitted.
+  Editor(*dialog).Controls().modeBox->setCurrentIndex(static_cast<int>(TCurveMode::Ellipse));
   EXPECT_EQ(dialog->Controls().statusLabel->text().toStdString(), bad.message);
   EXPECT_TRUE(field->property("bad").toBool());
+  EXPECT_FALSE(Editor(*dialog).Sheet());
 }
 
 INSTANTIATE_TEST_SUITE_P(
