@@ -161,7 +161,10 @@ QString RefusalText(const ESheetInput& e, TUnits units) {
 }  // namespace
 
 TSheetDialog::TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent)
-    : QDialog(parent), platform_(platform), outOfMemory_(U("内存不足 / out of memory")) {
+    : QDialog(parent),
+      platform_(platform),
+      outOfMemory_(U("内存不足 / out of memory")),
+      unknownError_(U("未知错误 / unknown error")) {
   setObjectName(QStringLiteral("SheetDialog"));
   setWindowTitle(U("加工单与样板"));
   setModal(false);
@@ -487,6 +490,8 @@ void TSheetDialog::Guarded(F&& action, bool recomputing) noexcept {
       Fail(Q(e.Message()), recomputing);
     } catch (const std::exception& e) {
       Fail(QString::fromLocal8Bit(e.what()), recomputing);
+    } catch (...) {
+      Fail(unknownError_, recomputing);
     }
   } catch (...) {
     // A message that could not be made (no memory for it): the preallocated one.

@@ -141,8 +141,9 @@ class TSheetDialog : public QDialog {
   bool current_ = false;
   bool shownStale_ = false;  // the tables and the preview marked as stale
   QString refusal_;          // the status line's message while the inputs are refused
-  // Made before it is needed: no memory may be left when it is.
+  // Made before they are needed: no memory may be left when they are.
   const QString outOfMemory_;
+  const QString unknownError_;
   TOrdinatesModel* ordinatesModel_ = nullptr;
   QString thicknessText_;                   // the window's thickness as put in the build-up
   TUnits units_ = TUnits::Mm;               // of the texts in the inputs
