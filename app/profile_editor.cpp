@@ -22,6 +22,7 @@
 #include "app/live_cell_delegate.h"
 #include "calc/arc_math.h"
 #include "calc/field_number.h"
+#include "inspect/inspection.h"
 #include "profile/chain.h"
 #include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
@@ -401,8 +402,8 @@ void TProfileEditor::SetProfileText(const QString& typed, TUnits units) {
   } catch (const EProfileText& e) {
     if (e.Fault() == TSegmentFault::Empty || e.Fault() == TSegmentFault::TooManySegments)
       throw EProfileEntry("截面文字：" + std::string(e.Why()));
-    throw EProfileEntry("截面文字：'" + e.Segment() + "'（第 " + std::to_string(e.Index()) +
-                        " 段）" + std::string(e.Why()));
+    throw EProfileEntry("截面文字：'" + ShortText(e.Segment()) + "'（第 " +
+                        std::to_string(e.Index()) + " 段）" + std::string(e.Why()));
   }
   // The text's own spellings of its numbers, not the numbers written back.
   const QStringList tokens =

@@ -368,7 +368,7 @@ TEST_F(ProfileModeTest, ABuildUpTooThickForAnArcNamesTheSegment) {
 struct TBadText {
   const char* name;
   std::string text;
-  const char* message;
+  std::string message;
 };
 void PrintTo(const TBadText& row, std::ostream* os) {
   *os << row.name;
@@ -404,6 +404,9 @@ INSTANTIATE_TEST_SUITE_P(
                              "截面文字：'X5'（第 2 段）is not a segment such as L50, A700/90 or "
                              "A-700/90"},
                     TBadText{"Empty", " , ", "截面文字：has no segments"},
+                    TBadText{"LongSegmentQuotedShort", "L100 A" + std::string(100, '9'),
+                             "截面文字：'A" + std::string(39, '9') +
+                                 "…'（第 2 段）is not a segment such as L50, A700/90 or A-700/90"},
                     TBadText{"MoreRowsThanTheTable", Lines(51),
                              "截面文字：has 51 segments, more than the table's 50"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -463,12 +466,15 @@ class BadEllipse : public ProfileModeTest, public testing::WithParamInterface<TB
 
 TEST_P(BadEllipse, NamesItsField) {
   const TBadEllipse& bad = GetParam();
-  TSheetDialog* dialog = OpenedInMode(TCurveMode::Ellipse);
+  TSheetDialog* dialog = OpenedInMode(TCurveMode::Arc);
   ASSERT_NE(dialog, nullptr);
   QLineEdit* field = Editor(*dialog).Controls().*bad.field;
   field->setText(QString::fromUtf8(bad.typed));
+  // Refused before anything is fitted.
+  Editor(*dialog).Controls().modeBox->setCurrentIndex(static_cast<int>(TCurveMode::Ellipse));
   EXPECT_EQ(dialog->Controls().statusLabel->text().toStdString(), bad.message);
   EXPECT_TRUE(field->property("bad").toBool());
+  EXPECT_FALSE(Editor(*dialog).Sheet());
 }
 
 INSTANTIATE_TEST_SUITE_P(
