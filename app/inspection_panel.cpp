@@ -26,6 +26,7 @@
 #include "app/input_length.h"
 #include "app/live_cell_delegate.h"
 #include "app/sheet_dialog_platform.h"
+#include "app/widget_kit.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
 #include "inspect/inspection.h"
@@ -36,44 +37,17 @@
 
 namespace {
 
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-QString Q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 constexpr int kMaxEntry = 32;     // characters of a typed length
 constexpr int kMaxMarkText = 80;  // of the pane mark, the order, the inspector
 
-const QColor kBadCell(255, 208, 208);
-
 QLineEdit* Edit(const char* name, const char* tooltip, int maxLength = kMaxEntry) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setToolTip(U(tooltip));
+  QLineEdit* edit = NamedEdit(name, tooltip);
   edit->setMaxLength(maxLength);
   return edit;
 }
 
-QPushButton* Button(const char* name, const char* caption, const char* tooltip) {
-  auto* button = new QPushButton(U(caption));
-  button->setObjectName(QString::fromLatin1(name));
-  button->setToolTip(U(tooltip));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QTableWidget* Table(const char* name,
-                    std::initializer_list<std::pair<const char*, const char*>> columns) {
-  auto* table = new QTableWidget(0, static_cast<int>(columns.size()));
-  table->setObjectName(QString::fromLatin1(name));
-  int i = 0;
-  for (const auto& [caption, english] : columns) {
-    auto* item = new QTableWidgetItem(U(caption));
-    item->setToolTip(U(english));
-    table->setHorizontalHeaderItem(i++, item);
-  }
+QTableWidget* Table(const char* name, std::initializer_list<TColumnCaption> columns) {
+  QTableWidget* table = HeadedTable(name, columns);
   table->verticalHeader()->setVisible(false);
   table->verticalHeader()->setDefaultSectionSize(22);
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -191,7 +165,7 @@ QVariant TInspectionStationsModel::data(const QModelIndex& index, int role) cons
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-      return bad ? QVariant(kBadCell) : QVariant();
+      return bad ? QVariant(kBadCellColour) : QVariant();
     case kBadHeightRole:
       return bad;
     case Qt::DisplayRole:
@@ -287,10 +261,11 @@ TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string p
   controls_.messageLabel->setObjectName(QStringLiteral("inspectionMessage"));
   controls_.messageLabel->setTextFormat(Qt::PlainText);
   controls_.messageLabel->setWordWrap(true);
-  controls_.pdfButton = Button("inspectionPdfButton", "导出检验单 PDF…",
-                               "Export the A4 inspection sheet with its QR code (lengths in mm)");
+  controls_.pdfButton =
+      NamedButton("inspectionPdfButton", "导出检验单 PDF…",
+                  "Export the A4 inspection sheet with its QR code (lengths in mm)");
   controls_.printButton =
-      Button("inspectionPrintButton", "打印检验单…", "Print the A4 inspection sheet");
+      NamedButton("inspectionPrintButton", "打印检验单…", "Print the A4 inspection sheet");
 #ifndef BENTCALC_HAVE_INSPECTION_PDF
   for (QPushButton* b : {controls_.pdfButton, controls_.printButton})
     b->setToolTip(U("本版本不能生成检验单 / this build has no inspection sheet"));

@@ -20,6 +20,7 @@
 #include "app/ellipse_fitter.h"
 #include "app/input_length.h"
 #include "app/live_cell_delegate.h"
+#include "app/widget_kit.h"
 #include "calc/arc_math.h"
 #include "calc/field_number.h"
 #include "inspect/inspection.h"
@@ -29,45 +30,18 @@
 
 namespace {
 
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-QString Q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 // The wait after an ellipse field's last keystroke before its arcs are
 // fitted: a typed prefix ("2" of "2000") would start a long hopeless fit.
 constexpr int kTypingPauseMs = 400;
 
-const QColor kBadCell(255, 208, 208);
-
 QLineEdit* Field(const char* name, const char* tooltip) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setToolTip(U(tooltip));
+  QLineEdit* edit = NamedEdit(name, tooltip);
   edit->setMaxLength(kMaxEntryLength);
   return edit;
 }
 
-QPushButton* Button(const char* name, const char* caption, const char* tooltip) {
-  auto* button = new QPushButton(U(caption));
-  button->setObjectName(QString::fromLatin1(name));
-  button->setToolTip(U(tooltip));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QTableWidget* Table(const char* name,
-                    std::initializer_list<std::pair<const char*, const char*>> columns) {
-  auto* table = new QTableWidget(0, static_cast<int>(columns.size()));
-  table->setObjectName(QString::fromLatin1(name));
-  int i = 0;
-  for (const auto& [caption, english] : columns) {
-    auto* item = new QTableWidgetItem(U(caption));
-    item->setToolTip(U(english));
-    table->setHorizontalHeaderItem(i++, item);
-  }
+QTableWidget* Table(const char* name, std::initializer_list<TColumnCaption> columns) {
+  QTableWidget* table = HeadedTable(name, columns);
   table->verticalHeader()->setDefaultSectionSize(24);
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -152,16 +126,17 @@ void TProfileEditor::CreateSegmentsPage() {
   // Five rows in view, as many as most profiles have; more scroll.
   controls_.segmentsTable->setMinimumHeight(6 * 24 + 4);
   controls_.addLineButton =
-      Button("addLineButton", "加直线", "Insert a straight segment after the current row");
-  controls_.addArcButton = Button("addArcButton", "加圆弧", "Insert an arc after the current row");
-  controls_.removeButton = Button("removeButton", "删除段", "Remove the current row");
+      NamedButton("addLineButton", "加直线", "Insert a straight segment after the current row");
+  controls_.addArcButton =
+      NamedButton("addArcButton", "加圆弧", "Insert an arc after the current row");
+  controls_.removeButton = NamedButton("removeButton", "删除段", "Remove the current row");
   controls_.profileEdit =
       Field("profileEdit",
             "The segments as text: L<length>, A<radius>/<degrees>, "
             "A-<radius>/<degrees> for a reverse arc; Enter reads it into the table");
   controls_.profileEdit->setMaxLength(kMaxProfileTextLength);
   controls_.profileEdit->setPlaceholderText(QStringLiteral("L50 A700/90 L50"));
-  controls_.readButton = Button("readButton", "读入", "Read the text into the table");
+  controls_.readButton = NamedButton("readButton", "读入", "Read the text into the table");
 
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
@@ -551,7 +526,7 @@ bool TProfileEditor::ComputeEllipse(const TSheetOptions& options, TUnits units) 
   } catch (const EFaceThroughCentre& e) {
     const int row = static_cast<int>(e.Index()) - 1;
     if (QTableWidgetItem* item = controls_.arcsTable->item(row, 0)) {
-      item->setBackground(kBadCell);
+      item->setBackground(kBadCellColour);
       item->setData(kBadCellRole, true);
     }
     throw EProfileEntry(
@@ -591,7 +566,7 @@ void TProfileEditor::MarkCell(int row, int column) {
   if (item == nullptr) return;
   const bool filling = filling_;
   filling_ = true;
-  item->setBackground(kBadCell);
+  item->setBackground(kBadCellColour);
   item->setData(kBadCellRole, true);
   filling_ = filling;
 }

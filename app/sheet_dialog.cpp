@@ -27,11 +27,13 @@
 #include <new>
 #include <vector>
 
+#include "app/input_length.h"
 #include "app/inspection_panel.h"
 #include "app/screen_placement.h"
 #include "app/sheet_dialog_platform.h"
 #include "app/sheet_preview.h"
 #include "app/sheet_tables.h"
+#include "app/widget_kit.h"
 #include "calc/errors.h"
 #include "calc/field_number.h"
 #include "calc/solved_curve.h"
@@ -42,28 +44,6 @@
 
 namespace {
 
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-QString Q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// A value as its shortest text that reads back the same: 6, 1.52.
-std::string Shortest(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-// A length for an input in the given unit: rounded well below what a shop
-// measures (0.1 micrometre, 1e-5 in), trailing zeros dropped.
-std::string InputLength(double mm, TUnits units) {
-  const double value = FromMm(mm, units);
-  const double step = units == TUnits::In ? 1e5 : 1e4;
-  return Shortest(std::round(value * step) / step);
-}
-
 QLabel* Caption(const char* chinese, const char* english, QWidget* buddy) {
   auto* label = new QLabel(U(chinese));
   label->setToolTip(U(english));
@@ -72,25 +52,10 @@ QLabel* Caption(const char* chinese, const char* english, QWidget* buddy) {
 }
 
 QLineEdit* Edit(const char* name, const char* tooltip, const char* placeholder) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setToolTip(U(tooltip));
+  QLineEdit* edit = NamedEdit(name, tooltip);
   edit->setPlaceholderText(U(placeholder));
   return edit;
 }
-
-QPushButton* Button(const char* name, const char* caption, const char* tooltip) {
-  auto* button = new QPushButton(U(caption));
-  button->setObjectName(QString::fromLatin1(name));
-  button->setToolTip(U(tooltip));
-  button->setAutoDefault(false);
-  return button;
-}
-
-struct TColumn {
-  const char* caption;
-  const char* english;
-};
 
 QGroupBox* Group(const char* chinese, const char* english, std::initializer_list<QWidget*> ws) {
   auto* box = new QGroupBox(U(chinese));
@@ -111,14 +76,8 @@ void SetUpTable(QTableView* table, const char* name) {
   table->setAlternatingRowColors(true);
 }
 
-QTableWidget* Table(const char* name, std::initializer_list<TColumn> columns) {
-  auto* table = new QTableWidget(0, static_cast<int>(columns.size()));
-  int i = 0;
-  for (const TColumn& c : columns) {
-    auto* item = new QTableWidgetItem(U(c.caption));
-    item->setToolTip(U(c.english));
-    table->setHorizontalHeaderItem(i++, item);
-  }
+QTableWidget* Table(const char* name, std::initializer_list<TColumnCaption> columns) {
+  QTableWidget* table = HeadedTable(name, columns);
   SetUpTable(table, name);
   return table;
 }
@@ -356,9 +315,9 @@ QWidget* TSheetDialog::CreatePreview() {
   controls_.preview = new TSheetPreview;
   controls_.preview->setObjectName(QStringLiteral("preview"));
   controls_.preview->setToolTip(U("1:1 template preview: wheel to zoom, drag to move"));
-  controls_.fitButton = Button("fitButton", "适合窗口", "Fit the drawing to the preview");
+  controls_.fitButton = NamedButton("fitButton", "适合窗口", "Fit the drawing to the preview");
   controls_.trueSizeButton =
-      Button("trueSizeButton", "1:1", "True size at the screen's physical resolution");
+      NamedButton("trueSizeButton", "1:1", "True size at the screen's physical resolution");
   auto* previewBox = new QGroupBox(U("样板预览"));
   previewBox->setToolTip(U("Template preview"));
   auto* previewColumn = new QVBoxLayout(previewBox);
@@ -412,14 +371,15 @@ QLabel* TSheetDialog::CreateStatusLine() {
 // The row of the export, print, copy and close buttons.
 QLayout* TSheetDialog::CreateButtons() {
   controls_.pdfButton =
-      Button("pdfButton", "导出 PDF…", "Export the 1:1 template as PDF, tiled on the paper");
-  controls_.svgButton = Button("svgButton", "导出 SVG…", "Export the 1:1 template as SVG");
+      NamedButton("pdfButton", "导出 PDF…", "Export the 1:1 template as PDF, tiled on the paper");
+  controls_.svgButton = NamedButton("svgButton", "导出 SVG…", "Export the 1:1 template as SVG");
   controls_.dxfButton =
-      Button("dxfButton", "导出 DXF…", "Export the 1:1 template as AutoCAD R12 DXF");
+      NamedButton("dxfButton", "导出 DXF…", "Export the 1:1 template as AutoCAD R12 DXF");
   controls_.printButton =
-      Button("printButton", "打印…", "Print the template at 100 %, tiled on the paper");
-  controls_.copyButton = Button("copyButton", "复制表格", "Copy the tables as tab-separated text");
-  controls_.closeButton = Button("closeButton", "关闭", "Close");
+      NamedButton("printButton", "打印…", "Print the template at 100 %, tiled on the paper");
+  controls_.copyButton =
+      NamedButton("copyButton", "复制表格", "Copy the tables as tab-separated text");
+  controls_.closeButton = NamedButton("closeButton", "关闭", "Close");
   controls_.staleNote = new QLabel(U("输入有误，表格与样板为上次有效的结果"));
   controls_.staleNote->setObjectName(QStringLiteral("staleNote"));
   controls_.staleNote->hide();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/input_length.h"
+#include "app/widget_kit.h"
 #include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
 
@@ -21,13 +22,6 @@ namespace {
 
 // The plies a build-up shows before its table scrolls: a five-ply laminate.
 constexpr int kPliesShown = 5;
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-QString Q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 // Words to the left, numbers to the right.
 Qt::Alignment CellAlignment(const QString& text) {
@@ -115,10 +109,6 @@ void SetArcColumns(QTableWidget* table) {
   if (columns.isValid()) SetColumns(table, columns.toStringList());
 }
 
-struct TColumnCaption {
-  const char* caption;
-  const char* english;
-};
 constexpr TColumnCaption kOrdinateColumns[] = {{"点", "station"},
                                                {"距左端", "from the chord's left end"},
                                                {"距中点", "from the chord's midpoint"},
