@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/csv_writer.h"
+#include "cli/json_text.h"
 #include "cli/text_table.h"
 
 namespace {
@@ -52,38 +53,8 @@ std::string_view KindName(TMeasurementKind kind) {
 
 // --- JSON -------------------------------------------------------------------
 
-std::string Number(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string Number(const std::optional<double>& value) {
-  return value ? Number(*value) : "null";
-}
-
-// A JSON string of UTF-8 text: quotes, backslashes and control characters
-// escaped.
-std::string String(std::string_view text) {
-  std::string json = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
-      json += buffer;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
-}
-
 std::string Point(double x, double y) {
-  return "{\"x\": " + Number(x) + ", \"y\": " + Number(y) + "}";
+  return "{\"x\": " + JsonNumber(x) + ", \"y\": " + JsonNumber(y) + "}";
 }
 
 }  // namespace
@@ -156,30 +127,34 @@ std::string CheckText(const TInspectionRecord& r) {
 std::string CheckJson(const TInspectionRecord& r) {
   const TDesignFace& d = r.design;
   std::string json = "{";
-  json += "\"id\": " + String(r.id) + ", \"order\": " + String(r.order) +
-          ", \"inspector\": " + String(r.inspector);
-  json += ", \"design\": {\"face\": " + String(r.faceName) + ", \"radius\": " + Number(d.radius) +
-          ", \"radians\": " + Number(d.radians) + ", \"degrees\": " + Number(Degrees(d.radians)) +
-          ", \"chord\": " + Number(d.chord) + ", \"height\": " + Number(d.height) +
-          ", \"arc\": " + Number(d.arc) + "}";
-  json += ", \"measurement\": " + String(KindName(r.kind));
-  json += ", \"tape\": {\"chord\": " + Number(r.tape.chord) +
-          ", \"height\": " + Number(r.tape.height) + ", \"girth\": " + Number(r.tape.girth) + "}";
+  json += "\"id\": " + JsonString(r.id) + ", \"order\": " + JsonString(r.order) +
+          ", \"inspector\": " + JsonString(r.inspector);
+  json += ", \"design\": {\"face\": " + JsonString(r.faceName) +
+          ", \"radius\": " + JsonNumber(d.radius) + ", \"radians\": " + JsonNumber(d.radians) +
+          ", \"degrees\": " + JsonNumber(Degrees(d.radians)) +
+          ", \"chord\": " + JsonNumber(d.chord) + ", \"height\": " + JsonNumber(d.height) +
+          ", \"arc\": " + JsonNumber(d.arc) + "}";
+  json += ", \"measurement\": " + JsonString(KindName(r.kind));
+  json += ", \"tape\": {\"chord\": " + JsonNumber(r.tape.chord) +
+          ", \"height\": " + JsonNumber(r.tape.height) +
+          ", \"girth\": " + JsonNumber(r.tape.girth) + "}";
   json += ", \"fit\": ";
   if (const auto& fit = r.result.fit) {
-    json += "{\"radius\": " + Number(fit->circle.radius) +
+    json += "{\"radius\": " + JsonNumber(fit->circle.radius) +
             ", \"centre\": " + Point(fit->circle.cx, fit->circle.cy) +
-            ", \"radians\": " + Number(fit->radians) +
-            ", \"degrees\": " + Number(Degrees(fit->radians)) +
-            ", \"chord\": " + Number(fit->chord) + ", \"height\": " + Number(fit->height) +
-            ", \"rms\": " + Number(fit->rms) + ", \"max_residual\": " + Number(fit->maxResidual) +
+            ", \"radians\": " + JsonNumber(fit->radians) +
+            ", \"degrees\": " + JsonNumber(Degrees(fit->radians)) +
+            ", \"chord\": " + JsonNumber(fit->chord) + ", \"height\": " + JsonNumber(fit->height) +
+            ", \"rms\": " + JsonNumber(fit->rms) +
+            ", \"max_residual\": " + JsonNumber(fit->maxResidual) +
             ", \"iterations\": " + std::to_string(fit->iterations) + "}";
   } else {
     json += "null";
   }
   json += ", \"deviation\": ";
   if (const auto& dev = r.result.deviation) {
-    json += "{\"max\": " + Number(dev->max) + ", \"max_index\": " + std::to_string(dev->maxIndex) +
+    json += "{\"max\": " + JsonNumber(dev->max) +
+            ", \"max_index\": " + std::to_string(dev->maxIndex) +
             ", \"placed_centre\": " + Point(dev->placed.cx, dev->placed.cy) + ", \"points\": [";
     // With heights, the points are the measured stations in their order.
     std::vector<std::size_t> stations;
@@ -187,11 +162,11 @@ std::string CheckJson(const TInspectionRecord& r) {
       if (r.stations[s].measuredY) stations.push_back(s);
     }
     for (std::size_t i = 0; i < r.points.size(); ++i) {
-      json += std::string(i ? ", " : "") + "{\"x\": " + Number(r.points[i].x) +
-              ", \"y\": " + Number(r.points[i].y) + ", \"d\": " + Number(dev->d[i]);
+      json += std::string(i ? ", " : "") + "{\"x\": " + JsonNumber(r.points[i].x) +
+              ", \"y\": " + JsonNumber(r.points[i].y) + ", \"d\": " + JsonNumber(dev->d[i]);
       if (r.kind == TMeasurementKind::Heights && i < stations.size()) {
         json += ", \"station\": " + std::to_string(stations[i] + 1) +
-                ", \"design_y\": " + Number(r.stations[stations[i]].designY);
+                ", \"design_y\": " + JsonNumber(r.stations[stations[i]].designY);
       }
       json += "}";
     }
@@ -202,12 +177,13 @@ std::string CheckJson(const TInspectionRecord& r) {
   json += ", \"checks\": [";
   for (std::size_t i = 0; i < r.result.checks.size(); ++i) {
     const TCheck& c = r.result.checks[i];
-    json += std::string(i ? ", " : "") + "{\"name\": " + String(ToleranceNameText(c.name)) +
-            ", \"value\": " + Number(c.value) + ", \"measured\": " + Number(c.measured) +
-            ", \"design\": " + Number(c.design) + ", \"tolerance\": " + Number(c.tolerance) +
+    json += std::string(i ? ", " : "") + "{\"name\": " + JsonString(ToleranceNameText(c.name)) +
+            ", \"value\": " + JsonNumber(c.value) + ", \"measured\": " + JsonNumber(c.measured) +
+            ", \"design\": " + JsonNumber(c.design) +
+            ", \"tolerance\": " + JsonNumber(c.tolerance) +
             ", \"pass\": " + (c.pass ? "true" : "false") + "}";
   }
-  json += "], \"verdict\": " + String(r.result.pass ? "pass" : "fail") + "}\n";
+  json += "], \"verdict\": " + JsonString(r.result.pass ? "pass" : "fail") + "}\n";
   return json;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "calc/field_number.h"
+#include "cli/json_text.h"
 #include "cli/long_options.h"
 #include "cli/text_table.h"
 #include "dxf/dxf_import.h"
@@ -75,38 +76,12 @@ std::string PointText(TExtPoint p, TUnits units) {
   return "(" + Length(p.x, units) + ", " + Length(p.y, units) + ")";
 }
 
-std::string JsonNumber(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 std::string JsonLength(long double mm, TUnits units) {
   return JsonNumber(FromMm(static_cast<double>(mm), units));
 }
 
 std::string JsonPoint(TExtPoint p, TUnits units) {
   return "{\"x\": " + JsonLength(p.x, units) + ", \"y\": " + JsonLength(p.y, units) + "}";
-}
-
-// A JSON string of UTF-8 text: quotes, backslashes and control characters
-// escaped.
-std::string JsonString(std::string_view text) {
-  std::string json = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
-      json += buffer;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
 }
 
 std::string Quoted(const std::string& file) {

@@ -7,6 +7,7 @@
 
 #include "calc/field_number.h"
 #include "cli/csv_writer.h"
+#include "cli/json_text.h"
 #include "cli/sheet_report.h"
 #include "cli/text_table.h"
 #include "profile/chain.h"
@@ -42,21 +43,6 @@ std::string BuildUpText(const TProfileSheet& sheet) {
   }
   return text + " = " + Fixed(FromMm(sheet.thickness, sheet.units), 3) + " " +
          std::string(UnitsName(sheet.units));
-}
-
-std::string Number(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string Number(const std::optional<double>& value) {
-  return value ? Number(*value) : "null";
-}
-
-std::string String(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
 }
 
 constexpr std::string_view kNotAFunction =
@@ -163,11 +149,11 @@ std::string ProfileSheetText(const TProfileSheet& sheet, const TProfileSheetSour
 }
 
 std::string ProfileSheetJson(const TProfileSheet& sheet, const TProfileSheetSource& source) {
-  auto length = [&](double mm) { return Number(FromMm(mm, sheet.units)); };
+  auto length = [&](double mm) { return JsonNumber(FromMm(mm, sheet.units)); };
   auto lengthExt = [&](long double mm) { return length(static_cast<double>(mm)); };
   std::string json = "{";
-  json += "\"units\": " + String(UnitsName(sheet.units));
-  json += ", \"face\": " + String(FaceName(sheet.face));
+  json += "\"units\": " + JsonString(UnitsName(sheet.units));
+  json += ", \"face\": " + JsonString(FaceName(sheet.face));
   json += ", \"segments\": [";
   for (std::size_t i = 0; i < sheet.profile.segments.size(); ++i) {
     const TSegment& s = sheet.profile.segments[i];
@@ -175,7 +161,7 @@ std::string ProfileSheetJson(const TProfileSheet& sheet, const TProfileSheetSour
     json += s.kind == TSegmentKind::Line
                 ? "{\"kind\": \"line\", \"length\": " + lengthExt(s.length) + "}"
                 : "{\"kind\": \"arc\", \"radius\": " + lengthExt(s.radius) +
-                      ", \"degrees\": " + Number(static_cast<double>(SegmentDegrees(s))) + "}";
+                      ", \"degrees\": " + JsonNumber(static_cast<double>(SegmentDegrees(s))) + "}";
   }
   json += "]";
   json += source.jsonMembers;
@@ -191,7 +177,7 @@ std::string ProfileSheetJson(const TProfileSheet& sheet, const TProfileSheetSour
   json += ", \"faces\": {";
   bool first = true;
   for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
-    json += std::string(first ? "" : ", ") + String(FaceName(face)) +
+    json += std::string(first ? "" : ", ") + JsonString(FaceName(face)) +
             ": {\"girth\": " + length(sheet.Girth(face)) + "}";
     first = false;
   }
@@ -202,15 +188,15 @@ std::string ProfileSheetJson(const TProfileSheet& sheet, const TProfileSheetSour
   json += ", \"plies\": [";
   first = true;
   for (const TPly& ply : sheet.plies) {
-    json += std::string(first ? "" : ", ") + "{\"kind\": " + String(PlyKindName(ply.kind)) +
+    json += std::string(first ? "" : ", ") + "{\"kind\": " + JsonString(PlyKindName(ply.kind)) +
             ", \"thickness\": " + length(ply.thickness) + ", \"cut\": " + length(ply.cut) +
-            ", \"area_m2\": " + Number(ply.areaM2) + ", \"weight_kg\": " + Number(ply.weightKg) +
-            "}";
+            ", \"area_m2\": " + JsonNumber(ply.areaM2) +
+            ", \"weight_kg\": " + JsonNumber(ply.weightKg) + "}";
     first = false;
   }
   json += "]";
   if (sheet.ordinatesNote == TProfileOrdinatesNote::None) {
-    json += ", \"ordinates\": {\"face\": " + String(FaceName(sheet.ordinateFace)) +
+    json += ", \"ordinates\": {\"face\": " + JsonString(FaceName(sheet.ordinateFace)) +
             ", \"chord\": " + length(sheet.ordinateChord) + ", \"stations\": [";
     first = true;
     for (const TStation& s : sheet.stations) {
@@ -222,15 +208,15 @@ std::string ProfileSheetJson(const TProfileSheet& sheet, const TProfileSheetSour
   } else {
     json += ", \"ordinates\": null, \"ordinates_note\": ";
     json += sheet.ordinatesNote == TProfileOrdinatesNote::NotAsked
-                ? String("no stations asked for")
-                : String("the face is no function of the distance along its chord");
+                ? JsonString("no stations asked for")
+                : JsonString("the face is no function of the distance along its chord");
   }
   json += ", \"pane_height\": " + (sheet.paneHeight ? length(*sheet.paneHeight) : "null");
-  json += ", \"area_m2\": " + Number(sheet.areaM2);
-  json += ", \"weight_kg\": " + Number(sheet.weightKg);
+  json += ", \"area_m2\": " + JsonNumber(sheet.areaM2);
+  json += ", \"weight_kg\": " + JsonNumber(sheet.weightKg);
   json += ", \"count\": " + std::to_string(sheet.count);
-  json += ", \"total_area_m2\": " + Number(sheet.totalAreaM2);
-  json += ", \"total_weight_kg\": " + Number(sheet.totalWeightKg);
+  json += ", \"total_area_m2\": " + JsonNumber(sheet.totalAreaM2);
+  json += ", \"total_weight_kg\": " + JsonNumber(sheet.totalWeightKg);
   json += "}\n";
   return json;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/csv_writer.h"
+#include "cli/json_text.h"
 #include "cli/text_table.h"
 #include "sheet/sheet_text.h"
 
@@ -19,25 +20,6 @@ std::string Length(TUnits units, double mm) {
 }
 
 // --- JSON -------------------------------------------------------------------
-
-std::string Number(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string Number(const std::optional<double>& value) {
-  return value ? Number(*value) : "null";
-}
-
-std::string String(std::string_view text) {
-  // Appended piece by piece: GCC 12 at -O3 takes "\"" + std::string for an
-  // overlapping copy (-Wrestrict).
-  std::string quoted = "\"";
-  quoted.append(text).push_back('"');
-  return quoted;
-}
 
 }  // namespace
 
@@ -121,22 +103,22 @@ std::string SheetText(const TPaneSheet& sheet, TUnits units) {
 }
 
 std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
-  auto length = [&](double mm) { return Number(FromMm(mm, units)); };
+  auto length = [&](double mm) { return JsonNumber(FromMm(mm, units)); };
   auto optionalLength = [&](const std::optional<double>& mm) {
     return mm ? length(*mm) : std::string("null");
   };
   std::string json = "{";
-  json += "\"units\": " + String(UnitsName(units));
-  json += ", \"face\": " + String(FaceName(sheet.face));
-  json += ", \"degrees\": " + Number(sheet.degrees);
-  json += ", \"radians\": " + Number(sheet.radians);
+  json += "\"units\": " + JsonString(UnitsName(units));
+  json += ", \"face\": " + JsonString(FaceName(sheet.face));
+  json += ", \"degrees\": " + JsonNumber(sheet.degrees);
+  json += ", \"radians\": " + JsonNumber(sheet.radians);
   json += ", \"angle_refined\": " + std::string(sheet.angleRefined ? "true" : "false");
   json += ", \"thickness\": " + length(sheet.thickness);
   json += ", \"faces\": {";
   bool first = true;
   for (TFace face : {TFace::Concave, TFace::Mid, TFace::Convex}) {
     const TFaceFigures& f = sheet.Face(face);
-    json += std::string(first ? "" : ", ") + String(FaceName(face)) +
+    json += std::string(first ? "" : ", ") + JsonString(FaceName(face)) +
             ": {\"radius\": " + length(f.radius) + ", \"arc\": " + length(f.arc) +
             ", \"chord\": " + length(f.chord) + ", \"height\": " + length(f.height) +
             ", \"girth\": " + length(f.girth) + "}";
@@ -149,16 +131,16 @@ std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
   json += ", \"plies\": [";
   first = true;
   for (const TPly& ply : sheet.plies) {
-    json += std::string(first ? "" : ", ") + "{\"kind\": " + String(PlyKindName(ply.kind)) +
+    json += std::string(first ? "" : ", ") + "{\"kind\": " + JsonString(PlyKindName(ply.kind)) +
             ", \"thickness\": " + length(ply.thickness) + ", \"radius\": " + length(ply.radius) +
-            ", \"cut\": " + length(ply.cut) + ", \"area_m2\": " + Number(ply.areaM2) +
-            ", \"weight_kg\": " + Number(ply.weightKg) + "}";
+            ", \"cut\": " + length(ply.cut) + ", \"area_m2\": " + JsonNumber(ply.areaM2) +
+            ", \"weight_kg\": " + JsonNumber(ply.weightKg) + "}";
     first = false;
   }
   json += "]";
   if (sheet.ordinatesNote == TOrdinatesNote::None) {
-    json +=
-        ", \"ordinates\": {\"face\": " + String(FaceName(sheet.ordinateFace)) + ", \"stations\": [";
+    json += ", \"ordinates\": {\"face\": " + JsonString(FaceName(sheet.ordinateFace)) +
+            ", \"stations\": [";
     first = true;
     for (const TStation& s : sheet.stations) {
       json += std::string(first ? "" : ", ") + "{\"from_end\": " + length(s.fromEnd) +
@@ -169,15 +151,15 @@ std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
   } else {
     json += ", \"ordinates\": null, \"ordinates_note\": ";
     json += sheet.ordinatesNote == TOrdinatesNote::NotAsked
-                ? String("no stations asked for")
-                : String("ordinates need a central angle of at most 180 degrees");
+                ? JsonString("no stations asked for")
+                : JsonString("ordinates need a central angle of at most 180 degrees");
   }
   json += ", \"pane_height\": " + optionalLength(sheet.paneHeight);
-  json += ", \"area_m2\": " + Number(sheet.areaM2);
-  json += ", \"weight_kg\": " + Number(sheet.weightKg);
+  json += ", \"area_m2\": " + JsonNumber(sheet.areaM2);
+  json += ", \"weight_kg\": " + JsonNumber(sheet.weightKg);
   json += ", \"count\": " + std::to_string(sheet.count);
-  json += ", \"total_area_m2\": " + Number(sheet.totalAreaM2);
-  json += ", \"total_weight_kg\": " + Number(sheet.totalWeightKg);
+  json += ", \"total_area_m2\": " + JsonNumber(sheet.totalAreaM2);
+  json += ", \"total_weight_kg\": " + JsonNumber(sheet.totalWeightKg);
   json += "}\n";
   return json;
 }
