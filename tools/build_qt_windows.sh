@@ -11,6 +11,7 @@
 #   tools/build_qt_windows.sh --check    # the prefix if it is built, else status 1
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/tools/debian_source.sh"
 
 # The host Qt's version, e.g. 6.4.2+dfsg-10: the source package must match it.
 debVersion=$(dpkg-query -W -f='${Version}' qt6-base-dev)
@@ -18,7 +19,7 @@ qtVersion=${debVersion%%+*}
 qtVersion=${qtVersion%%-*}
 
 triple=x86_64-w64-mingw32
-jobs=${BENTCALC_QT_JOBS:-2}
+jobs=${BENTCALC_QT_JOBS:-$(nproc)}
 
 # Everything that decides what is built. Debian's source has no Wintab (tablet
 # events) nor IAccessible2 (unused by Qt 6, whose Windows accessibility is UI
@@ -82,34 +83,8 @@ work="$cache/work-$qtVersion-$hash"
 mkdir -p "$work"
 cd "$work"
 
-# A private apt configuration: its own deb-src list, lists and cache folders,
-# so the machine's apt sources and state stay as they are (its apt.conf.d, a
-# proxy for instance, still applies). apt-get checks the signed Release file
-# against Debian's archive keyring, the Sources index against the Release
-# file's hashes and the downloaded files against the Sources index's; the
-# .dsc's own signature is a maintainer's, whose key that keyring does not
-# hold, so dpkg-source only notes it.
-aptDir="$work/apt"
-mkdir -p "$aptDir"/{lists/partial,cache/archives/partial,etc/preferences.d,etc/sources.list.d}
-: > "$aptDir/status"
-cat > "$aptDir/etc/sources.list" <<LIST
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-LIST
-apt=(apt-get -o Dir::Etc::SourceList="$aptDir/etc/sources.list"
-  -o Dir::Etc::SourceParts="$aptDir/etc/sources.list.d"
-  -o Dir::Etc::PreferencesParts="$aptDir/etc/preferences.d"
-  -o Dir::State::Lists="$aptDir/lists" -o Dir::State::status="$aptDir/status"
-  -o Dir::Cache="$aptDir/cache" -o Debug::NoLocking=1
-  -o APT::Sandbox::User=root)
 srcDir="$work/qt6-base-$qtVersion"
-if [[ ! -d "$srcDir" ]]; then
-  "${apt[@]}" update
-  rm -rf src && mkdir src
-  (cd src && "${apt[@]}" source --download-only "qt6-base=$debVersion")
-  # dpkg-source checks the .dsc's hashes again and applies Debian's patches.
-  dpkg-source -x src/qt6-base_*.dsc "$srcDir.tmp"
-  mv "$srcDir.tmp" "$srcDir"
-fi
+debian_source qt6-base "$debVersion" "$work" "$srcDir"
 
 # toolchain>>
 cat > "$work/toolchain.cmake" <<TOOLCHAIN

@@ -58,6 +58,9 @@ done
 # The installed programs run: the command line calculates, the window opens.
 out=$(wine "$dir/bin/bentcalc-cli.exe" --arc 500 --radius 1000 | tr -d '\r')
 grep -qx 'chord=494.808' <<< "$out" || fail "the installed bentcalc-cli.exe printed: $out"
+# A Wine session started without a display (the command line's, above) cannot
+# open windows: the window starts a new one, on the virtual display.
+wineserver -w
 xvfb-run -a bash -c '
   wine "$1" > /dev/null 2>&1 &
   pid=$!

@@ -13,9 +13,18 @@ jobs=$(nproc)
 # The window and its tests, the driven window and the installer need Qt for
 # Windows, which tools/build_qt_windows.sh builds once into a cache (too long
 # for this run to build it).
+# With Qt, libqrencode for Windows too (built in seconds, from Debian's source)
+# for the inspection sheet; without it the sheet's tests say they are skipped.
 window=(-DBENTCALC_WINDOW=OFF)
 if qt=$(tools/build_qt_windows.sh --check); then
-  window=(-DBENTCALC_WINDOW=ON "-DCMAKE_PREFIX_PATH=$qt")
+  prefixes="$qt"
+  mkdir -p "$build"
+  if tools/build_qrencode_windows.sh > "$build/qrencode.log" 2>&1; then
+    prefixes+=";$(tail -n 1 "$build/qrencode.log")"
+  else
+    echo "windows_tests.sh: libqrencode for Windows could not be built (see $build/qrencode.log): the Windows build writes no inspection sheet"
+  fi
+  window=(-DBENTCALC_WINDOW=ON "-DCMAKE_PREFIX_PATH=$prefixes")
 else
   qt=""
   echo "windows_tests.sh: the Windows window's tests were skipped: Qt for Windows is not in the cache ($(tools/build_qt_windows.sh --print)); tools/build_qt_windows.sh builds it (about 80 minutes)"

@@ -25,6 +25,13 @@ using drawing_test::ReadFile;
 using namespace sheet_dialog_test;
 
 // The docs' example: chord 1000 at 60°, a laminated pane, nine stations.
+#ifdef BENTCALC_HAVE_INSPECTION_PDF
+constexpr bool kHasSheet = true;
+#else
+constexpr bool kHasSheet = false;
+#endif
+constexpr const char* kNoSheet = "this build writes no inspection sheet (no libqrencode)";
+
 constexpr TWindowCurve kDesign{.chord = "1000", .degrees = "60", .thickness = "13.52"};
 const QStringList kHeights = {"0",     "62.1",  "103.0", "127.2", "135.1",
                               "127.9", "103.1", "61.0",  "0"};
@@ -146,7 +153,9 @@ TEST_F(InspectionTest, TypingTheHeightsGivesChecksResult) {
             QStringLiteral("至少测 3 点才有吻合度 / the shape takes at least 3 stations"));
   TypeHeights(*dialog, kHeights);
   ExpectTheCheck(*dialog, RunCheck(kHeights));
-  EXPECT_TRUE(Of(*dialog).pdfButton->isEnabled());
+  // A build without the sheet's PDF writer inspects the same and offers no sheet.
+  EXPECT_EQ(Of(*dialog).pdfButton->isEnabled(), kHasSheet);
+  EXPECT_EQ(Of(*dialog).printButton->isEnabled(), kHasSheet);
   EXPECT_EQ(Of(*dialog).messageLabel->text(), QString());
 }
 
@@ -310,6 +319,7 @@ TEST_F(InspectionTest, AProfileIsNotInspectedAndTheHeightsWait) {
 // ---- The inspection sheet ----
 
 TEST_F(InspectionTest, ExportsWhatCheckReportWrites) {
+  if (!kHasSheet) GTEST_SKIP() << kNoSheet;
   TSheetDialog* dialog = OpenedOnTheDesign();
   ASSERT_NE(dialog, nullptr);
   Of(*dialog).idEdit->setText("W1-017");
@@ -363,6 +373,7 @@ TEST_F(InspectionTest, PrintsTheSheetOnOneA4Page) {
 #ifdef _WIN32
   GTEST_SKIP() << "the printed PDF is read with the build machine's pdfinfo and pdftotext";
 #endif
+  if (!kHasSheet) GTEST_SKIP() << kNoSheet;
   TSheetDialog* dialog = OpenedOnTheDesign();
   ASSERT_NE(dialog, nullptr);
   Of(*dialog).idEdit->setText("W1-018");
@@ -381,6 +392,7 @@ TEST_F(InspectionTest, PrintsTheSheetOnOneA4Page) {
 }
 
 TEST_F(InspectionTest, CancelledExportAndPrintWriteNothing) {
+  if (!kHasSheet) GTEST_SKIP() << kNoSheet;
   TSheetDialog* dialog = OpenedOnTheDesign();
   ASSERT_NE(dialog, nullptr);
   TypeHeights(*dialog, kHeights);

@@ -3,6 +3,8 @@
 decoded by zbarimg to what was asked (pane mark, verdict, largest deviation),
 its text read by pdftotext; one passing and one failing pane.
     check_report_qr.py BENTCALC_CLI
+    check_report_qr.py --wine WINE... BENTCALC_CLI.EXE   (the Windows program, given
+                                                          the sheet's path as Z:\...)
 """
 import json
 import os
@@ -20,7 +22,10 @@ CASES = [
 
 
 def main():
-    cli = sys.argv[1]
+    cli = sys.argv[1:]
+    windows = cli[0] == "--wine"
+    if windows:
+        cli = cli[1:]
     for tool in ("pdftoppm", "pdftotext", "zbarimg"):
         if shutil.which(tool) is None:
             print(f"{tool} is not installed (poppler-utils, zbar-tools)")
@@ -29,8 +34,10 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         for name, heights, mark, verdict in CASES:
             pdf = os.path.join(tmp, f"{name}.pdf")
-            args = [cli, "check", *DESIGN, "--ordinates", heights, "--id", mark, "--order",
-                    "SO-118", "--inspector", "王工", "--report", pdf]
+            # Wine's drive Z: is the build machine's root.
+            report = "Z:" + pdf.replace("/", "\\") if windows else pdf
+            args = [*cli, "check", *DESIGN, "--ordinates", heights, "--id", mark, "--order",
+                    "SO-118", "--inspector", "王工", "--report", report]
             run = subprocess.run(args + ["--format", "json"], capture_output=True, text=True)
             if run.returncode != (0 if verdict == "pass" else 7):
                 faults.append(f"{name}: exit status {run.returncode}: {run.stderr}")

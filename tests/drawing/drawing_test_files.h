@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "tests/drawing/drawing_test_support.h"
 
 namespace drawing_test {
@@ -77,8 +78,9 @@ inline constexpr const char kNoGermanLocale[] =
     "no de_DE.UTF-8 locale, and localedef could not make one (install Debian's locales "
     "package): the comma-decimal case is not shown";
 
+// The path is UTF-8 text, as the programs take it (a Chinese name on Windows too).
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
