@@ -137,6 +137,9 @@ void TProfileEditor::CreateSegmentsPage() {
   controls_.profileEdit->setMaxLength(kMaxProfileTextLength);
   controls_.profileEdit->setPlaceholderText(QStringLiteral("L50 A700/90 L50"));
   controls_.readButton = NamedButton("readButton", "读入", "Read the text into the table");
+  controls_.openDxfButton =
+      NamedButton("openDxfButton", "打开 DXF…",
+                  "Open a customer's ASCII DXF drawing: one of its chains as the segments");
 
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
@@ -146,13 +149,19 @@ void TProfileEditor::CreateSegmentsPage() {
   row->addWidget(controls_.addLineButton);
   row->addWidget(controls_.addArcButton);
   row->addWidget(controls_.removeButton);
+  row->addStretch(1);
+  row->addWidget(controls_.openDxfButton);
+  column->addLayout(row);
+  // The text on a row of its own, as wide as the table: a profile read from
+  // a drawing is long.
+  auto* textRow = new QHBoxLayout;
   auto* caption = new QLabel(U("文字"));
   caption->setToolTip(U("The profile as text"));
   caption->setBuddy(controls_.profileEdit);
-  row->addWidget(caption);
-  row->addWidget(controls_.profileEdit, 1);
-  row->addWidget(controls_.readButton);
-  column->addLayout(row);
+  textRow->addWidget(caption);
+  textRow->addWidget(controls_.profileEdit, 1);
+  textRow->addWidget(controls_.readButton);
+  column->addLayout(textRow);
   controls_.pages->addWidget(page);
 
   connect(controls_.segmentsTable, &QTableWidget::itemChanged, this,
@@ -407,6 +416,31 @@ void TProfileEditor::SetProfileText(const QString& typed, TUnits units) {
   RowsChanged();
 }
 
+void TProfileEditor::SetProfile(const TProfile& profile, TUnits units) {
+  units_ = units;
+  if (profile.segments.size() > static_cast<std::size_t>(kMaxTableSegments)) {
+    throw EProfileEntry("截面：has " + std::to_string(profile.segments.size()) +
+                        " segments, more than the table's " + std::to_string(kMaxTableSegments));
+  }
+  {
+    const QSignalBlocker block(controls_.segmentsTable);
+    controls_.segmentsTable->setRowCount(0);
+    for (const TSegment& s : profile.segments) {
+      const int at = controls_.segmentsTable->rowCount();
+      if (s.kind == TSegmentKind::Line) {
+        AddRow(at, TSegmentKind::Line, Q(InputLength(static_cast<double>(s.length), units)),
+               QString(), false);
+        continue;
+      }
+      // As Seed writes the window's angle.
+      const double degrees = std::round(static_cast<double>(SegmentDegrees(s)) * 1e6) / 1e6;
+      AddRow(at, TSegmentKind::Arc, Q(InputLength(static_cast<double>(std::fabs(s.radius)), units)),
+             Q(ShortestText(degrees)), s.radius < 0);
+    }
+  }
+  RowsChanged();
+}
+
 TSegment TProfileEditor::ReadRow(int row, TUnits units) {
   const QTableWidget* table = controls_.segmentsTable;
   const bool arc =
@@ -480,6 +514,8 @@ bool TProfileEditor::Compute(const TSheetOptions& options, TUnits units) {
         s.kind == TSegmentKind::Line ? s.length : std::fabs(s.radius) * s.radians;
     table->item(row, kLengthColumn)->setText(Q(LengthText(static_cast<double>(length), units)));
   }
+  profileRows_ = std::move(profile);
+  profileLead_ = options.legs[0];
   return true;
 }
 

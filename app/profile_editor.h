@@ -60,6 +60,7 @@ struct TProfileEditorControls {
   QPushButton* removeButton;
   QLineEdit* profileEdit;  // the rows as text, "L50 A700/90 A-700/90"; read on Enter
   QPushButton* readButton;
+  QPushButton* openDxfButton;  // 打开 DXF…: the dialog reads a drawing into the rows
   QLineEdit* spanEdit;
   QLineEdit* riseEdit;
   QLineEdit* toleranceEdit;
@@ -88,6 +89,10 @@ class TProfileEditor : public QGroupBox {
   // EProfileEntry naming the text's bad segment, or when it has more than
   // kMaxTableSegments; the table is then left as it was.
   void SetProfileText(const QString& text, TUnits units);
+  // Fills the table with a profile's segments (mm), written in units to the
+  // fields' precision (0.1 µm, 1e-5 in, a millionth of a degree). Throws
+  // EProfileEntry when it has more than kMaxTableSegments.
+  void SetProfile(const TProfile& profile, TUnits units);
 
   // Computes the sheet of the rows or the ellipse with the dialog's options;
   // false while the ellipse is being fitted. Marks the bad cell or field and
@@ -96,6 +101,10 @@ class TProfileEditor : public QGroupBox {
   bool Compute(const TSheetOptions& options, TUnits units);
   // The last sheet Compute gave, in its mode; none before.
   const std::optional<TProfileSheet>& Sheet() const;
+  // The rows' profile (mm, without the legs) and the leg before it, of the
+  // last compound profile's sheet.
+  const TProfile& SheetRows() const { return profileRows_; }
+  long double SheetLeadingLeg() const { return profileLead_; }
   // Whether an ellipse's fit is running or waiting for the typing to stop.
   bool Fitting() const;
   void ClearMarks();
@@ -129,6 +138,8 @@ class TProfileEditor : public QGroupBox {
   TEllipseFitter* fitter_;
   QTimer* typing_;  // the pause after an ellipse field's last keystroke
   std::optional<TProfileSheet> profileSheet_;
+  TProfile profileRows_;
+  long double profileLead_ = 0;
   std::optional<TProfileSheet> ellipseSheet_;
   TUnits units_ = TUnits::Mm;  // of the typed lengths, as the dialog last said
   bool filling_ = false;       // rows written by the editor, not typed

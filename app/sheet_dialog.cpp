@@ -123,7 +123,8 @@ TSheetDialog::TSheetDialog(ISheetDialogPlatform& platform, QWidget* parent)
     : QDialog(parent),
       platform_(platform),
       outOfMemory_(U("内存不足 / out of memory")),
-      unknownError_(U("未知错误 / unknown error")) {
+      unknownError_(U("未知错误 / unknown error")),
+      importer_(new TDxfImporter(this)) {
   setObjectName(QStringLiteral("SheetDialog"));
   setWindowTitle(U("加工单与样板"));
   setModal(false);
@@ -436,6 +437,9 @@ void TSheetDialog::Connect() {
     Guarded([this] { ShowMode(); }, true);
   });
   connect(controls_.profile, &TProfileEditor::Message, this, &TSheetDialog::SetStatus);
+  connect(controls_.profile->Controls().openDxfButton, &QPushButton::clicked, this,
+          [this] { Guarded([this] { OpenDxf(); }); });
+  connect(importer_, &TDxfImporter::Finished, this, [this] { Guarded([this] { DxfJobDone(); }); });
 }
 
 template <class F>
@@ -661,6 +665,7 @@ void TSheetDialog::ShowSheet() {
     FillProfileTables(Tables(), *controls_.profile->Sheet(), Units());
     controls_.inspection->SetSheet(nullptr, Units());
   }
+  controls_.preview->SetUnderlay(Underlay());
   controls_.preview->SetDrawing(Drawing());
 }
 
@@ -673,6 +678,7 @@ void TSheetDialog::ShowMode() {
   } else {
     shownMode_ = Mode();
     ClearSheetTables(Tables());
+    controls_.preview->SetUnderlay({});
     controls_.preview->SetDrawing(std::nullopt);
     controls_.inspection->SetSheet(nullptr, Units());
   }
@@ -755,4 +761,100 @@ void TSheetDialog::Copy() {
   if (Refused()) return;
   platform_.SetClipboardText(TablesText());
   SetStatus(U("表格已复制 / tables copied"), false);
+}
+
+// ---- 打开 DXF… ----
+
+namespace {
+
+// The rows as the profile read from a drawing, to the precision the rows
+// are written in (in either unit).
+bool SameProfile(const TProfile& rows, const TProfile& read) {
+  if (rows.segments.size() != read.segments.size()) return false;
+  for (std::size_t i = 0; i < rows.segments.size(); ++i) {
+    const TSegment &a = rows.segments[i], &b = read.segments[i];
+    if (a.kind != b.kind || std::fabs(a.length - b.length) > 1e-3L ||
+        std::fabs(a.radius - b.radius) > 1e-3L || std::fabs(a.radians - b.radians) > 1e-7L)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TSheetDialog::SetDxfBusy(bool busy) {
+  controls_.profile->Controls().openDxfButton->setEnabled(!busy);
+}
+
+void TSheetDialog::OpenDxf() {
+  if (importer_->Busy()) return;
+  const QString path =
+      platform_.OpenFileName(this, U("打开 DXF 图纸"), U("DXF 图纸 (*.dxf *.DXF);;所有文件 (*)"));
+  if (path.isEmpty()) return;
+  statusBefore_ = controls_.statusLabel->text();
+  errorBefore_ = controls_.statusLabel->property("error").toBool();
+  importer_->Read(path);
+  SetDxfBusy(true);
+  SetStatus(U("正在读取 DXF… / reading the drawing…"), false);
+}
+
+void TSheetDialog::DxfJobDone() {
+  SetDxfBusy(false);
+  TDxfOutcome outcome = importer_->TakeOutcome();
+  if (!outcome.error.isEmpty()) {
+    SetStatus(outcome.error, true);
+    return;
+  }
+  if (!outcome.chosen) {
+    // Read: the one chain, or the one chosen of several.
+    TChosenChain chosen = *outcome.preselected;
+    if (outcome.drawing->chains.size() > 1) {
+      const TDxfChainList list = ChainList(*outcome.drawing, outcome.path, Units());
+      SetStatus(U("请选择曲线链… / choose the chain…"), false);
+      const std::optional<int> row = platform_.ChooseDxfChain(this, list);
+      if (!row || *row < 0 || static_cast<std::size_t>(*row) >= list.rows.size()) {
+        SetStatus(statusBefore_, errorBefore_);
+        return;
+      }
+      const auto number = static_cast<std::size_t>(*row) + 1;
+      chosen = {list.chains[number - 1], number,
+                number == chosen.number ? TDxfChosenBy::Longest : TDxfChosenBy::Number};
+    }
+    importer_->Fit(outcome, chosen, Units());
+    SetDxfBusy(true);
+    SetStatus(U("正在拟合… / fitting the chain…"), false);
+    return;
+  }
+  // Fitted: its segments are the profile's rows, its chain under them. The
+  // drawing itself is let go: a large one holds much memory.
+  const QString opened = OpenedText(outcome, Units());
+  outcome.drawing.reset();
+  dxf_ = std::move(outcome);
+  if (Mode() != TCurveMode::Profile)
+    controls_.profile->Controls().modeBox->setCurrentIndex(static_cast<int>(TCurveMode::Profile));
+  controls_.profile->SetProfile(dxf_->profile->profile, Units());
+  if (current_) SetStatus(opened, false);
+}
+
+std::vector<std::vector<TPoint>> TSheetDialog::Underlay() const {
+  const TProfileEditor& editor = *controls_.profile;
+  if (!dxf_ || Mode() != TCurveMode::Profile || !editor.Sheet()) return {};
+  const TDxfProfile& read = *dxf_->profile;
+  if (!SameProfile(editor.SheetRows(), read.profile)) return {};
+  // The rows start after the leg before them.
+  const TProfileSheet& sheet = *editor.Sheet();
+  TChainPoint start = ProfileSheetStart(sheet);
+  if (editor.SheetLeadingLeg() > 0) {
+    const TSegment& leg = sheet.profile.segments.front();
+    start = PointAlong(leg, start, SegmentLength(leg));
+  }
+  const long double c = std::cos(start.heading), s = std::sin(start.heading);
+  std::vector<TPoint> line;
+  line.reserve(dxf_->outline.size());
+  for (const TExtPoint& drawn : dxf_->outline) {
+    const TExtPoint p = ProfilePoint(read, drawn);
+    line.push_back({static_cast<double>(start.point.x + c * p.x - s * p.y),
+                    static_cast<double>(start.point.y + s * p.x + c * p.y)});
+  }
+  return {std::move(line)};
 }

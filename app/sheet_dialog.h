@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "app/dxf_importer.h"
 #include "app/profile_editor.h"
 #include "calc/calculate.h"
 #include "drawing/template_drawing.h"
@@ -96,6 +97,8 @@ class TSheetDialog : public QDialog {
 
   // The dialog's widgets, for the tests and the window to read and drive.
   const TSheetDialogControls& Controls() const { return controls_; }
+  // Whether a drawing opened with 打开 DXF… is being read or fitted.
+  bool OpeningDxf() const { return importer_->Busy(); }
 
  private:
   void CreateControls();
@@ -128,6 +131,15 @@ class TSheetDialog : public QDialog {
   void Export(TTemplateFormat format);
   void Print();
   void Copy();
+  // 打开 DXF…: the file asked for and read off the window's thread; then,
+  // for a drawing of several chains, the chain asked for; its fit; its
+  // profile into the segments table.
+  void OpenDxf();
+  void DxfJobDone();
+  void SetDxfBusy(bool busy);
+  // The opened drawing's chain under the template, while the rows are the
+  // profile read from it.
+  std::vector<std::vector<TPoint>> Underlay() const;
   // Runs the action of a button or field, with whatever it throws shown in
   // the status line (the last sheet kept but marked when recomputing):
   // nothing may escape into the event loop.
@@ -145,6 +157,11 @@ class TSheetDialog : public QDialog {
   const QString outOfMemory_;
   const QString unknownError_;
   TOrdinatesModel* ordinatesModel_ = nullptr;
+  TDxfImporter* importer_;
+  std::optional<TDxfOutcome> dxf_;  // the drawing whose profile was opened last
+  // The status line before a drawing was asked for, for a chooser cancelled.
+  QString statusBefore_;
+  bool errorBefore_ = false;
   QString thicknessText_;                   // the window's thickness as put in the build-up
   TUnits units_ = TUnits::Mm;               // of the texts in the inputs
   TCurveMode shownMode_ = TCurveMode::Arc;  // of the sheet the tables show

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTranslator>
 
+#include "app/dxf_chain_chooser.h"
+
 namespace {
 
 // Qt's own texts in Chinese (Debian's qt6-translations-l10n; on Windows built
@@ -70,6 +72,29 @@ QString TDesktopSheetPlatform::SaveFileName(QWidget* parent, const QString& titl
   dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
+}
+
+QString TDesktopSheetPlatform::OpenFileName(QWidget* parent, const QString& title,
+                                            const QString& filter) {
+  const TChineseQtTexts chinese;
+  QFileDialog dialog(parent, title, QString(), filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+std::optional<int> TDesktopSheetPlatform::ChooseDxfChain(QWidget* parent,
+                                                         const TDxfChainList& list) {
+  TDxfChainChooser chooser(list, parent);
+  if (chooser.exec() != QDialog::Accepted || chooser.Chosen() < 0) return std::nullopt;
+  return chooser.Chosen();
 }
 
 std::unique_ptr<QPrinter> TDesktopSheetPlatform::ChoosePrinter(QWidget* parent) {

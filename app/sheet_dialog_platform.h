@@ -2,13 +2,16 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class QWidget;
+struct TDxfChainList;
 
-// What the pane sheet dialog needs of the desktop: a file name to save to, a
-// printer chosen in the print dialog, the clipboard. The program uses
-// TDesktopSheetPlatform; tests answer without any modal dialog.
+// What the pane sheet dialog needs of the desktop: a file name to save to or
+// to open, a printer chosen in the print dialog, a drawing's chain chosen,
+// the clipboard. The program uses TDesktopSheetPlatform; tests answer without
+// any modal dialog.
 class ISheetDialogPlatform {
  public:
   virtual ~ISheetDialogPlatform() = default;
@@ -20,13 +23,27 @@ class ISheetDialogPlatform {
   // it up, or null when cancelled.
   virtual std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) = 0;
   virtual void SetClipboardText(const QString& text) = 0;
+  // An open-file dialog owned by parent, its buttons in Chinese, for an
+  // existing file; filter as QFileDialog takes it. Empty when cancelled.
+  // Unless a platform answers them, the drawing's two requests are cancelled.
+  virtual QString OpenFileName(QWidget* /*parent*/, const QString& /*title*/,
+                               const QString& /*filter*/) {
+    return {};
+  }
+  // The chooser of a drawing's chains owned by parent: the row of list taken,
+  // none when cancelled.
+  virtual std::optional<int> ChooseDxfChain(QWidget* /*parent*/, const TDxfChainList& /*list*/) {
+    return std::nullopt;
+  }
 };
 
-// QFileDialog, QPrintDialog and the application's clipboard.
+// QFileDialog, QPrintDialog, TDxfChainChooser and the application's clipboard.
 class TDesktopSheetPlatform : public ISheetDialogPlatform {
  public:
   QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                        const QString& suggested) override;
+  QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
+  std::optional<int> ChooseDxfChain(QWidget* parent, const TDxfChainList& list) override;
   std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) override;
   void SetClipboardText(const QString& text) override;
 };

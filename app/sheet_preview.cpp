@@ -87,6 +87,11 @@ void TSheetPreview::SetDrawing(std::optional<TTemplateDrawing> drawing) {
   Fit();
 }
 
+void TSheetPreview::SetUnderlay(std::vector<std::vector<TPoint>> underlay) {
+  underlay_ = std::move(underlay);
+  update();
+}
+
 void TSheetPreview::SetStale(bool stale) {
   if (stale == stale_) return;
   stale_ = stale;
@@ -156,6 +161,21 @@ void TSheetPreview::paintEvent(QPaintEvent*) {
     mapping.x0 = width() / 2.0 - centre_.x * scale_;
     mapping.y0 = height() / 2.0 + centre_.y * scale_;
     mapping.minPen = 1;
+    if (!underlay_.empty()) {
+      // A wide pale band: the template's face, drawn over it, stays readable,
+      // and where they part the band shows by how much.
+      QPen pen(QColor(40, 120, 230, 80), 7);
+      pen.setCapStyle(Qt::RoundCap);
+      pen.setJoinStyle(Qt::RoundJoin);
+      painter.setPen(pen);
+      for (const std::vector<TPoint>& line : underlay_) {
+        QPolygonF polygon;
+        polygon.reserve(static_cast<qsizetype>(line.size()));
+        for (const TPoint& p : line)
+          polygon << QPointF(mapping.x0 + p.x * scale_, mapping.y0 - p.y * scale_);
+        painter.drawPolyline(polygon);
+      }
+    }
     Paint(painter, Shown(), mapping);
     if (stale_) {
       // Washed out, and said so in its corner.

@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "drawing/template_drawing.h"
 
@@ -29,6 +30,10 @@ class TSheetPreview : public QWidget {
 
   // Shows drawing, fitted; none for an empty preview.
   void SetDrawing(std::optional<TTemplateDrawing> drawing);
+  // Polylines in the drawing's coordinates painted faintly under it (the
+  // customer's drawing a profile was read from); none for nothing.
+  void SetUnderlay(std::vector<std::vector<TPoint>> underlay);
+  const std::vector<std::vector<TPoint>>& Underlay() const { return underlay_; }
   // The whole drawing in the widget.
   void Fit();
   // One millimetre of the drawing is one millimetre of the screen.
@@ -61,6 +66,7 @@ class TSheetPreview : public QWidget {
   const TDisplayList& Shown();
 
   std::optional<TTemplateDrawing> drawing_;
+  std::vector<std::vector<TPoint>> underlay_;
   TDisplayList shown_;
   std::optional<TBox> shownFor_;  // the window shown_ was made for
   bool stale_ = false;

@@ -187,33 +187,6 @@ std::string ChosenText(const TDxfDrawing& drawing, const TChosenChain& chosen) {
   return text;
 }
 
-// The kinds of a chain's pieces: "LINE ARC LINE", or by count for a long one
-// ("LINE ×8, ARC ×4").
-std::string KindsText(const TDxfDrawing& drawing, const TDxfChain& chain) {
-  std::string text;
-  if (chain.pieces.size() <= 4) {
-    for (const TChainPiece& p : chain.pieces) {
-      text += (text.empty() ? "" : " ") + drawing.pieces[p.piece].kind;
-    }
-    return text;
-  }
-  std::vector<std::pair<std::string, std::size_t>> counts;
-  for (const TChainPiece& p : chain.pieces) {
-    const std::string& kind = drawing.pieces[p.piece].kind;
-    auto found =
-        std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == kind; });
-    if (found == counts.end()) {
-      counts.push_back({kind, 1});
-    } else {
-      ++found->second;
-    }
-  }
-  for (const auto& [kind, count] : counts) {
-    text += (text.empty() ? "" : ", ") + kind + " ×" + std::to_string(count);
-  }
-  return text;
-}
-
 long double PieceLength(const TPiece& piece) {
   long double length = 0;
   for (const TElement& e : piece.elements) length += ElementLength(e);
@@ -364,7 +337,7 @@ std::string ListingText(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
   for (std::size_t k = 0; k < shown; ++k) {
     const TDxfChain& c = drawing.chains[listed[k]];
     rows.push_back({std::to_string(k + 1), c.layer, c.closed ? "闭合 closed" : "开 open",
-                    std::to_string(c.pieces.size()) + ": " + KindsText(drawing, c),
+                    std::to_string(c.pieces.size()) + ": " + ChainKinds(drawing, c),
                     Length(c.length, units), PointText(c.start, units), PointText(c.end, units)});
   }
   if (listed.empty()) {

@@ -175,6 +175,15 @@ TTemplateDrawing BuildProfileDrawing(const TProfileTemplate& pane, const TTempla
   return d;
 }
 
+TChainPoint ProfileSheetStart(const TProfileSheet& sheet) {
+  const long double t = sheet.thickness;
+  // As BuildProfileSheetDrawing places its ordinate face, then back across
+  // the pane to the given one.
+  const TProfile drawn =
+      OffsetProfile(sheet.profile, FaceOffset(sheet.ordinateFace, sheet.face, t));
+  return OffsetStart(ChordFrame(drawn).start, FaceOffset(sheet.face, sheet.ordinateFace, t));
+}
+
 TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTemplateInfo& info) {
   const TUnits u = sheet.units;
   const long double t = sheet.thickness;

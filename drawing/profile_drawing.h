@@ -38,6 +38,11 @@ TTemplateDrawing BuildProfileDrawing(const TProfileTemplate& pane, const TTempla
 // faces thin, its ordinates, a title block of the profile's figures.
 TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTemplateInfo& info);
 
+// Where the sheet's given face starts on that template: the first point of
+// sheet.profile (of its first leg, when it has one) and its heading, in the
+// template's coordinates. What is drawn under the template goes from there.
+TChainPoint ProfileSheetStart(const TProfileSheet& sheet);
+
 // A segment of a walked chain as the display list draws it: an arc item
 // (counter-clockwise from start to end), or nothing for a straight segment.
 std::optional<TArcItem> ArcItemOf(const TSegment& segment, const TChainPoint& start, TLayer layer);

@@ -305,6 +305,39 @@ TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
   return result;
 }
 
+std::string ChainKinds(const TDxfDrawing& drawing, const TDxfChain& chain) {
+  std::string text;
+  if (chain.pieces.size() <= 4) {
+    for (const TChainPiece& p : chain.pieces) {
+      text += (text.empty() ? "" : " ") + drawing.pieces[p.piece].kind;
+    }
+    return text;
+  }
+  std::vector<std::pair<std::string, std::size_t>> counts;
+  for (const TChainPiece& p : chain.pieces) {
+    const std::string& kind = drawing.pieces[p.piece].kind;
+    auto found =
+        std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == kind; });
+    if (found == counts.end()) {
+      counts.push_back({kind, 1});
+    } else {
+      ++found->second;
+    }
+  }
+  for (const auto& [kind, count] : counts) {
+    text += (text.empty() ? "" : ", ") + kind + " ×" + std::to_string(count);
+  }
+  return text;
+}
+
+TExtPoint ProfilePoint(const TDxfProfile& profile, TExtPoint drawn) {
+  const TExt dx = drawn.x - profile.start.point.x, dy = drawn.y - profile.start.point.y;
+  const TExt c = std::cos(profile.start.heading), s = std::sin(profile.start.heading);
+  // Mirrored, the arcs were turned over about the heading at the start.
+  const TExt across = -s * dx + c * dy;
+  return {c * dx + s * dy, profile.mirrored ? -across : across};
+}
+
 std::string SkippedSummary(const std::map<std::string, std::size_t>& skipped) {
   std::vector<std::pair<std::string, std::size_t>> items(skipped.begin(), skipped.end());
   std::stable_sort(items.begin(), items.end(),

@@ -111,12 +111,22 @@ struct TDxfProfile {
   std::map<std::string, std::size_t> skipped;
 };
 
+// The kinds of a chain's pieces as a listing shows them: "LINE ARC LINE", or
+// by count for one of more than four pieces ("LINE ×8, ARC ×4").
+std::string ChainKinds(const TDxfDrawing& drawing, const TDxfChain& chain);
+
 // The chosen chain as a profile. Throws EDxfCurve for a closed chain (a
 // whole circle said as one), EDxfCorner for a corner beyond kCornerDegrees
 // unless allowed, EDxfCurve when a fit needs more than kMaxSegments segments
 // in all or meets a cusp.
 TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
                          const TDxfProfileOptions& options);
+
+// A point of the drawing (mm) in the profile's own frame: the profile walked
+// from the origin along +x (WalkChain's default start) runs through the
+// chain's points so placed, turned and moved from start, flipped when the
+// profile was mirrored. A front end draws the drawing under its profile so.
+TExtPoint ProfilePoint(const TDxfProfile& profile, TExtPoint drawn);
 
 // The skipped entities in one line, most first, each by its count: "TEXT 12,
 // DIMENSION 3, other chains 1"; "-" for none.

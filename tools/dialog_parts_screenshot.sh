@@ -61,7 +61,7 @@ import -window root -crop "$crop" +repage "$out/sheet_dialog_inspection.png"
 
 click "$dialog" 598 121                           # the 样板 tab
 click "$dialog" 1068 78; xdotool key Down Return  # 曲线: 组合截面
-field 383 316 "L200 A1000/30 A-1000/30 L200"      # the profile's text
+field 383 326 "L200 A1000/30 A-1000/30 L200"      # the profile's text
 xdotool key Return
 xdotool mousemove 1360 760
 sleep 1

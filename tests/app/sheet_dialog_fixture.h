@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dxf_importer.h"
 #include "app/sheet_dialog.h"
 #include "app/sheet_dialog_platform.h"
 #include "calc/field_number.h"
@@ -41,6 +42,14 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     return printer;
   }
   void SetClipboardText(const QString& text) override { clipboard.push_back(text); }
+  QString OpenFileName(QWidget*, const QString& title, const QString& filter) override {
+    openRequests.push_back({title, filter, QString()});
+    return openPath;
+  }
+  std::optional<int> ChooseDxfChain(QWidget*, const TDxfChainList& list) override {
+    chainLists.push_back(list);
+    return chainChoice;
+  }
 
   struct TSaveRequest {
     QString title, filter, suggested;
@@ -52,6 +61,10 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
   QPageSize::PageSizeId printerPaper = QPageSize::A4;
   QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
   std::vector<QString> clipboard;
+  std::vector<TSaveRequest> openRequests;  // their suggested names empty
+  QString openPath;                        // empty: cancelled
+  std::vector<TDxfChainList> chainLists;
+  std::optional<int> chainChoice;  // none: cancelled
 };
 
 // The PDF's creation time is the one byte run that differs between two
