@@ -109,6 +109,51 @@ void SetArcColumns(QTableWidget* table) {
   if (columns.isValid()) SetColumns(table, columns.toStringList());
 }
 
+// A length in the sheet's unit: in inches with the 1/16-inch form beside the
+// decimals.
+QString LengthCell(double mm, TUnits units) {
+  const TLengthForm form = units == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
+  return Q(LengthText(mm, units, form));
+}
+
+QString OptionalCell(const std::optional<double>& value, int decimals) {
+  return Q(DecimalTextOrNone(value, decimals));
+}
+
+QString UnitCaption(TUnits units) {
+  return Q(std::string(UnitsName(units)));
+}
+
+using TTotal = std::pair<QString, QString>;
+
+// The totals, two items a row: on the left the geometry (the sheet's own first
+// item, the thickness, its own third, the width and the depth), on the right
+// the area, weight and count of one pane and of them all.
+template <class TSheet>
+void FillTotals(QTableWidget* table, const TSheet& sheet, TUnits units, const TTotal& first,
+                const TTotal& third) {
+  const QString unit = UnitCaption(units);
+  const std::vector<TTotal> totals = {
+      first,
+      {U("总厚度 (") + unit + ')', LengthCell(sheet.thickness, units)},
+      third,
+      {U("总宽 (") + unit + ')', LengthCell(sheet.width, units)},
+      {U("深度 (") + unit + ')', LengthCell(sheet.depth, units)},
+      {U("每片玻璃面积 m²"), OptionalCell(sheet.areaM2, 4)},
+      {U("每片重量 kg"), OptionalCell(sheet.weightKg, 3)},
+      {U("数量"), QString::number(sheet.count)},
+      {U("合计玻璃面积 m²"), OptionalCell(sheet.totalAreaM2, 4)},
+      {U("合计重量 kg"), OptionalCell(sheet.totalWeightKg, 3)},
+  };
+  const std::size_t rows = (totals.size() + 1) / 2;
+  FitRows(table, static_cast<int>(rows), static_cast<int>(rows));
+  for (std::size_t i = 0; i < rows; ++i) {
+    const TTotal& right = i + rows < totals.size() ? totals[i + rows] : TTotal{};
+    SetRow(table, static_cast<int>(i),
+           {totals[i].first, totals[i].second, right.first, right.second});
+  }
+}
+
 constexpr TColumnCaption kOrdinateColumns[] = {{"点", "station"},
                                                {"距左端", "from the chord's left end"},
                                                {"距中点", "from the chord's midpoint"},
@@ -138,18 +183,17 @@ QVariant TOrdinatesModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return {};
   const TStation& st = stations_[static_cast<std::size_t>(index.row())];
-  const TLengthForm form = units_ == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
   // Asked for while the view paints: nothing may leave it for the event loop.
   try {
     switch (index.column()) {
       case 0:
         return QString::number(index.row() + 1);
       case 1:
-        return Q(LengthText(st.fromEnd, units_, form));
+        return LengthCell(st.fromEnd, units_);
       case 2:
-        return Q(LengthText(st.fromMid, units_, form));
+        return LengthCell(st.fromMid, units_);
       case 3:
-        return Q(LengthText(st.y, units_, form));
+        return LengthCell(st.y, units_);
       default:
         return {};
     }
@@ -169,12 +213,7 @@ QVariant TOrdinatesModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits units) {
-  // In inches with the 1/16-inch form beside the decimals.
-  const TLengthForm form = units == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
-  auto length = [units, form](double mm) { return Q(LengthText(mm, units, form)); };
-  auto optional = [](const std::optional<double>& value, int decimals) {
-    return Q(DecimalTextOrNone(value, decimals));
-  };
+  auto length = [units](double mm) { return LengthCell(mm, units); };
 
   SetArcColumns(tables.faces);
   SetArcColumns(tables.plies);
@@ -192,32 +231,13 @@ void FillSheetTables(const TSheetTables& tables, const TPaneSheet& sheet, TUnits
     const TPly& p = sheet.plies[i];
     SetRow(tables.plies, static_cast<int>(i),
            {QString::number(i + 1), U(p.kind == TPlyKind::Glass ? "玻璃" : "胶片"),
-            length(p.thickness), length(p.radius), length(p.cut), optional(p.areaM2, 4),
-            optional(p.weightKg, 3)});
+            length(p.thickness), length(p.radius), length(p.cut), OptionalCell(p.areaM2, 4),
+            OptionalCell(p.weightKg, 3)});
   }
 
-  const QString unit = Q(std::string(UnitsName(units)));
-  std::vector<std::pair<QString, QString>> totals = {
-      {U("圆心角"), Q(AngleText(sheet.degrees, sheet.radians))},
-      {U("总厚度 (") + unit + ')', length(sheet.thickness)},
-      {U("直边 (") + unit + ')',
-       length(sheet.legs[0]) + QStringLiteral(", ") + length(sheet.legs[1])},
-      {U("总宽 (") + unit + ')', length(sheet.width)},
-      {U("深度 (") + unit + ')', length(sheet.depth)},
-      {U("每片玻璃面积 m²"), optional(sheet.areaM2, 4)},
-      {U("每片重量 kg"), optional(sheet.weightKg, 3)},
-      {U("数量"), QString::number(sheet.count)},
-      {U("合计玻璃面积 m²"), optional(sheet.totalAreaM2, 4)},
-      {U("合计重量 kg"), optional(sheet.totalWeightKg, 3)},
-  };
-  // Two items a row: the geometry on the left, area and weight on the right.
-  const std::size_t rows = (totals.size() + 1) / 2;
-  FitRows(tables.totals, static_cast<int>(rows), static_cast<int>(rows));
-  for (std::size_t i = 0; i < rows; ++i) {
-    const auto& right = i + rows < totals.size() ? totals[i + rows] : std::pair<QString, QString>{};
-    SetRow(tables.totals, static_cast<int>(i),
-           {totals[i].first, totals[i].second, right.first, right.second});
-  }
+  FillTotals(tables.totals, sheet, units, {U("圆心角"), Q(AngleText(sheet.degrees, sheet.radians))},
+             {U("直边 (") + UnitCaption(units) + ')',
+              length(sheet.legs[0]) + QStringLiteral(", ") + length(sheet.legs[1])});
 
   tables.ordinatesModel->SetStations(sheet.stations, units);
   const QString face = Q(FaceChinese(sheet.ordinateFace));
@@ -243,11 +263,7 @@ QString SheetTablesText(const TSheetTables& tables) {
 }
 
 void FillProfileTables(const TSheetTables& tables, const TProfileSheet& sheet, TUnits units) {
-  const TLengthForm form = units == TUnits::In ? TLengthForm::WithSixteenths : TLengthForm::Plain;
-  auto length = [units, form](double mm) { return Q(LengthText(mm, units, form)); };
-  auto optional = [](const std::optional<double>& value, int decimals) {
-    return Q(DecimalTextOrNone(value, decimals));
-  };
+  auto length = [units](double mm) { return LengthCell(mm, units); };
 
   SetProfileColumns(tables.faces,
                     {{"面", "face"}, {"展开长", "girth: the face's developed length"}});
@@ -269,29 +285,13 @@ void FillProfileTables(const TSheetTables& tables, const TProfileSheet& sheet, T
     const TPly& p = sheet.plies[i];
     SetRow(tables.plies, static_cast<int>(i),
            {QString::number(i + 1), U(p.kind == TPlyKind::Glass ? "玻璃" : "胶片"),
-            length(p.thickness), length(p.cut), optional(p.areaM2, 4), optional(p.weightKg, 3)});
+            length(p.thickness), length(p.cut), OptionalCell(p.areaM2, 4),
+            OptionalCell(p.weightKg, 3)});
   }
 
-  const QString unit = Q(std::string(UnitsName(units)));
-  std::vector<std::pair<QString, QString>> totals = {
-      {U("段数"), QString::number(sheet.profile.segments.size())},
-      {U("总厚度 (") + unit + ')', length(sheet.thickness)},
-      {U("弦长 (") + unit + ')', length(sheet.chord)},
-      {U("总宽 (") + unit + ')', length(sheet.width)},
-      {U("深度 (") + unit + ')', length(sheet.depth)},
-      {U("每片玻璃面积 m²"), optional(sheet.areaM2, 4)},
-      {U("每片重量 kg"), optional(sheet.weightKg, 3)},
-      {U("数量"), QString::number(sheet.count)},
-      {U("合计玻璃面积 m²"), optional(sheet.totalAreaM2, 4)},
-      {U("合计重量 kg"), optional(sheet.totalWeightKg, 3)},
-  };
-  const std::size_t rows = (totals.size() + 1) / 2;
-  FitRows(tables.totals, static_cast<int>(rows), static_cast<int>(rows));
-  for (std::size_t i = 0; i < rows; ++i) {
-    const auto& right = i + rows < totals.size() ? totals[i + rows] : std::pair<QString, QString>{};
-    SetRow(tables.totals, static_cast<int>(i),
-           {totals[i].first, totals[i].second, right.first, right.second});
-  }
+  FillTotals(tables.totals, sheet, units,
+             {U("段数"), QString::number(sheet.profile.segments.size())},
+             {U("弦长 (") + UnitCaption(units) + ')', length(sheet.chord)});
 
   tables.ordinatesModel->SetStations(sheet.stations, units);
   const QString face = Q(FaceChinese(sheet.ordinateFace));

@@ -81,9 +81,9 @@ bool Open(TSheetDialog& dialog, TInput input) {
          dialog.Sheet()->stations.size() == static_cast<std::size_t>(input.divisions) + 1;
 }
 
-// A keystroke in the count field: the texts alternate so that each one
-// changes the sheet.
-void Recompute(benchmark::State& state, TInput input) {
+// Runs the keystrokes on a dialog shown with the input, or says it did not take it.
+template <class FKeystrokes>
+void OnOpenDialog(benchmark::State& state, TInput input, FKeystrokes keystrokes) {
   Application();
   TNoDesktop desktop;
   TSheetDialog dialog(desktop, nullptr);
@@ -91,28 +91,31 @@ void Recompute(benchmark::State& state, TInput input) {
     state.SkipWithError("the dialog did not take the input");
     return;
   }
-  int count = 1;
-  for (auto _ : state) Type(dialog.Controls().countEdit, QString::number(++count % 2 + 1));
-  state.counters["stations"] = static_cast<double>(dialog.Sheet()->stations.size());
-  state.counters["plies"] = static_cast<double>(dialog.Sheet()->plies.size());
+  keystrokes(dialog);
+}
+
+// A keystroke in the count field: the texts alternate so that each one
+// changes the sheet.
+void Recompute(benchmark::State& state, TInput input) {
+  OnOpenDialog(state, input, [&state](TSheetDialog& dialog) {
+    int count = 1;
+    for (auto _ : state) Type(dialog.Controls().countEdit, QString::number(++count % 2 + 1));
+    state.counters["stations"] = static_cast<double>(dialog.Sheet()->stations.size());
+    state.counters["plies"] = static_cast<double>(dialog.Sheet()->plies.size());
+  });
 }
 
 // Keystrokes that make the build-up refused ("...+6+") and good again, in
 // turn: the tables and the preview marked as stale and unmarked.
 void RefuseAndTakeAgain(benchmark::State& state, TInput input) {
-  Application();
-  TNoDesktop desktop;
-  TSheetDialog dialog(desktop, nullptr);
-  if (!Open(dialog, input)) {
-    state.SkipWithError("the dialog did not take the input");
-    return;
-  }
-  const QString good = dialog.Controls().buildUpEdit->text(), refused = good + '+';
-  bool refuse = true;
-  for (auto _ : state) {
-    Type(dialog.Controls().buildUpEdit, refuse ? refused : good);
-    refuse = !refuse;
-  }
+  OnOpenDialog(state, input, [&state](TSheetDialog& dialog) {
+    const QString good = dialog.Controls().buildUpEdit->text(), refused = good + '+';
+    bool refuse = true;
+    for (auto _ : state) {
+      Type(dialog.Controls().buildUpEdit, refuse ? refused : good);
+      refuse = !refuse;
+    }
+  });
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <optional>
 #include <tuple>
 
+#include "profile/ext_point.h"
+
 namespace {
 
 using TExt = long double;
@@ -65,7 +67,7 @@ std::vector<TDxfChain> JoinPieces(const std::vector<TPiece>& pieces) {
         auto at = std::lower_bound(byCell.begin(), byCell.end(), std::pair{key, std::size_t{0}});
         for (; at != byCell.end() && at->first == key; ++at) {
           const std::size_t j = at->second;
-          if (j < i && std::hypot(ends[i].x - ends[j].x, ends[i].y - ends[j].y) <= kJoinTolerance) {
+          if (j < i && Norm(ends[i] - ends[j]) <= kJoinTolerance) {
             joints.Join(i, j);
           }
         }

@@ -7,29 +7,11 @@
 #include "calc/arc_math.h"
 #include "profile/curve_fit.h"
 #include "profile/ellipse_arch.h"
+#include "profile/ext_point.h"
 
 namespace {
 
 using TExt = long double;
-
-TExtPoint operator+(TExtPoint a, TExtPoint b) {
-  return {a.x + b.x, a.y + b.y};
-}
-TExtPoint operator-(TExtPoint a, TExtPoint b) {
-  return {a.x - b.x, a.y - b.y};
-}
-TExtPoint operator*(TExt s, TExtPoint a) {
-  return {s * a.x, s * a.y};
-}
-TExt Dot(TExtPoint a, TExtPoint b) {
-  return a.x * b.x + a.y * b.y;
-}
-TExt Cross(TExtPoint a, TExtPoint b) {
-  return a.x * b.y - a.y * b.x;
-}
-TExt Norm(TExtPoint a) {
-  return std::hypot(a.x, a.y);
-}
 
 // The farthest a point of a curve may lie from the origin (mm).
 constexpr TExt kMaxCoordinate = 1e12L;
@@ -82,7 +64,7 @@ TElement Conic(TExtPoint centre, TExtPoint u, TExtPoint v, TExt t0, TExt t1) {
   if (std::fabs(Dot(u, v)) <= 1e-12L * nu * nv && std::fabs(nu - nv) <= 1e-12L * nu) {
     const TExtPoint p0 = Cos(t0) * u + Sin(t0) * v;
     const TExt turn = Cross(u, v) > 0 ? 1 : -1;
-    return TArcElement{centre, (nu + nv) / 2, std::atan2(p0.y, p0.x), (t1 - t0) * turn};
+    return TArcElement{centre, (nu + nv) / 2, Heading(p0), (t1 - t0) * turn};
   }
   return TEllipseElement{centre, u, v, t0, t1};
 }
@@ -175,7 +157,7 @@ std::optional<TPlacedElement> HalfEllipse(const TEllipseElement& e, TExt toleran
     return std::nullopt;
   }
   TPlacedElement placed;
-  placed.start = {e.centre + springing, std::atan2(along.y, along.x)};
+  placed.start = {e.centre + springing, Heading(along)};
   placed.profile = arch.profile;
   // The arch turns clockwise from its left springing.
   if (Cross(springing, along) > 0) {
@@ -322,7 +304,7 @@ class TCollector {
       const TExtPoint centre = 0.5L * (p0 + p1) + (length / 2 / std::tan(angle / 2)) * left;
       const TExt radius = std::fabs(length / (2 * Sin(angle / 2)));
       const TExtPoint r0 = p0 - centre;
-      elements.push_back(ArcOf(place, centre, radius, std::atan2(r0.y, r0.x), angle));
+      elements.push_back(ArcOf(place, centre, radius, Heading(r0), angle));
     }
     Add(e, layer, std::move(elements));
   }
@@ -539,7 +521,7 @@ TPlacedElement PlaceElement(const TElement& element, TExt tolerance, std::size_t
   TPlacedElement placed;
   if (const auto* line = std::get_if<TLineElement>(&element)) {
     const TExtPoint d = line->to - line->from;
-    placed.start = {line->from, std::atan2(d.y, d.x)};
+    placed.start = {line->from, Heading(d)};
     placed.profile.segments.push_back({TSegmentKind::Line, Norm(d), 0, 0});
     return placed;
   }

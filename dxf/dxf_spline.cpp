@@ -3,22 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "profile/ext_point.h"
+
 namespace {
 
 using TExt = long double;
-
-TExtPoint operator+(TExtPoint a, TExtPoint b) {
-  return {a.x + b.x, a.y + b.y};
-}
-TExtPoint operator-(TExtPoint a, TExtPoint b) {
-  return {a.x - b.x, a.y - b.y};
-}
-TExtPoint operator*(TExt s, TExtPoint a) {
-  return {s * a.x, s * a.y};
-}
-TExt Norm(TExtPoint a) {
-  return std::hypot(a.x, a.y);
-}
 
 // The span i with knots[i] <= t < knots[i + 1] of nonzero length, p <= i <= n.
 std::size_t FindSpan(const std::vector<TExt>& U, std::size_t p, std::size_t n, TExt t) {

@@ -5,6 +5,7 @@
 
 #include "calc/arc_math.h"
 #include "calc/field_number.h"
+#include "profile/ext_point.h"
 #include "profile/profile_text.h"
 
 namespace {
@@ -145,8 +146,8 @@ std::array<TExtPoint, 2> Extent(const TProfile& profile, const TChainPoint& star
 TChordFrame ChordFrame(const TProfile& profile) {
   const TExtPoint end = WalkChain(profile).back().point;
   TChordFrame frame;
-  frame.chord = std::hypot(end.x, end.y);
-  const TExt heading = frame.chord <= kClosedChord * Girth(profile) ? 0 : -std::atan2(end.y, end.x);
+  frame.chord = Norm(end);
+  const TExt heading = frame.chord <= kClosedChord * Girth(profile) ? 0 : -Heading(end);
   frame.start = {{-frame.chord / 2, 0}, heading};
   const std::array<TExtPoint, 2> extent = Extent(profile, frame.start);
   frame.low = extent[0];

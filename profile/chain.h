@@ -12,13 +12,8 @@
 #include <vector>
 
 #include "calc/errors.h"
+#include "profile/ext_point.h"
 #include "profile/profile.h"
-
-// A point in extended precision (the drawing has its own, in double).
-struct TExtPoint {
-  long double x = 0;
-  long double y = 0;
-};
 
 // A point of a walked chain and its tangent's heading, anticlockwise from +x;
 // headings are not wrapped, so that a chain's turning can be read off them.

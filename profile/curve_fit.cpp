@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calc/arc_math.h"
+#include "profile/ext_point.h"
 
 namespace {
 
@@ -27,25 +28,6 @@ constexpr TExt kStraight = 1e-9L;
 // Neither arc of a biarc turns by more than a quarter turn.
 constexpr TExt kMaxTurn = kPi / 2;
 
-TExtPoint operator+(TExtPoint a, TExtPoint b) {
-  return {a.x + b.x, a.y + b.y};
-}
-TExtPoint operator-(TExtPoint a, TExtPoint b) {
-  return {a.x - b.x, a.y - b.y};
-}
-TExtPoint operator*(TExt s, TExtPoint a) {
-  return {s * a.x, s * a.y};
-}
-TExt Dot(TExtPoint a, TExtPoint b) {
-  return a.x * b.x + a.y * b.y;
-}
-TExt Cross(TExtPoint a, TExtPoint b) {
-  return a.x * b.y - a.y * b.x;
-}
-TExt Norm(TExtPoint a) {
-  return std::hypot(a.x, a.y);
-}
-
 // One arc of a biarc: from p with the heading h, turning by `turn` (signed,
 // anticlockwise positive) at the curvature k over its length.
 struct TFitArc {
@@ -61,8 +43,8 @@ struct TFitArc {
 TFitArc ArcTo(TExtPoint p, TExtPoint t, TExtPoint q) {
   const TExtPoint c = q - p;
   const TExt chord = Norm(c);
-  const TExt half = std::atan2(Cross(t, c), Dot(t, c));
-  TFitArc arc{p, std::atan2(t.y, t.x), 2 * half, 2 * Sin(half) / chord, chord, q};
+  const TExt half = AngleBetween(t, c);
+  TFitArc arc{p, Heading(t), 2 * half, 2 * Sin(half) / chord, chord, q};
   if (std::fabs(half) > 1e-12L) arc.length = chord * half / Sin(half);
   return arc;
 }
@@ -78,7 +60,7 @@ TExt DistanceToArc(TExtPoint q, const TFitArc& arc) {
   if (std::fabs(arc.turn) < kStraight) return DistanceToSegment(q, arc.p, arc.q);
   const TExtPoint centre = arc.p + (1 / arc.k) * TExtPoint{-Sin(arc.h), Cos(arc.h)};
   const TExtPoint a = arc.p - centre, b = q - centre;
-  TExt along = std::atan2(Cross(a, b), Dot(a, b));
+  TExt along = AngleBetween(a, b);
   if (arc.k < 0) along = -along;
   if (along < 0) along += 2 * kPi;
   if (along <= std::fabs(arc.turn)) return std::fabs(Norm(b) - 1 / std::fabs(arc.k));
@@ -119,7 +101,7 @@ class TFitter {
   TArcFit Fit() {
     TExt a = curve_.t0;
     TExtPoint pa = curve_.point(a), ta = Tangent(a, +1);
-    fit_.start = {pa, std::atan2(ta.y, ta.x)};
+    fit_.start = {pa, Heading(ta)};
     while (a < curve_.t1) {
       std::optional<TTry> taken;
       for (TExt share = kSearchShare; !taken && share > 0.5L; share *= 0.9L) {

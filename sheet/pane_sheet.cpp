@@ -9,15 +9,12 @@
 #include "calc/errors.h"
 #include "calc/field_number.h"
 #include "calc/fpu.h"
+#include "profile/chain.h"
 #include "sheet/pane_sheet_detail.h"
 
 namespace {
 
 using TExt = long double;
-
-// kg per m2 per mm of thickness.
-constexpr double kGlassDensity = 2.5;
-constexpr double kInterlayerDensity = 1.07;
 
 std::string Fixed3(double value) {
   return FormatFieldNumber(value, "0.000");
@@ -330,23 +327,9 @@ std::vector<TStation> Stations(TExt radius, TExt radians, std::optional<double> 
                                std::optional<int> divisions) {
   const TExt half = radius * Sin(radians / 2);
   const TExt cosHalf = Cos(radians / 2);
-  std::vector<TExt> fromMid;
-  if (divisions) {
-    const int n = *divisions;
-    for (int k = 0; k <= n; ++k) fromMid.push_back((2 * k - n) * half / n);
-  } else if (step) {
-    // Outwards from the midpoint, both ways, then the ends.
-    std::vector<TExt> right;
-    const TExt nearEnd = half - 2 * half * 1e-6L;
-    for (long j = 1; j * static_cast<TExt>(*step) < nearEnd; ++j) {
-      right.push_back(j * static_cast<TExt>(*step));
-    }
-    for (auto it = right.rbegin(); it != right.rend(); ++it) fromMid.push_back(-*it);
-    fromMid.insert(fromMid.begin(), -half);
-    fromMid.push_back(0);
-    for (TExt x : right) fromMid.push_back(x);
-    fromMid.push_back(half);
-  }
+  // Placed as a profile's are: half doubled and halved again is half exactly.
+  const std::vector<TExt> fromMid =
+      StationPositions(2 * half, step ? std::optional<TExt>(*step) : std::nullopt, divisions);
   std::vector<TStation> stations;
   stations.reserve(fromMid.size());
   for (TExt x : fromMid) {
@@ -415,12 +398,7 @@ std::vector<double> Figures(const TPaneSheet& sheet) {
     figures.insert(figures.end(), {ply.thickness, ply.radius, ply.cut, ply.areaM2.value_or(0),
                                    ply.weightKg.value_or(0)});
   }
-  for (const TStation& s : sheet.stations)
-    figures.insert(figures.end(), {s.fromEnd, s.fromMid, s.y});
-  for (const std::optional<double>& v :
-       {sheet.paneHeight, sheet.areaM2, sheet.weightKg, sheet.totalAreaM2, sheet.totalWeightKg}) {
-    figures.push_back(v.value_or(0));
-  }
+  detail::AppendStationsAndWeights(figures, sheet);
   return figures;
 }
 
@@ -481,25 +459,6 @@ std::vector<TPly> Plies(TExt concave, TExt radians, const std::vector<double>& b
     plies.push_back(ply);
   }
   return plies;
-}
-
-// With a pane height, the plies' areas and weights and the pane's totals.
-void Weigh(TPaneSheet& sheet, const TSheetOptions& options) {
-  sheet.paneHeight = options.paneHeight;
-  sheet.count = options.count;
-  if (!options.paneHeight || sheet.plies.empty()) return;
-  double area = 0, weight = 0;
-  for (TPly& ply : sheet.plies) {
-    const bool glass = ply.kind == TPlyKind::Glass;
-    ply.areaM2 = ply.cut * *options.paneHeight / 1e6;
-    ply.weightKg = *ply.areaM2 * ply.thickness * (glass ? kGlassDensity : kInterlayerDensity);
-    if (glass) area += *ply.areaM2;
-    weight += *ply.weightKg;
-  }
-  sheet.areaM2 = area;
-  sheet.weightKg = weight;
-  sheet.totalAreaM2 = area * options.count;
-  sheet.totalWeightKg = weight * options.count;
 }
 
 // The ordinate table of the ordinate face over the arc's own chord, or why
@@ -564,7 +523,7 @@ TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& optio
 
   sheet.plies =
       Plies(radii[static_cast<std::size_t>(TFace::Concave)], radians, options.buildUp, arch.legs);
-  Weigh(sheet, options);
+  detail::Weigh(sheet, options);
   Ordinates(sheet, radii, radians, options);
   detail::RequireFiniteFigures(Figures(sheet));
   return sheet;

@@ -41,4 +41,41 @@ void CheckOrdinateOptions(const TSheetOptions& options, long double half, TFace 
 // calc/fpu.h), else EOverflow for an infinite figure and EInvalidOp for a NaN.
 void RequireFiniteFigures(std::span<const double> figures);
 
+// The figures a pane sheet and a profile's sheet hold alike: the stations'
+// and the pane's areas and weights, appended to figures for the check above.
+template <class TSheet>
+void AppendStationsAndWeights(std::vector<double>& figures, const TSheet& sheet) {
+  for (const TStation& s : sheet.stations)
+    figures.insert(figures.end(), {s.fromEnd, s.fromMid, s.y});
+  for (const std::optional<double>& v :
+       {sheet.paneHeight, sheet.areaM2, sheet.weightKg, sheet.totalAreaM2, sheet.totalWeightKg}) {
+    figures.push_back(v.value_or(0));
+  }
+}
+
+// kg per m2 per mm of thickness.
+inline constexpr double kGlassDensity = 2.5;
+inline constexpr double kInterlayerDensity = 1.07;
+
+// With a pane height, the plies' areas and weights and the pane's totals, for
+// one pane and for count panes; a pane sheet and a profile's weigh alike.
+template <class TSheet>
+void Weigh(TSheet& sheet, const TSheetOptions& options) {
+  sheet.paneHeight = options.paneHeight;
+  sheet.count = options.count;
+  if (!options.paneHeight || sheet.plies.empty()) return;
+  double area = 0, weight = 0;
+  for (TPly& ply : sheet.plies) {
+    const bool glass = ply.kind == TPlyKind::Glass;
+    ply.areaM2 = ply.cut * *options.paneHeight / 1e6;
+    ply.weightKg = *ply.areaM2 * ply.thickness * (glass ? kGlassDensity : kInterlayerDensity);
+    if (glass) area += *ply.areaM2;
+    weight += *ply.weightKg;
+  }
+  sheet.areaM2 = area;
+  sheet.weightKg = weight;
+  sheet.totalAreaM2 = area * options.count;
+  sheet.totalWeightKg = weight * options.count;
+}
+
 }  // namespace detail

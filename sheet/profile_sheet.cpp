@@ -12,10 +12,6 @@ namespace {
 
 using TExt = long double;
 
-// kg per m2 per mm of thickness, as the simple arch's sheet.
-constexpr double kGlassDensity = 2.5;
-constexpr double kInterlayerDensity = 1.07;
-
 TExt Depth(TFace face, TExt thickness) {
   return face == TFace::Concave ? 0 : face == TFace::Mid ? thickness / 2 : thickness;
 }
@@ -41,12 +37,7 @@ std::vector<double> Figures(const TProfileSheet& sheet) {
     figures.insert(figures.end(),
                    {ply.thickness, ply.cut, ply.areaM2.value_or(0), ply.weightKg.value_or(0)});
   }
-  for (const TStation& s : sheet.stations)
-    figures.insert(figures.end(), {s.fromEnd, s.fromMid, s.y});
-  for (const std::optional<double>& v :
-       {sheet.paneHeight, sheet.areaM2, sheet.weightKg, sheet.totalAreaM2, sheet.totalWeightKg}) {
-    figures.push_back(v.value_or(0));
-  }
+  detail::AppendStationsAndWeights(figures, sheet);
   return figures;
 }
 
@@ -89,22 +80,7 @@ TProfileSheet ComputeProfileSheet(const TProfile& given, const TSheetOptions& op
     ply.cut = static_cast<double>(girths.plies[k]);
     sheet.plies.push_back(ply);
   }
-  sheet.paneHeight = options.paneHeight;
-  sheet.count = options.count;
-  if (options.paneHeight && !sheet.plies.empty()) {
-    double area = 0, weight = 0;
-    for (TPly& ply : sheet.plies) {
-      const bool glass = ply.kind == TPlyKind::Glass;
-      ply.areaM2 = ply.cut * *options.paneHeight / 1e6;
-      ply.weightKg = *ply.areaM2 * ply.thickness * (glass ? kGlassDensity : kInterlayerDensity);
-      if (glass) area += *ply.areaM2;
-      weight += *ply.weightKg;
-    }
-    sheet.areaM2 = area;
-    sheet.weightKg = weight;
-    sheet.totalAreaM2 = area * options.count;
-    sheet.totalWeightKg = weight * options.count;
-  }
+  detail::Weigh(sheet, options);
 
   sheet.ordinateFace = options.ordinateFace.value_or(options.face);
   const TProfile ordinateFace =

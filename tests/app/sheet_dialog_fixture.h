@@ -1,7 +1,7 @@
 #pragma once
 
 // The pane sheet dialog opened from the window, with its desktop requests
-// recorded, for the tests of its profile and inspection parts.
+// recorded, for its tests: the sheet, the profile and the inspection.
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
+#include <new>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,7 +42,10 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     printer->setPageOrientation(printerOrientation);
     return printer;
   }
-  void SetClipboardText(const QString& text) override { clipboard.push_back(text); }
+  void SetClipboardText(const QString& text) override {
+    if (clipboardOutOfMemory) throw std::bad_alloc();
+    clipboard.push_back(text);
+  }
   QString OpenFileName(QWidget*, const QString& title, const QString& filter) override {
     openRequests.push_back({title, filter, QString()});
     return openPath;
@@ -61,6 +65,7 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
   QPageSize::PageSizeId printerPaper = QPageSize::A4;
   QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
   std::vector<QString> clipboard;
+  bool clipboardOutOfMemory = false;
   std::vector<TSaveRequest> openRequests;  // their suggested names empty
   QString openPath;                        // empty: cancelled
   std::vector<TDxfChainList> chainLists;

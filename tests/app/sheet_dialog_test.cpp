@@ -16,13 +16,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
-#include "app/sheet_dialog_platform.h"
 #include "app/sheet_preview.h"
 #include "calc/field_number.h"
 #include "calc/solved_curve.h"
@@ -32,48 +29,13 @@
 #include "drawing/pdf/template_paint.h"
 #include "sheet/pane_sheet.h"
 #include "sheet/sheet_text.h"
-#include "tests/app/form_fixture.h"
+#include "tests/app/sheet_dialog_fixture.h"
 #include "tests/drawing/drawing_test_files.h"
 
 namespace {
 
 using drawing_test::ReadFile;
-
-// Answers the dialog's desktop requests as told, recording them.
-class TFakeSheetPlatform : public ISheetDialogPlatform {
- public:
-  QString SaveFileName(QWidget*, const QString& title, const QString& filter,
-                       const QString& suggested) override {
-    saveRequests.push_back({title, filter, suggested});
-    return saveAs;
-  }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*) override {
-    ++printRequests;
-    if (printTo.isEmpty()) return nullptr;
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(printTo);
-    printer->setPageSize(QPageSize(printerPaper));
-    printer->setPageOrientation(printerOrientation);
-    return printer;
-  }
-  void SetClipboardText(const QString& text) override {
-    if (clipboardOutOfMemory) throw std::bad_alloc();
-    clipboard.push_back(text);
-  }
-
-  struct TSaveRequest {
-    QString title, filter, suggested;
-  };
-  std::vector<TSaveRequest> saveRequests;
-  QString saveAs;  // empty: cancelled
-  int printRequests = 0;
-  QString printTo;  // empty: cancelled
-  QPageSize::PageSizeId printerPaper = QPageSize::A4;
-  QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
-  std::vector<QString> clipboard;
-  bool clipboardOutOfMemory = false;
-};
+using namespace sheet_dialog_test;
 
 // The tables as the dialog marks them: all stale or all not, else "mixed".
 std::string TablesMarked(const TSheetDialog& dialog) {
@@ -112,27 +74,11 @@ std::string BuildUpOf(std::size_t plies) {
   return text;
 }
 
-// The PDF's creation time is the one byte run that differs between two
-// writes of the same template.
-std::string WithoutDates(std::string bytes) {
-  static const std::regex date(R"(/CreationDate \(D:[0-9Z+\-']*\))");
-  return std::regex_replace(bytes, date, "/CreationDate ()");
-}
-
-QString Fixed3(double value) {
-  return QString::fromStdString(FormatFieldNumber(value, "0.000"));
-}
-
 // The curve the tests calculate in the window, and the library's sheet of the
 // same texts as the command line computes it.
-struct TCurve {
-  const char* arc;
-  const char* chord;
-  const char* thickness;
-};
-constexpr TCurve kCurve{"1500", "1400", "6"};
+constexpr TWindowCurve kCurve{.arc = "1500", .chord = "1400", .thickness = "6"};
 
-TPaneSheet LibrarySheet(const TCurve& curve, const TSheetOptionTexts& texts) {
+TPaneSheet LibrarySheet(const TWindowCurve& curve, const TSheetOptionTexts& texts) {
   TPaneTexts given;
   At(given, TField::Arc) = curve.arc;
   At(given, TField::Chord) = curve.chord;
@@ -141,47 +87,16 @@ TPaneSheet LibrarySheet(const TCurve& curve, const TSheetOptionTexts& texts) {
   return ComputePaneSheet(SolvedCurve(result.records), ParseSheetOptions(texts));
 }
 
-class SheetDialogTest : public FormTest {
+class SheetDialogTest : public TSheetDialogFixture {
  protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    auto platform = std::make_unique<TFakeSheetPlatform>();
-    sheetPlatform_ = platform.get();
-    form_->SetSheetDialogPlatform(std::move(platform));
-    ASSERT_TRUE(scratch_.isValid());
-  }
-
-  void CalculateInWindow(const TCurve& curve) {
-    form_->Button2->click();
-    form_->hcedit->setText(QString::fromUtf8(curve.arc));
-    form_->xcedit->setText(QString::fromUtf8(curve.chord));
-    form_->blhdedit->setText(QString::fromUtf8(curve.thickness));
-    form_->Button1->click();
-    ASSERT_TRUE(platform_->errors.empty());
-  }
+  using TSheetDialogFixture::OpenedDialog;
   void PressF2() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2); }
-  TSheetDialog* OpenedDialog() {
-    CalculateInWindow(kCurve);
-    PressF2();
-    TSheetDialog* dialog = form_->SheetDialog();
-    EXPECT_NE(dialog, nullptr);
-    return dialog;
-  }
-  // A cell as the view shows it, whether items or a model hold it.
-  QString Cell(const QTableView* table, int row, int col) {
-    const QModelIndex index = table->model()->index(row, col);
-    return index.isValid() ? index.data().toString() : QStringLiteral("<none>");
-  }
-  int Rows(const QTableView* table) { return table->model()->rowCount(); }
-  std::string Path(const char* name) { return scratch_.filePath(name).toStdString(); }
+  TSheetDialog* OpenedDialog() { return OpenedDialog(kCurve); }
   // The same file as a path, made from the QString as the dialog makes its own
   // (a std::string would be read in the ANSI code page on Windows).
   std::filesystem::path FsPath(const QString& name) const {
     return std::filesystem::path(scratch_.filePath(name).toStdU16String());
   }
-
-  TFakeSheetPlatform* sheetPlatform_ = nullptr;
-  QTemporaryDir scratch_;
 };
 
 // ---- Reaching it ----
@@ -283,7 +198,7 @@ TEST_F(SheetDialogTest, FollowsANewCalculation) {
   TSheetDialog* dialog = OpenedDialog();
   ASSERT_TRUE(dialog->Sheet());
   EXPECT_EQ(dialog->Controls().buildUpEdit->text(), QStringLiteral("6"));
-  CalculateInWindow({"2000", "1800", "8"});
+  CalculateInWindow({.arc = "2000", .chord = "1800", .thickness = "8"});
   ASSERT_TRUE(dialog->Sheet());
   EXPECT_EQ(dialog->Sheet()->Face(TFace::Convex).arc, 2000);
   EXPECT_EQ(dialog->Controls().buildUpEdit->text(), QStringLiteral("8"));
@@ -634,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(SheetDialog, RefusedInput,
 TEST_F(SheetDialogTest, ANewCurveLeavesARefusedInputsSheetStale) {
   TSheetDialog* dialog = OpenedDialog();
   dialog->Controls().buildUpEdit->setText("6+1.52+");
-  CalculateInWindow({"2000", "1800", "8"});
+  CalculateInWindow({.arc = "2000", .chord = "1800", .thickness = "8"});
   EXPECT_FALSE(dialog->SheetCurrent());
   EXPECT_EQ(EnabledActions(*dialog), "");
   EXPECT_EQ(TablesMarked(*dialog), "stale");
@@ -650,7 +565,7 @@ TEST_F(SheetDialogTest, ANewCurveLeavesARefusedInputsSheetStale) {
 // With no good sheet yet there is nothing to mark as the last good one, and
 // nothing to act on.
 TEST_F(SheetDialogTest, NoSheetYetLeavesTheButtonsOffAndNothingMarked) {
-  CalculateInWindow({"1500", "1400", "2000"});
+  CalculateInWindow({.arc = "1500", .chord = "1400", .thickness = "2000"});
   PressF2();
   TSheetDialog* dialog = form_->SheetDialog();
   ASSERT_NE(dialog, nullptr);
@@ -814,22 +729,9 @@ std::vector<std::string> PageLabels(const QString& pdf, int pages) {
   return labels;
 }
 
-int PdfPages(const QString& pdf, QString* size) {
-  QProcess info;
-  info.start(QStringLiteral("pdfinfo"), {pdf});
-  info.waitForFinished(30000);
-  const QString out = QString::fromUtf8(info.readAllStandardOutput());
-  const QRegularExpressionMatch pages =
-      QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-  *size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+ x [0-9.]+)"))
-              .match(out)
-              .captured(1);
-  return pages.hasMatch() ? pages.captured(1).toInt() : -1;
-}
-
 struct TPrintRow {
   const char* name;
-  TCurve curve;
+  TWindowCurve curve;
   QPageSize::PageSizeId paper;
   QPageLayout::Orientation orientation;
   TPaper libraryPaper;
@@ -877,7 +779,7 @@ TEST_P(Print, TilesAtFullSizeAsThePagePlanDoes) {
 
 INSTANTIATE_TEST_SUITE_P(SheetDialog, Print,
                          testing::Values(TPrintRow{"OnePageA3Landscape",
-                                                   {"500", "480", "6"},
+                                                   {.arc = "500", .chord = "480", .thickness = "6"},
                                                    QPageSize::A3,
                                                    QPageLayout::Landscape,
                                                    {"A3", 297, 420, false},
