@@ -14,24 +14,16 @@
 #include "cli/command_line.h"
 #include "cli/csv_reader.h"
 #include "cli/points_csv.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/named_rows.h"
 
 namespace {
 
-struct TRun {
-  int status = 0;
-  std::string out, err;
-};
+using cli_test::TRun;
 
 TRun RunCheck(std::vector<std::string> args, const std::string& input = "") {
   args.insert(args.begin(), "check");
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  TRun run;
-  run.status = RunCommandLine(args, in, out, err, false);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  return cli_test::RunTool(args, input);
 }
 
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "tests/cli/cli_run.h"
 #include "tests/cli/run_program.h"
 #include "tests/dxf/dxf_drawings.h"
 #include "tests/support/named_rows.h"
@@ -19,10 +20,7 @@ namespace {
 
 using namespace dxf_test;
 
-struct TRun {
-  int status = 0;
-  std::string out, err;
-};
+using cli_test::TRun;
 
 TRun RunCli(std::vector<std::string> args) {
   for (std::string& arg : args) {
@@ -32,13 +30,7 @@ TRun RunCli(std::vector<std::string> args) {
       arg = Drawing(arg);
     }
   }
-  std::istringstream in;
-  std::ostringstream out, err;
-  TRun run;
-  run.status = RunCommandLine(args, in, out, err, false);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  return cli_test::RunTool(args);
 }
 
 struct TFailRow {
@@ -294,22 +286,8 @@ class DxfJsonParsed : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Python's json module on the text, then the checks on the parsed d.
   bool PythonAccepts(const std::string& json, const std::string& checks) {
-    const std::string jsonPath = (dir_ / "out.json").string();
-    const std::string scriptPath = (dir_ / "check.py").string();
-    std::ofstream(jsonPath, std::ios::binary) << json;
-    std::ofstream(scriptPath, std::ios::binary)
-        << "import json, math, sys\n"
-           "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-        << checks;
-    const int status =
-        RunProgram("/usr/bin/python3", {scriptPath, jsonPath}, "", dir_ / "out", dir_ / "err");
-    std::ifstream err(dir_ / "err");
-    std::stringstream text;
-    text << err.rdbuf();
-    EXPECT_EQ(text.str(), "");
-    return status == 0;
+    return cli_test::PythonAccepts(dir_, json, checks);
   }
 
   std::filesystem::path dir_;

@@ -11,25 +11,17 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "tests/cli/cli_run.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/named_rows.h"
 
 namespace {
 
-struct TRun {
-  int status = 0;
-  std::string out, err;
-};
+using cli_test::TRun;
 
 TRun RunSheet(std::vector<std::string> args) {
   args.insert(args.begin(), "sheet");
-  std::istringstream in;
-  std::ostringstream out, err;
-  TRun run;
-  run.status = RunCommandLine(args, in, out, err, false);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  return cli_test::RunTool(args);
 }
 
 struct TFailRow {
@@ -196,17 +188,8 @@ class ProfileJsonParsed : public testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // Python's json module on the text, then the checks on the parsed d.
   bool PythonAccepts(const std::string& json, const std::string& checks) {
-    const std::string jsonPath = (dir_ / "sheet.json").string();
-    const std::string scriptPath = (dir_ / "check.py").string();
-    std::ofstream(jsonPath, std::ios::binary) << json;
-    std::ofstream(scriptPath, std::ios::binary)
-        << "import json, math, sys\n"
-           "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-        << checks;
-    return RunProgram("/usr/bin/python3", {scriptPath, jsonPath}, "", dir_ / "out", dir_ / "err") ==
-           0;
+    return cli_test::PythonAccepts(dir_, json, checks);
   }
 
   std::filesystem::path dir_;
