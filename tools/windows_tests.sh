@@ -45,7 +45,13 @@ wine cmd /c exit 0 > /dev/null  # sets up a new prefix
 cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
 
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# About one Wine process in a thousand, among many started at once, ends at
+# once with no output at all (no test ran); the failed ones are run once more,
+# alone, and named. The same tests run on Linux without a second chance.
+if ! ctest --test-dir "$build" --output-on-failure -j"$jobs"; then
+  echo "windows_tests.sh: running the failed tests once more, one at a time:"
+  ctest --test-dir "$build" --rerun-failed --output-on-failure
+fi
 
 if [[ -n "$qt" ]]; then
   # The real window driven on a virtual display, then the installer.
