@@ -11,6 +11,7 @@
 #include "calc/field_number.h"
 #include "cli/long_options.h"
 #include "cli/text_table.h"
+#include "common/utf8.h"
 #include "dxf/dxf_import.h"
 #include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
@@ -91,10 +92,11 @@ std::string JsonPoint(TExtPoint p, TUnits units) {
 }
 
 // A JSON string of UTF-8 text: quotes, backslashes and control characters
-// escaped.
+// escaped, and a byte that is no UTF-8 (a file's name as the system gave it)
+// U+FFFD, so that the JSON stays UTF-8.
 std::string JsonString(std::string_view text) {
   std::string json = "\"";
-  for (char c : text) {
+  for (char c : ValidUtf8(text)) {
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;

@@ -252,6 +252,19 @@ TEST(TitleBlock, TheLongestOpenChainUnlessTheLayerPicksTheCurve) {
   EXPECT_EQ(drawing.chains[fifth.index].layer, "CURVE");
 }
 
+// Whichever way the CAD version saved the layer names (GBK bytes before
+// R2007, \U+ escapes, UTF-8), they read as the same UTF-8 names.
+TEST(ChineseLayers, ReadAsUtf8InEveryCodePage) {
+  for (const char* name : {"layers_gbk", "layers_escaped", "layers_utf8"}) {
+    const TDxfDrawing drawing = Read(name);
+    ASSERT_EQ(drawing.chains.size(), 2u) << name;
+    EXPECT_EQ(drawing.chains[0].layer, "框") << name;
+    EXPECT_EQ(drawing.chains[1].layer, "玻璃") << name;
+    const TDxfProfile p = ChainProfile(drawing, ChooseChain(drawing, {"玻璃", std::nullopt}), {});
+    EXPECT_EQ(ProfileText(p.profile), "L300 A600/90 L150") << name;
+  }
+}
+
 struct TRefusalRow {
   const char* name;
   const char* file;
