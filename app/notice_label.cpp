@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/gbk_text.h"
+#include "common/gbk_text.h"
 
 namespace {
 

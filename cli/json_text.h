@@ -12,5 +12,6 @@
 // their figures before, so null means "not there").
 std::string JsonNumber(double value);
 std::string JsonNumber(const std::optional<double>& value);
-// A JSON string of UTF-8 text.
+// A JSON string of UTF-8 text; a byte that is no UTF-8 (a file's name as the
+// system gave it) becomes U+FFFD, so that the JSON stays UTF-8.
 std::string JsonString(std::string_view text);

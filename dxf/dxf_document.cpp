@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/text_util.h"
-#include "common/utf8.h"
+#include "dxf/dxf_text.h"
 
 namespace {
 
@@ -18,62 +18,10 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A name as UTF-8: the \U+XXXX escapes of older versions decoded, a byte that
-// starts no character U+FFFD, blanks at the ends removed.
-std::string Name(std::string_view text) {
-  text = Trim(text, " \t");
-  std::string out;
-  while (!text.empty()) {
-    if (text.size() >= 7 && text.starts_with("\\U+")) {
-      int code = 0;
-      bool hex = true;
-      for (std::size_t i = 3; i < 7; ++i) {
-        const int d = HexDigit(text[i]);
-        hex = hex && d >= 0;
-        code = code * 16 + d;
-      }
-      if (hex) {
-        AppendUtf8(out, static_cast<char32_t>(code));
-        text.remove_prefix(7);
-        continue;
-      }
-    }
-    const TUtf8Character c = FirstUtf8Character(text);
-    AppendUtf8(out, c.code);
-    text.remove_prefix(c.size);
-  }
-  return out;
-}
-
 // " at line 8: '1,5' (group code 10 of the LINE)": the value's line.
 std::string Where(const TDxfGroup& group, std::string_view kind) {
-  return " at line " + std::to_string(group.line + 1) + ": '" + group.value + "' (group code " +
-         std::to_string(group.code) + " of the " + std::string(kind) + ")";
+  return " at line " + std::to_string(group.line + 1) + ": " + DxfQuoted(group.value) +
+         " (group code " + std::to_string(group.code) + " of the " + DxfShown(kind) + ")";
 }
 
 double Real(const TDxfGroup& group, std::string_view kind) {
@@ -115,10 +63,10 @@ bool IsCoordinate(int code, int base) {
 }
 
 // The groups every entity shares: layer, extrusion.
-bool Common(const TDxfGroup& g, TDxfEntity& e) {
+bool Common(const TDxfGroup& g, TDxfEntity& e, TDxfCodePage page) {
   switch (g.code) {
     case 8:
-      e.layer = Name(g.value);
+      e.layer = DxfName(g.value, page);
       return true;
     case 210:
     case 220:
@@ -216,12 +164,17 @@ void TDxfDocumentBuilder::Add(const TDxfGroup& group) {
       headerVariable_ = Upper(Trim(group.value, " \t"));
     } else if (group.code == 70 && headerVariable_ == "$INSUNITS") {
       document_.insUnits = static_cast<int>(Integer(group, "header variable $INSUNITS"));
+    } else if ((group.code == 1 && headerVariable_ == "$ACADVER") ||
+               (group.code == 3 && headerVariable_ == "$DWGCODEPAGE")) {
+      // The header comes first: the names after it are in its code page.
+      (group.code == 1 ? acadVer_ : dwgCodePage_) = group.value;
+      document_.codePage = DxfCodePage(acadVer_, dwgCodePage_);
     }
     return;
   }
   if (!record_) return;
   if (record_->groups.size() >= kMaxEntityGroups) {
-    throw EDxfFile(TDxfFault::Bounds, "has a " + record_->kind + " of more than " +
+    throw EDxfFile(TDxfFault::Bounds, "has a " + DxfShown(record_->kind) + " of more than " +
                                           std::to_string(kMaxEntityGroups) + " groups at line " +
                                           std::to_string(record_->line) +
                                           " (the bound of a drawing read)");
@@ -262,7 +215,7 @@ void TDxfDocumentBuilder::Start(const TDxfGroup& group) {
       throw EDxfFile(TDxfFault::Bounds, "has more than " + std::to_string(kMaxDxfEntities) +
                                             " entities (the bound of a drawing read)");
     }
-    record_ = TRecord{kind, group.line, {}};
+    record_ = TRecord{Upper(DxfName(group.value, document_.codePage)), group.line, {}};
   }
 }
 
@@ -273,7 +226,7 @@ void TDxfDocumentBuilder::End() {
   if (record.kind == "BLOCK") {
     TDxfBlock block;
     for (const TDxfGroup& g : record.groups) {
-      if (g.code == 2) block.name = Name(g.value);
+      if (g.code == 2) block.name = DxfName(g.value, document_.codePage);
       if (g.code == 70) block.external = (Integer(g, "BLOCK") & 4) != 0;
       if (IsCoordinate(g.code, 10)) SetCoordinate(block.base, g.code, Real(g, "BLOCK"));
     }
@@ -294,6 +247,7 @@ void TDxfDocumentBuilder::End() {
 }
 
 void TDxfDocumentBuilder::Entity(TRecord record) {
+  const TDxfCodePage page = document_.codePage;
   TDxfEntity e;
   e.kind = record.kind;
   e.line = record.line;
@@ -338,7 +292,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
   if (e.kind == "LINE") {
     TDxfLine line;
     for (const TDxfGroup& g : groups) {
-      if (Common(g, e)) continue;
+      if (Common(g, e, page)) continue;
       if (IsCoordinate(g.code, 10)) SetCoordinate(line.from, g.code, Real(g, e.kind));
       if (IsCoordinate(g.code, 11)) SetCoordinate(line.to, g.code - 1, Real(g, e.kind));
     }
@@ -346,7 +300,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
   } else if (e.kind == "ARC" || e.kind == "CIRCLE") {
     TDxfArc arc;
     for (const TDxfGroup& g : groups) {
-      if (Common(g, e)) continue;
+      if (Common(g, e, page)) continue;
       if (IsCoordinate(g.code, 10)) SetCoordinate(arc.centre, g.code, Real(g, e.kind));
       if (g.code == 40) arc.radius = Real(g, e.kind);
       if (g.code == 50) arc.startDegrees = Real(g, e.kind);
@@ -360,7 +314,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
   } else if (e.kind == "LWPOLYLINE") {
     TDxfPolyline poly;
     for (const TDxfGroup& g : groups) {
-      if (Common(g, e)) continue;
+      if (Common(g, e, page)) continue;
       if (g.code == 70) poly.closed = (Integer(g, e.kind) & 1) != 0;
       if (g.code == 38) poly.elevation = Real(g, e.kind);
       if (g.code == 10) {
@@ -379,7 +333,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
   } else if (e.kind == "POLYLINE") {
     TDxfPolyline poly;
     for (const TDxfGroup& g : groups) {
-      if (Common(g, e)) continue;
+      if (Common(g, e, page)) continue;
       if (g.code == 30) poly.elevation = Real(g, e.kind);
       if (g.code == 70) {
         const long long flags = Integer(g, e.kind);
@@ -398,7 +352,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
     TDxfPoint start, end;
     bool hasStart = false, hasEnd = false;
     for (const TDxfGroup& g : groups) {
-      if (Common(g, e)) continue;
+      if (Common(g, e, page)) continue;
       if (control.Take(g, e.kind)) {
         if (g.code == 10) countPoints(1);
         continue;
@@ -432,7 +386,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
     TDxfEllipse el;
     el.end = 2 * 3.14159265358979323846;
     for (const TDxfGroup& g : groups) {
-      if (Common(g, e)) continue;
+      if (Common(g, e, page)) continue;
       if (IsCoordinate(g.code, 10)) SetCoordinate(el.centre, g.code, Real(g, e.kind));
       if (IsCoordinate(g.code, 11)) SetCoordinate(el.major, g.code - 1, Real(g, e.kind));
       if (g.code == 40) el.ratio = Real(g, e.kind);
@@ -443,8 +397,8 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
   } else if (e.kind == "INSERT") {
     TDxfInsert in;
     for (const TDxfGroup& g : groups) {
-      if (Common(g, e)) continue;
-      if (g.code == 2) in.block = Name(g.value);
+      if (Common(g, e, page)) continue;
+      if (g.code == 2) in.block = DxfName(g.value, page);
       if (IsCoordinate(g.code, 10)) SetCoordinate(in.at, g.code, Real(g, e.kind));
       if (g.code == 41) in.xScale = Real(g, e.kind);
       if (g.code == 42) in.yScale = Real(g, e.kind);
@@ -459,7 +413,7 @@ void TDxfDocumentBuilder::Entity(TRecord record) {
     }
     e.shape = std::move(in);
   } else {
-    for (const TDxfGroup& g : groups) Common(g, e);
+    for (const TDxfGroup& g : groups) Common(g, e, page);
   }
   Place(std::move(e), paperSpace);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dxf/dxf_groups.h"
+#include "dxf/dxf_text.h"
 
 // The bounds of a drawing's work: entities (each vertex of a POLYLINE one),
 // the points of all polylines and splines together, and the groups of one
@@ -114,6 +115,9 @@ struct TDxfBlock {
 
 struct TDxfDocument {
   std::optional<int> insUnits;  // the header's $INSUNITS
+  // The code page of the names, from the header's $ACADVER and $DWGCODEPAGE:
+  // every name below is UTF-8.
+  TDxfCodePage codePage = TDxfCodePage::Utf8;
   // The model space: the ENTITIES section's curves and INSERTs, the others
   // counted by kind; the entities of paper space only counted.
   std::vector<TDxfEntity> entities;
@@ -152,6 +156,7 @@ class TDxfDocumentBuilder {
   TState state_ = TState::Start;
   std::optional<TRecord> record_;
   std::string headerVariable_;
+  std::string acadVer_, dwgCodePage_;
   std::optional<TDxfEntity> polyline_;  // a POLYLINE collecting its VERTEX entities
   bool polylinePaperSpace_ = false;
   std::optional<TDxfBlock> block_;  // the block being defined

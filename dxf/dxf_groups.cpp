@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/text_util.h"
+#include "dxf/dxf_text.h"
 
 namespace {
 
@@ -13,15 +14,6 @@ constexpr std::size_t kHeadBytes = 22;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 constexpr std::string_view kSaveAsAscii = "save the drawing as ASCII DXF and read that";
-
-std::string Quoted(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  std::string shown(text.substr(0, kShown));
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
-  }
-  return "'" + shown + (text.size() > kShown ? "...'" : "'");
-}
 
 }  // namespace
 
@@ -105,11 +97,11 @@ void TDxfGroupReader::Line(std::string_view line) {
   const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
   if (digits.empty() || ec != std::errc{} || ptr != digits.data() + digits.size()) {
     if (lines_ == 1) {
-      throw EDxfFile(TDxfFault::NotDxf,
-                     "is not a DXF drawing: its first line " + Quoted(line) + " is no group code");
+      throw EDxfFile(TDxfFault::NotDxf, "is not a DXF drawing: its first line " + DxfQuoted(line) +
+                                            " is no group code");
     }
     throw EDxfFile(TDxfFault::Malformed,
-                   "has no group code at line " + std::to_string(lines_) + ": " + Quoted(line));
+                   "has no group code at line " + std::to_string(lines_) + ": " + DxfQuoted(line));
   }
   code_ = code;
   codeLine_ = lines_;

@@ -83,8 +83,14 @@ std::optional<std::array<TFitArc, 2>> Biarc(TExtPoint p0, TExtPoint t0, TExtPoin
   if (!(length > 0) || !std::isfinite(d)) return std::nullopt;
   const std::array<TFitArc, 2> arcs = {ArcTo(p0, t0, joint),
                                        ArcTo(joint, (1 / length) * along, p1)};
+  // An arc's chord is 2 d cos(turn / 2): one next to nothing is a half turn
+  // where the curve doubles back, which the turn taken from a chord of
+  // rounding errors would hide.
   for (const TFitArc& arc : arcs) {
-    if (!(std::fabs(arc.turn) <= kMaxTurn) || !std::isfinite(arc.length)) return std::nullopt;
+    if (!(std::fabs(arc.turn) <= kMaxTurn) || !std::isfinite(arc.length) ||
+        !(Norm(arc.q - arc.p) > 1e-6L * d)) {
+      return std::nullopt;
+    }
   }
   return arcs;
 }

@@ -59,8 +59,8 @@ fi
 # test: warnings are errors; then the Debian package and its checks; then the
 # calculation core, the pane sheet, the drawing import, the templates and the
 # notice fetch once more under AddressSanitizer and UndefinedBehaviorSanitizer;
-# then a short fuzz run of the HTTP response reader; then the Windows build's
-# tests under Wine.
+# then short fuzz runs of the HTTP response reader and of the DXF reader; then
+# the Windows build's tests under Wine.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

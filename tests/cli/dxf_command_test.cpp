@@ -313,6 +313,34 @@ assert d['ellipse'] is None
 )")) << run.out;
 }
 
+// An R2000 drawing saved in code page 936: its layer 玻璃 is chosen as the
+// user types it (UTF-8), listed and written as UTF-8, in JSON too, where
+// nothing may be other than UTF-8.
+TEST_F(DxfJsonParsed, ChineseLayerOfAGbkDrawing) {
+  const TRun run = RunCli({"dxf", "layers_gbk.dxf", "--layer", "玻璃"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string squeezed = Squeezed(run.out);
+  for (const char* line :
+       {"1 玻璃 开 open 3: LINE ARC LINE 1392.478 (200.000, 300.000) (1100.000, -450.000)",
+        "sheet --dxf 所取 / takes 链 1 / chain 1，图层 / layer 玻璃：此图层最长的开链 / the "
+        "longest open chain on the layer",
+        "截面 / profile L300 A600/90 L150"}) {
+    EXPECT_NE(squeezed.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
+                                                                                 << run.out;
+  }
+  const TRun sheet = RunCli({"sheet", "--dxf", "layers_gbk.dxf", "--layer", "玻璃"});
+  EXPECT_EQ(sheet.status, 0) << sheet.err;
+  // The file's own name in GBK bytes too, as a GBK system names it.
+  const std::string named = (dir_ / "\xB2\xA3.dxf").string();
+  std::filesystem::copy_file(Drawing("layers_gbk.dxf"), named);
+  const TRun json = RunCli({"dxf", named, "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(PythonAccepts(json.out, R"(
+assert [c['layer'] for c in d['chains']] == ['框', '玻璃'], d['chains']
+assert d['file'].endswith('/\ufffd\ufffd.dxf'), d['file']
+)")) << json.out;
+}
+
 TEST_F(DxfJsonParsed, ListingOfACustomersSheet) {
   const TRun run = RunCli({"dxf", "title_block.dxf", "--units", "in", "--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;

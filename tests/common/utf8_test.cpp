@@ -55,4 +55,43 @@ INSTANTIATE_TEST_SUITE_P(
                     TUtf8Row{"NoUtf8Byte", "\xFF\xFE", {kBad, kBad}, 2}),
     TRowName());
 
+// What must come out as valid UTF-8 (a name read from a file, printed or put
+// in JSON) keeps every character UTF-8 allows and nothing else.
+struct TValidRow {
+  const char* name;
+  std::string text;
+  std::string valid;
+};
+
+class ValidUtf8Text : public testing::TestWithParam<TValidRow> {};
+
+TEST_P(ValidUtf8Text, KeepsOnlyWhatUtf8Allows) {
+  EXPECT_EQ(ValidUtf8(GetParam().text), GetParam().valid);
+  std::string encoded;
+  for (char32_t c : Utf8CodePoints(GetParam().valid)) AppendUtf8(encoded, c);
+  EXPECT_EQ(encoded, GetParam().valid);
+}
+
+const std::string kBadUtf8 = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Common, ValidUtf8Text,
+    testing::Values(TValidRow{"Valid", "凸面 \xF0\x9F\x98\x80 \xEF\xBF\xBD",
+                              "凸面 \xF0\x9F\x98\x80 \xEF\xBF\xBD"},
+                    TValidRow{"Overlong", "\xC1\xA7\xE0\x80\x80",
+                              kBadUtf8 + kBadUtf8 + kBadUtf8 + kBadUtf8 + kBadUtf8},
+                    TValidRow{"Surrogate", "a\xED\xA0\x80", "a" + kBadUtf8 + kBadUtf8 + kBadUtf8},
+                    TValidRow{"BeyondU10FFFF", "\xF4\x90\x80\x80",
+                              kBadUtf8 + kBadUtf8 + kBadUtf8 + kBadUtf8},
+                    TValidRow{"Gbk", "\xB2\xA3", kBadUtf8 + kBadUtf8}),
+    TRowName());
+
+TEST(AppendUtf8, WritesWhatUtf8CannotHoldAsTheReplacement) {
+  std::string out;
+  for (char32_t c : {char32_t{0x41}, char32_t{0xD800}, char32_t{0x110000}, char32_t{0x10FFFF}}) {
+    AppendUtf8(out, c);
+  }
+  EXPECT_EQ(out, "A\xEF\xBF\xBD\xEF\xBF\xBD\xF4\x8F\xBF\xBF");
+}
+
 }  // namespace

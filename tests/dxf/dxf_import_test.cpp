@@ -200,6 +200,29 @@ TEST(FittedProfile, FinerToleranceTakesMoreArcs) {
   }
 }
 
+// A spline through fit points on one line that go back before they go on
+// doubles back on itself: a cusp, not a line as long as its way there and
+// back walked straight on.
+TEST(FittedProfile, RefusesASplineThatDoublesBack) {
+  for (const char* points : {"100 20 0 1000", "0 3 0 1000"}) {
+    std::istringstream xs(points);
+    std::string spline = "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n71\n3\n";
+    for (std::string x; xs >> x;) spline += "11\n" + x + "\n21\n0\n";
+    const TDxfDrawing drawing = ReadDxf(spline + "0\nENDSEC\n0\nEOF\n");
+    for (TExt tolerance : {0.1L, 1.0L}) {
+      try {
+        const TDxfProfile p = ChainProfile(drawing, ChooseChain(drawing, {}), {tolerance, false});
+        ADD_FAILURE() << points << " read as " << ProfileText(p.profile);
+      } catch (const EDxfCurve& e) {
+        EXPECT_EQ(e.Message(),
+                  "the piece 1 (SPLINE) at line 5 of chain 1 turns too sharply to be fitted by "
+                  "arcs (a cusp or a kink)")
+            << points;
+      }
+    }
+  }
+}
+
 TEST(FittedProfile, HalfEllipseIsTheEllipticalArch) {
   // An ELLIPSE cut along its axis is fitted as --ellipse fits one: a
   // symmetric chain of the fewest arcs.
@@ -250,6 +273,19 @@ TEST(TitleBlock, TheLongestOpenChainUnlessTheLayerPicksTheCurve) {
   const TChosenChain fifth = ChooseChain(drawing, {std::nullopt, 5});
   EXPECT_EQ(fifth.by, TDxfChosenBy::Number);
   EXPECT_EQ(drawing.chains[fifth.index].layer, "CURVE");
+}
+
+// Whichever way the CAD version saved the layer names (GBK bytes before
+// R2007, \U+ escapes, UTF-8), they read as the same UTF-8 names.
+TEST(ChineseLayers, ReadAsUtf8InEveryCodePage) {
+  for (const char* name : {"layers_gbk", "layers_escaped", "layers_utf8"}) {
+    const TDxfDrawing drawing = Read(name);
+    ASSERT_EQ(drawing.chains.size(), 2u) << name;
+    EXPECT_EQ(drawing.chains[0].layer, "框") << name;
+    EXPECT_EQ(drawing.chains[1].layer, "玻璃") << name;
+    const TDxfProfile p = ChainProfile(drawing, ChooseChain(drawing, {"玻璃", std::nullopt}), {});
+    EXPECT_EQ(ProfileText(p.profile), "L300 A600/90 L150") << name;
+  }
 }
 
 struct TRefusalRow {

@@ -203,6 +203,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "has a value that is no number at line 8: '1,5' (group code 10 of the LINE)"},
         TFailRow{"NotFinite", kEntities + "0\nCIRCLE\n40\ninf\n" + kEnd, TDxfFault::Malformed,
                  "has a value that is no number at line 8: 'inf' (group code 40 of the CIRCLE)"},
+        // What the file holds is quoted as UTF-8 and cut short, whatever its
+        // bytes and length, in the value and in the entity's kind alike.
+        TFailRow{"ValueOfGbkBytes", kEntities + "0\nLINE\n10\n\xB2\xA3\n" + kEnd,
+                 TDxfFault::Malformed,
+                 "has a value that is no number at line 8: '\uFFFD\uFFFD' (group code 10 of the "
+                 "LINE)"},
+        TFailRow{"LongValueAndKind",
+                 kEntities + "0\n" + std::string(60, 'K') + "\n67\n" + std::string(50, '9') +
+                     "x\x01\n" + kEnd,
+                 TDxfFault::Malformed,
+                 "has a value that is no integer at line 8: '" + std::string(40, '9') +
+                     "...' (group code 67 of the " + std::string(40, 'K') + "...)"},
+        TFailRow{"FirstLineOfControlBytes", "\x1b[2J\xC1\xA7\n", TDxfFault::NotDxf,
+                 "is not a DXF drawing: its first line '\uFFFD[2J\uFFFD\uFFFD' is no group "
+                 "code"},
         TFailRow{"SplineKnots",
                  kEntities +
                      "0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"

@@ -313,6 +313,25 @@ def title_block():
     expect("title_block", "girth", girth(profile))
 
 
+def chinese_layers():
+    """The J-bend on the layer 玻璃 beside a frame on 框, as CAD versions save
+    them: R2000 in code page 936 (GBK bytes), R2004 in code page 1252 (the
+    names as \\U+ escapes), R2010 in UTF-8."""
+    for name, version, encoding in (("layers_gbk", "R2000", "gbk"),
+                                    ("layers_escaped", "R2004", "cp1252"),
+                                    ("layers_utf8", "R2010", None)):
+        doc = new(version)
+        if encoding:
+            doc.encoding = encoding
+        for layer in ("玻璃", "框"):
+            doc.layers.add(layer)
+        msp = doc.modelspace()
+        add_pieces(msp, walk("L300 A600/90 L150"), layer="玻璃", dx=200, dy=300)
+        msp.add_lwpolyline([(0, 0), (2000, 0), (2000, 1500), (0, 1500)], close=True,
+                           dxfattribs={"layer": "框"})
+        save(doc, name)
+
+
 def refused():
     doc = new()
     msp = doc.modelspace()
@@ -350,6 +369,7 @@ def main():
     arches()
     smooth_curves()
     title_block()
+    chinese_layers()
     refused()
     with open(os.path.join(FOLDER, "expected.txt"), "w", encoding="ascii") as out:
         out.write("\n".join(EXPECTED) + "\n")

@@ -1,7 +1,7 @@
 // Code page 936 through the Windows code-page API (MinGW-w64 has no iconv).
 #include <windows.h>
 
-#include "app/gbk_text.h"
+#include "common/gbk_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/gbk_text.h"
+#include "common/gbk_text.h"
 
 namespace {
 
