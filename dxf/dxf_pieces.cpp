@@ -127,11 +127,14 @@ TExtPoint EllipseDerivative(const TEllipseElement& e, TExt t) {
   return Cos(t) * e.v - Sin(t) * e.u;
 }
 
-// The spline's distinct knots strictly inside (a, b).
+// The spline's distinct knots strictly inside (a, b). The knots do not
+// decrease (the reader checks), so a spline cut into many pieces costs a
+// search per piece, not a pass over every knot.
 std::vector<TExt> InnerKnots(const TNurbs& curve, TExt a, TExt b) {
   std::vector<TExt> knots;
-  for (TExt k : curve.knots) {
-    if (k > a && k < b && (knots.empty() || knots.back() != k)) knots.push_back(k);
+  for (auto k = std::upper_bound(curve.knots.begin(), curve.knots.end(), a);
+       k != curve.knots.end() && *k < b; ++k) {
+    if (knots.empty() || knots.back() != *k) knots.push_back(*k);
   }
   return knots;
 }
@@ -367,9 +370,18 @@ class TCollector {
     const TExt nz = e.normal.z > 0 ? 1 : -1;
     const TExtPoint u = Xy(ellipse.major);
     const TExtPoint v = ellipse.ratio * TExtPoint{-nz * u.y, nz * u.x};
-    TExt t0 = ellipse.start, t1 = ellipse.end;
-    while (t1 <= t0) t1 += 2 * kPi;
-    while (t1 - t0 > 2 * kPi + 1e-12L) t1 -= 2 * kPi;
+    // The parameters reduced by whole turns at once (exact in fmod): a file's
+    // start of 1e12 must neither loop nor lose the end point to rounding.
+    // The sweep runs counter-clockwise from the start, a whole turn when the
+    // two are the same angle.
+    const TExt t0 = std::fmod(TExt(ellipse.start), 2 * kPi);
+    TExt sweep = TExt(ellipse.end) - TExt(ellipse.start);
+    if (!(sweep > 0 && sweep <= 2 * kPi + 1e-12L)) {
+      sweep = std::fmod(sweep, 2 * kPi);
+      if (sweep <= 0) sweep += 2 * kPi;
+    }
+    if (!std::isfinite(t0) || !std::isfinite(sweep)) return Skip(kTooShort);
+    const TExt t1 = t0 + sweep;
     if (!(Norm(u) > 0) || !(ellipse.ratio > 0)) return Skip(kTooShort);
     Add(e, layer, {Conic(m.Apply(Xy(ellipse.centre)), m.Linear(u), m.Linear(v), t0, t1)});
   }

@@ -236,6 +236,28 @@ TEST(FittedProfile, HalfEllipseIsTheEllipticalArch) {
   EXPECT_EQ(arcs.size(), 13u);
 }
 
+// An ELLIPSE's parameters are angles of any size: one of 1e12 before its end
+// of 0 is the same part of the ellipse as its angle less whole turns, read at
+// once, its end point where the angle 0 puts it.
+TEST(EllipseParameters, OfAnySizeAreReducedByWholeTurns) {
+  for (const char* start : {"1e12", "-1e12", "1e300"}) {
+    const TDxfDrawing drawing =
+        ReadDxf(std::string("0\nSECTION\n2\nENTITIES\n0\nELLIPSE\n8\nCURVE\n10\n0\n20\n0\n"
+                            "11\n100\n21\n0\n40\n0.5\n41\n") +
+                start + "\n42\n0\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(drawing.chains.size(), 1u) << start;
+    const TDxfChain& chain = drawing.chains[0];
+    const TExtPoint zero =
+        std::hypot(chain.start.x - 100, chain.start.y) < std::hypot(chain.end.x - 100, chain.end.y)
+            ? chain.start
+            : chain.end;
+    EXPECT_NEAR(static_cast<double>(zero.x), 100, 1e-9) << start;
+    EXPECT_NEAR(static_cast<double>(zero.y), 0, 1e-9) << start;
+    EXPECT_GT(chain.length, 0) << start;
+    EXPECT_LT(chain.length, 485) << start;  // no more than the whole ellipse (484.4)
+  }
+}
+
 // --- a customer's sheet --------------------------------------------------------
 
 TEST(TitleBlock, ListsEveryChainAndCountsTheRest) {
