@@ -1,8 +1,10 @@
 #include "app/form1.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,19 @@ void InstallFontSubstitutes() {
                                "Microsoft YaHei", "SimSun",
 #endif
                                "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"});
+}
+
+// The window's family as installed: where "MS Sans Serif" is missing, its
+// first installed stand-in. The glyphs are the stand-in's either way, but for
+// a missing family Qt sorts every font for fallbacks (fontconfig's FcFontSort)
+// at each of the window's sizes before its first paint.
+QString InstalledWindowFamily() {
+  const QString family = QString::fromLatin1(kWindowFontFamily);
+  const QStringList installed = QFontDatabase::families();
+  if (installed.contains(family, Qt::CaseInsensitive)) return family;
+  for (const QString& standIn : QFont::substitutes(family))
+    if (installed.contains(standIn, Qt::CaseInsensitive)) return standIn;
+  return family;
 }
 
 template <class W>
@@ -137,7 +152,10 @@ TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(pl
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kWindowCaption));
-  setWindowIcon(PictureIcon(QStringLiteral(":/pictures/glass_pane.ico")));
+  // The application's icon is the same picture, decoded once.
+  const QIcon applicationIcon = QApplication::windowIcon();
+  setWindowIcon(applicationIcon.isNull() ? PictureIcon(QString::fromLatin1(kGlassPanePicture))
+                                         : applicationIcon);
   QFont font(QString::fromLatin1(kWindowFontFamily));
   font.setPointSize(8);
   setFont(font);
@@ -148,16 +166,26 @@ TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(pl
   move(367, 202);
   resize(500, 293);
 
-  CreateControls();
-  BindEvents();
   ConnectSheetDialog();
   decimalSeparator_ = platform_->DecimalSeparator();
-  Button1->setFocus();
 }
 
 TForm1::~TForm1() = default;
 
+void TForm1::setVisible(bool visible) {
+  QWidget::setVisible(visible);
+  // The fields lay out their text when they are made, which reads the fonts,
+  // and every control costs its share: made once the window has been asked
+  // to be mapped, they are there for its first paint all the same.
+  if (visible) CreateControls();
+}
+
 void TForm1::CreateControls() {
+  if (controlsMade_) return;
+  controlsMade_ = true;
+  QFont windowFont = font();
+  windowFont.setFamilies({InstalledWindowFamily()});
+  setFont(windowFont);
   Label7 = NewLabel(this, "Label7", {32, 192, 425, 17},
                     "输入任意两项，计算其他项。注：圆心角角度和弧度不能同时输入。");
   SetTextColour(Label7, kRed);
@@ -176,7 +204,7 @@ void TForm1::CreateControls() {
   Image2->setToolTip(QStringLiteral("点击进入Quarmo玻璃软件官网"));
   Image2->setCursor(Qt::PointingHandCursor);
   Label13 = NewLabel(this, "Label13", {400, 34, 65, 13}, "单位：mm");
-  Image3 = NewImage(this, "Image3", {96, 8, 33, 33}, ":/pictures/glass_pane.ico", false);
+  Image3 = NewImage(this, "Image3", {96, 8, 33, 33}, kGlassPanePicture, false);
   Button1 = NewButton(this, "Button1", {72, 224, 75, 25}, "计算");
   Button2 = NewButton(this, "Button2", {192, 224, 75, 25}, "清除");
   Button3 = NewButton(this, "Button3", {312, 224, 75, 25}, "关闭");
@@ -209,6 +237,17 @@ void TForm1::CreateControls() {
   QWidget* const tabOrder[] = {Button1,  Button2, Button3, hcedit, bjedit, ggedit,
                                blhdedit, xlledit, hdedit,  jdedit, xcedit};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  BindEvents();
+  Button1->setFocus();
+  // Made after the window was shown, they are shown with it.
+  if (isVisible())
+    for (QWidget* control : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(Label8),
+                             static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label11),
+                             static_cast<QWidget*>(Image2), static_cast<QWidget*>(Label13),
+                             static_cast<QWidget*>(Image3), static_cast<QWidget*>(Button1),
+                             static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3),
+                             static_cast<QWidget*>(Panel1)})
+      control->show();
 }
 
 void TForm1::BindEvents() {
@@ -231,9 +270,17 @@ void TForm1::BindEvents() {
   for (QLineEdit* edit : fields_) edit->installEventFilter(keyFilter_);
   auto* enterClicks = new TEnterClicksButton(this);
   for (QPushButton* button : {Button1, Button2, Button3}) button->installEventFilter(enterClicks);
+  // Any edit of a geometric field, the Calculate command's own writes
+  // included, makes the kept curve stale until that command succeeds.
+  for (const TFieldInfo& info : kFields)
+    if (info.kind == TFieldKind::Geometric)
+      connect(fields_[FieldIndex(info.field)], &QLineEdit::textChanged, this,
+              [this] { solvedStale_ = true; });
 }
 
 QLineEdit* TForm1::Field(TField field) const {
+  // A window not shown yet makes its controls when a field is first asked for.
+  if (!controlsMade_) const_cast<TForm1*>(this)->CreateControls();
   return fields_[FieldIndex(field)];
 }
 
@@ -283,11 +330,6 @@ void TForm1::Button1Click(QObject*) {
 }
 
 void TForm1::ConnectSheetDialog() {
-  // Any edit of a geometric field, the Calculate command's own writes
-  // included, makes the kept curve stale until that command succeeds.
-  for (const TFieldInfo& info : kFields)
-    if (info.kind == TFieldKind::Geometric)
-      connect(Field(info.field), &QLineEdit::textChanged, this, [this] { solvedStale_ = true; });
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   f2->setContext(Qt::WindowShortcut);
   connect(f2, &QShortcut::activated, this, &TForm1::OpenSheetDialog);
@@ -354,13 +396,17 @@ void TForm1::FetchNotice() {
   try {
     std::optional<std::string> body;
     RunWithoutInput(*this, [this, &body] { body = platform_->FetchNoticeBody(); });
-    if (body) Label11->setText(NoticeLabelText(*body));
+    if (body) {
+      CreateControls();
+      Label11->setText(NoticeLabelText(*body));
+    }
   } catch (...) {
     // Best effort: a failed fetch leaves the notice line as it was.
   }
 }
 
 void TForm1::PerformClear() {
+  CreateControls();
   Button2->click();
 }
 

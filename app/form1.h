@@ -30,6 +30,8 @@ class TForm1 : public QWidget, public ICalcHost {
   ~TForm1() override;
 
   // The controls, in creation order on their parent; owned by the window.
+  // They are made when the window is first shown (or a field is first asked
+  // for through Field()), null until then.
   QLabel* Label7;
   QLabel* Label8;
   QPushButton* Button1;
@@ -61,6 +63,9 @@ class TForm1 : public QWidget, public ICalcHost {
 
   // The field's control: hcedit for TField::Arc and so on (kFields).
   QLineEdit* Field(TField field) const;
+
+  // Shown the first time, makes the controls once the window is mapped.
+  void setVisible(bool visible) override;
 
   // Close: ends the application with exit code 0 once this handler returns.
   void Button3Click(QObject* sender);
@@ -99,6 +104,7 @@ class TForm1 : public QWidget, public ICalcHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The controls, their tab order and events, the focus on Calculate; once.
   void CreateControls();
   void BindEvents();
   // The key filter of every field: a character outside backspace, space, point
@@ -107,11 +113,12 @@ class TForm1 : public QWidget, public ICalcHost {
   // Moves the window by the least amount that shows all of its frame on its
   // screen's available area; a window that fits stays where it is.
   void KeepOnScreen();
-  // F2, the free area's context menu, and the kept curve going stale.
+  // F2 and the free area's context menu.
   void ConnectSheetDialog();
 
   std::unique_ptr<IFormPlatform> platform_;
   std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
+  bool controlsMade_ = false;
   TKeyFilter* keyFilter_ = nullptr;
   QString decimalSeparator_;
   bool calculating_ = false;

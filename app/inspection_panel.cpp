@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -584,10 +584,9 @@ void TInspectionPanel::Export() {
 void TInspectionPanel::Print() {
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
   if (!record_) return;
-  const std::unique_ptr<QPrinter> printer = platform_.ChoosePrinter(window());
+  const std::unique_ptr<QPagedPaintDevice> printer = platform_.ChoosePrinter(window());
   if (!printer) return;
   // The sheet is laid out for A4 portrait, whatever paper was chosen.
-  printer->setFullPage(true);
   printer->setPageSize(QPageSize(QPageSize::A4));
   printer->setPageOrientation(QPageLayout::Portrait);
   QPainter painter;
@@ -597,7 +596,7 @@ void TInspectionPanel::Print() {
     return;
   }
   painter.setRenderHint(QPainter::Antialiasing);
-  PaintInspectionSheet(painter, printer->resolution() / kMmPerInch, *record_);
+  PaintInspectionSheet(painter, printer->logicalDpiX() / kMmPerInch, *record_);
   painter.end();
   controls_.messageLabel->setText(U("检验单已打印，A4 / inspection sheet printed on A4"));
   controls_.messageLabel->setStyleSheet(QString());

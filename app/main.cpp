@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("bentcalc"));
   // Ties the window to its desktop entry (the Wayland app id, the launcher's icon).
   QGuiApplication::setDesktopFileName(QStringLiteral(BENTCALC_APP_ID));
-  QApplication::setWindowIcon(PictureIcon(QStringLiteral(":/pictures/glass_pane.ico")));
+  QApplication::setWindowIcon(PictureIcon(QString::fromLatin1(kGlassPanePicture)));
   TForm1 Form1;
   Form1.show();
   return QApplication::exec();

@@ -14,6 +14,11 @@ QImage ReadPicture(const QString& path);
 // plugins first).
 QIcon PictureIcon(const QString& path);
 
+// The glass pane of the window's icon and its top left: the same pixels as
+// glass_pane.ico (the Windows program's icon), read by Qt Gui's own PNG reader
+// where the icon would load Qt's ICO plugin.
+inline constexpr char kGlassPanePicture[] = ":/pictures/glass_pane_32.png";
+
 // A picture box: shows a picture, stretched to the box or at its own size in
 // the top-left corner, never takes the focus, and reports a left click
 // (pressed and released over it) as clicked(). The picture is decoded when

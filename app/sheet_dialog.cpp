@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -727,7 +727,7 @@ void TSheetDialog::Export(TTemplateFormat format) {
 
 void TSheetDialog::Print() {
   if (Refused()) return;
-  const std::unique_ptr<QPrinter> printer = platform_.ChoosePrinter(this);
+  const std::unique_ptr<QPagedPaintDevice> printer = platform_.ChoosePrinter(this);
   if (!printer) return;
   // The printer's paper as the operator chose it, tiled as a PDF on it is.
   const QPageLayout layout = printer->pageLayout();
@@ -741,7 +741,6 @@ void TSheetDialog::Print() {
                                        : TOrientation::Portrait;
   const TTemplateDrawing drawing = Drawing();
   const TPagePlan plan = PlanPages(drawing, paper, orientation);
-  printer->setFullPage(true);
   if (!PaintTemplatePages(*printer, drawing, plan)) {
     SetStatus(U("打印机无法打印 / the printer cannot print"), true);
     return;

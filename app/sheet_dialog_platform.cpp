@@ -2,60 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QLibraryInfo>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-#include <QTranslator>
 
+#include "app/dialog_texts.h"
 #include "app/dxf_chain_chooser.h"
-
-namespace {
-
-// Qt's own texts in Chinese (Debian's qt6-translations-l10n; on Windows built
-// into the program) while one of its dialogs is open, so that its every label
-// and button is Chinese; the rest of the program keeps its texts as they are.
-class TChineseQtTexts {
- public:
-  TChineseQtTexts() {
-    if (translator_.load(QStringLiteral("qtbase_zh_CN"), QStringLiteral(":/qt-translations")) ||
-        translator_.load(QStringLiteral("qtbase_zh_CN"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-      installed_ = QCoreApplication::installTranslator(&translator_);
-  }
-  ~TChineseQtTexts() {
-    if (installed_) QCoreApplication::removeTranslator(&translator_);
-  }
-  TChineseQtTexts(const TChineseQtTexts&) = delete;
-  TChineseQtTexts& operator=(const TChineseQtTexts&) = delete;
-
- private:
-  QTranslator translator_;
-  bool installed_ = false;
-};
-
-// The accept and reject buttons by their role, whether or not the translation
-// is there.
-void NameButtons(QWidget& dialog, const char* accept) {
-  for (auto* box : dialog.findChildren<QDialogButtonBox*>()) {
-    for (QAbstractButton* button : box->buttons()) {
-      switch (box->buttonRole(button)) {
-        case QDialogButtonBox::AcceptRole:
-          button->setText(QString::fromUtf8(accept));
-          break;
-        case QDialogButtonBox::RejectRole:
-          button->setText(QStringLiteral("取消"));
-          break;
-        default:
-          break;
-      }
-    }
-  }
-}
-
-}  // namespace
+#include "app/printing.h"
 
 QString TDesktopSheetPlatform::SaveFileName(QWidget* parent, const QString& title,
                                             const QString& filter, const QString& suggested) {
@@ -97,14 +48,9 @@ std::optional<int> TDesktopSheetPlatform::ChooseDxfChain(QWidget* parent,
   return chooser.Chosen();
 }
 
-std::unique_ptr<QPrinter> TDesktopSheetPlatform::ChoosePrinter(QWidget* parent) {
-  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+std::unique_ptr<QPagedPaintDevice> TDesktopSheetPlatform::ChoosePrinter(QWidget* parent) {
   const TChineseQtTexts chinese;
-  QPrintDialog dialog(printer.get(), parent);
-  dialog.setWindowTitle(QStringLiteral("打印样板"));
-  NameButtons(dialog, "打印");
-  if (dialog.exec() != QDialog::Accepted) return nullptr;
-  return printer;
+  return ::ChoosePrinter(parent, QStringLiteral("打印样板"), "打印");
 }
 
 void TDesktopSheetPlatform::SetClipboardText(const QString& text) {

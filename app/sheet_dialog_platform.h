@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 struct TDxfChainList;
 
@@ -20,8 +20,9 @@ class ISheetDialogPlatform {
   virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                                const QString& suggested) = 0;
   // The system print dialog owned by parent; the printer as the operator set
-  // it up, or null when cancelled.
-  virtual std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) = 0;
+  // it up, its whole paper the paint area (a QPrinter set to full page), or
+  // null when cancelled.
+  virtual std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent) = 0;
   virtual void SetClipboardText(const QString& text) = 0;
   // An open-file dialog owned by parent, its buttons in Chinese, for an
   // existing file; filter as QFileDialog takes it. Empty when cancelled.
@@ -44,6 +45,6 @@ class TDesktopSheetPlatform : public ISheetDialogPlatform {
                        const QString& suggested) override;
   QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
   std::optional<int> ChooseDxfChain(QWidget* parent, const TDxfChainList& list) override;
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent) override;
+  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent) override;
   void SetClipboardText(const QString& text) override;
 };

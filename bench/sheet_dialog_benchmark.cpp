@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <memory>
 #include <string>
 
@@ -36,7 +36,7 @@ class TNoDesktop : public ISheetDialogPlatform {
   QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
     return {};
   }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*) override { return nullptr; }
+  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget*) override { return nullptr; }
   void SetClipboardText(const QString&) override {}
 };
 

@@ -27,7 +27,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${BENTCALC_WEBSITE_ADDRESS}/")
 # captions need a font that has them; the links open through xdg-open; the
 # file and print dialogs speak Chinese with Qt's own translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libqrencode is bound when the first QR code is made: not linked, it is named.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+get_property(_bound GLOBAL PROPERTY BENTCALC_BOUND_AT_RUN_TIME)
+foreach(_package IN LISTS _bound)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${_package}")
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

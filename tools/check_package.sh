@@ -92,6 +92,7 @@ fi
 expected=$(sort <<LIST
 ./usr/bin/bentcalc
 ./usr/bin/bentcalc-cli
+./usr/lib/bentcalc/libbentcalc_printing.so
 ./usr/share/applications/$id.desktop
 ./usr/share/bentcalc/default_tolerances.txt
 ./usr/share/doc/bentcalc/changelog.gz

@@ -14,8 +14,9 @@ of the pairs' ratios WINDOW/BARE. --other adds another build of the window
 (an earlier one, say) to every turn, with its own ratio to BARE.
 --instructions counts instead, once each under valgrind's callgrind, the
 instructions every program runs until it asks the X server to map its window
-(its first xcb_map_window): a figure a busy machine does not move. Exits 2
-when there is no X display.
+(its first xcb_map_window), and until it puts its first painting on it (its
+first xcb_shm_put_image or xcb_put_image): figures a busy machine does not
+move. Exits 2 when there is no X display.
 """
 import argparse
 import ctypes
@@ -125,29 +126,38 @@ def run_once(watch, program, settle):
 
 
 def instructions_to_map(program):
-    """The instructions program runs before its first xcb_map_window."""
+    """The instructions program runs before its first xcb_map_window, and
+    before its first painting is put on the X server (None if it never is)."""
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "callgrind.%p")
         command = ["valgrind", "--tool=callgrind", "--dump-before=xcb_map_window",
+                   "--dump-before=xcb_shm_put_image", "--dump-before=xcb_put_image",
                    f"--callgrind-out-file={out}", program]
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                    env=dict(os.environ, QT_QPA_PLATFORM="xcb"))
-        # The first part is written when the map is asked for.
+        # A part is written when the map is asked for, the next when the
+        # first painting is put.
         deadline = time.monotonic() + 300
         parts = []
-        while not parts and time.monotonic() < deadline and process.poll() is None:
+        while len(parts) < 2 and time.monotonic() < deadline and process.poll() is None:
             time.sleep(0.5)
-            parts = [name for name in os.listdir(folder) if name.endswith(".1")]
+            parts = sorted(name for name in os.listdir(folder)
+                           if name.endswith(".1") or name.endswith(".2"))
         time.sleep(1)
         process.send_signal(signal.SIGINT)
         process.wait()
         if not parts:
             sys.exit(f"cold_start.py: {program} asked for no map under callgrind")
-        with open(os.path.join(folder, parts[0])) as dump:
-            for line in dump:
-                if line.startswith("summary:"):
-                    return int(line.split()[1])
-    sys.exit(f"cold_start.py: no instruction count for {program}")
+        counts = []
+        for part in parts:
+            with open(os.path.join(folder, part)) as dump:
+                for line in dump:
+                    if line.startswith("summary:"):
+                        counts.append(int(line.split()[1]))
+                        break
+        if not counts:
+            sys.exit(f"cold_start.py: no instruction count for {program}")
+        return counts[0], (sum(counts[:2]) if len(counts) > 1 else None)
 
 
 def main():
@@ -171,9 +181,13 @@ def main():
             sys.exit("cold_start.py: --instructions needs valgrind")
         counts = {name: instructions_to_map(program) for name, program in programs.items()}
         for name, program in programs.items():
-            ratio = counts[name] / counts["bare"]
-            print(f"{name:7} {counts[name] / 1e6:7.1f} M instructions to the map, "
-                  f"{ratio:.3f} of bare  ({program})")
+            mapped, painted = counts[name]
+            line = (f"{name:7} {mapped / 1e6:7.1f} M instructions to the map, "
+                    f"{mapped / counts['bare'][0]:.3f} of bare")
+            if painted and counts["bare"][1]:
+                line += (f"; {painted / 1e6:7.1f} M to the first painting, "
+                         f"{painted / counts['bare'][1]:.3f} of bare")
+            print(f"{line}  ({program})")
         return 0
     watch = TRootWatch()
     for program in programs.values():

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <algorithm>
@@ -204,13 +205,40 @@ void PaintPlot(TSheetPainter& s, double x, double y, double w, double h,
          TAlign::Left, false, kGrey);
 }
 
+// libqrencode's two functions. A shared libqrencode is bound when the first
+// QR code is made: linked, it would be loaded at every start of the window and
+// of the command line. A static one is linked in.
+struct TQrencode {
+  decltype(&QRcode_encodeData) encodeData = nullptr;
+  decltype(&QRcode_free) free = nullptr;
+};
+
+const TQrencode& Qrencode() {
+#ifdef BENTCALC_QRENCODE_LIBRARY
+  static const TQrencode functions = [] {
+    QLibrary library(QStringLiteral(BENTCALC_QRENCODE_LIBRARY));
+    TQrencode bound;
+    bound.encodeData =
+        reinterpret_cast<decltype(bound.encodeData)>(library.resolve("QRcode_encodeData"));
+    bound.free = reinterpret_cast<decltype(bound.free)>(library.resolve("QRcode_free"));
+    return bound;
+  }();
+  if (functions.encodeData == nullptr || functions.free == nullptr)
+    throw Exception(BENTCALC_QRENCODE_LIBRARY " cannot be loaded: no QR code");
+#else
+  static const TQrencode functions{QRcode_encodeData, QRcode_free};
+#endif
+  return functions;
+}
+
 }  // namespace
 
 std::vector<std::vector<bool>> QrModules(const std::string& text) {
+  const TQrencode& qrencode = Qrencode();
   std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-      QRcode_encodeData(static_cast<int>(text.size()),
-                        reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M),
-      QRcode_free);
+      qrencode.encodeData(static_cast<int>(text.size()),
+                          reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M),
+      qrencode.free);
   std::vector<std::vector<bool>> modules;
   if (!code) return modules;
   const int n = code->width;

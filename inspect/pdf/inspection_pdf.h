@@ -12,7 +12,8 @@
 #include "inspect/inspection_record.h"
 
 // The QR code of text (8-bit mode, error correction M) as its modules, row by
-// row, true for dark; empty when text does not fit into a QR code.
+// row, true for dark; empty when text does not fit into a QR code. Throws
+// Exception when libqrencode, bound when first used, cannot be loaded.
 std::vector<std::vector<bool>> QrModules(const std::string& text);
 
 // The magnification of the deviations in the plot: the largest of 1, 2, 5,

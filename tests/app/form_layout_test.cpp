@@ -1,5 +1,6 @@
 // The window as it opens: controls, geometry, texts, fonts, colours, tab
 // order, hints, cursors, focus and pictures.
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -80,6 +81,17 @@ const TControlRow kControls[] = {
     {"xcedit", "QLineEdit", "Panel1", {104, 32, 73, 21}, "", 8, Regular, kNone},
 };
 
+// "MS Sans Serif", or where it is not installed the first of its installed
+// stand-ins, which show the glyphs either way.
+std::string WindowFamily() {
+  const QString family = QStringLiteral("MS Sans Serif");
+  const QStringList installed = QFontDatabase::families();
+  if (installed.contains(family, Qt::CaseInsensitive)) return family.toStdString();
+  for (const QString& standIn : QFont::substitutes(family))
+    if (installed.contains(standIn, Qt::CaseInsensitive)) return standIn.toStdString();
+  return family.toStdString();
+}
+
 QString TextOf(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
   if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
@@ -116,7 +128,7 @@ TEST_F(LayoutTest, EveryControlHasItsPlaceTextFontAndColour) {
     if (row.text) {
       EXPECT_EQ(TextOf(w).toStdString(), row.text);
     }
-    EXPECT_EQ(w->font().family().toStdString(), "MS Sans Serif");
+    EXPECT_EQ(w->font().family().toStdString(), WindowFamily());
     EXPECT_EQ(w->font().pointSize(), row.pointSize);
     EXPECT_EQ(w->font().bold(), row.weight == Bold);
     if (row.colour.isValid()) {
@@ -286,6 +298,47 @@ TEST_F(LayoutTest, ThePaintedWindowShowsThePictures) {
       for (int x = 0; x < box.width() && uniform; ++x) uniform = box.pixel(x, y) == first;
     EXPECT_FALSE(uniform);
   }
+}
+
+// The controls are made when the window is first shown, after it is asked to
+// be mapped: its first paint already shows every one of them. A window not
+// shown yet makes them when a field is asked for, and shows them with itself.
+TEST(FormStartTest, TheFirstPaintShowsTheControls) {
+  TModalGuard guard;
+  TForm1 form(std::make_unique<TFakePlatform>());
+  struct TFirstPaint : QObject {
+    TForm1* form = nullptr;
+    int paints = 0;
+    bool fieldsShown = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && paints++ == 0)
+        fieldsShown = form->hcedit != nullptr && form->hcedit->isVisible() &&
+                      form->Label7->isVisible() && form->Button1->isVisible();
+      return false;
+    }
+  } first;
+  first.form = &form;
+  form.installEventFilter(&first);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (int i = 0; i < 200 && first.paints == 0; ++i) QTest::qWait(10);
+  ASSERT_GT(first.paints, 0);
+  EXPECT_TRUE(first.fieldsShown);
+}
+
+TEST(FormStartTest, AFieldAskedForBeforeTheWindowIsShownKeepsItsText) {
+  TModalGuard guard;
+  TForm1 form(std::make_unique<TFakePlatform>());
+  form.SetFieldText(TField::Chord, "800");
+  EXPECT_EQ(form.FieldText(TField::Chord), "800");
+  ASSERT_NE(form.xcedit, nullptr);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(form.xcedit->text(), "800");
+  for (QWidget* w : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  EXPECT_TRUE(form.xcedit->isVisible());
+  EXPECT_EQ(form.findChildren<QLineEdit*>().size(), 8);
 }
 
 }  // namespace

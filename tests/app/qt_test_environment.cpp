@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/printing.h"
 #include "drawing/pdf/platform_fonts.h"
 
 namespace {
@@ -31,8 +32,14 @@ class TQtEnvironment : public ::testing::Environment {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(argument));
     UsePlatformFonts();
     app_ = std::make_unique<QApplication>(argc_, argv_);
+#ifdef BENTCALC_PRINTING_MODULE_FOLDER
+    // The printing module is built beside the window, not beside the tests.
+    SetPrintingModuleFolder(QStringLiteral(BENTCALC_PRINTING_MODULE_FOLDER));
+#endif
   }
-  void TearDown() override { app_.reset(); }
+  void TearDown() override {
+    app_.reset();
+  }
 
  private:
 #ifdef _WIN32

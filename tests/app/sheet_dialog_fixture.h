@@ -32,11 +32,12 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     saveRequests.push_back({title, filter, suggested});
     return saveAs;
   }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*) override {
+  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget*) override {
     ++printRequests;
     if (printTo.isEmpty()) return nullptr;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setFullPage(true);
     printer->setOutputFileName(printTo);
     printer->setPageSize(QPageSize(printerPaper));
     printer->setPageOrientation(printerOrientation);
