@@ -7,10 +7,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <variant>
 
@@ -278,49 +276,31 @@ QString OpenedText(const TDxfOutcome& outcome, TUnits units) {
 
 // ---- Off the window's thread ----
 
-// What the worker and the importer share: the importer while it lives.
-struct TDxfImporter::TShared {
-  std::mutex mutex;
-  TDxfImporter* owner = nullptr;
-};
+TDxfImporter::TDxfImporter(QObject* parent) : QObject(parent) {}
 
-TDxfImporter::TDxfImporter(QObject* parent)
-    : QObject(parent), shared_(std::make_shared<TShared>()) {
-  shared_->owner = this;
-}
-
-TDxfImporter::~TDxfImporter() {
-  // An outcome posted before this lock is dropped with the object's events.
-  const std::lock_guard lock(shared_->mutex);
-  shared_->owner = nullptr;
-}
+TDxfImporter::~TDxfImporter() = default;
 
 template <class Job>
 void TDxfImporter::Start(Job job) {
   // Made here: a worker out of memory could not make it.
   const QString outOfMemory = U("内存不足 / out of memory");
-  std::thread worker([shared = shared_, job = std::move(job), outOfMemory]() mutable {
-    TDxfOutcome outcome;
-    try {
-      ResetFpu();
-      outcome = job();
-    } catch (...) {
-      outcome = TDxfOutcome{};
-      outcome.error = outOfMemory;
-    }
-    const std::lock_guard lock(shared->mutex);
-    if (TDxfImporter* owner = shared->owner) {
-      QMetaObject::invokeMethod(
-          owner,
-          [owner, outcome = std::move(outcome)]() mutable {
-            owner->running_ = false;
-            owner->outcome_ = std::move(outcome);
-            emit owner->Finished();
-          },
-          Qt::QueuedConnection);
-    }
-  });
-  worker.detach();
+  worker_.Run(
+      [job = std::move(job), outOfMemory]() mutable {
+        TDxfOutcome outcome;
+        try {
+          ResetFpu();
+          outcome = job();
+        } catch (...) {
+          outcome = TDxfOutcome{};
+          outcome.error = outOfMemory;
+        }
+        return outcome;
+      },
+      [](TDxfImporter* owner, TDxfOutcome outcome) {
+        owner->running_ = false;
+        owner->outcome_ = std::move(outcome);
+        emit owner->Finished();
+      });
   running_ = true;
 }
 

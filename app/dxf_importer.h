@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/owned_worker.h"
 #include "dxf/dxf_import.h"
 #include "sheet/pane_sheet.h"
 
@@ -80,11 +81,10 @@ class TDxfImporter : public QObject {
   void Finished();
 
  private:
-  struct TShared;
   template <class Job>
   void Start(Job job);
 
-  std::shared_ptr<TShared> shared_;
   TDxfOutcome outcome_;
   bool running_ = false;
+  TOwnedWorker<TDxfImporter> worker_{this};  // last: gone first
 };

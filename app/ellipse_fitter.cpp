@@ -1,29 +1,14 @@
 #include "app/ellipse_fitter.h"
 
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "calc/errors.h"
 #include "calc/fpu.h"
 
-// What the worker and the fitter share: the fitter while it lives.
-struct TEllipseFitter::TShared {
-  std::mutex mutex;
-  TEllipseFitter* owner = nullptr;
-};
+TEllipseFitter::TEllipseFitter(QObject* parent) : QObject(parent) {}
 
-TEllipseFitter::TEllipseFitter(QObject* parent)
-    : QObject(parent), shared_(std::make_shared<TShared>()) {
-  shared_->owner = this;
-}
-
-TEllipseFitter::~TEllipseFitter() {
-  // An outcome posted before this lock is dropped with the object's events.
-  const std::lock_guard lock(shared_->mutex);
-  shared_->owner = nullptr;
-}
+TEllipseFitter::~TEllipseFitter() = default;
 
 const TEllipseOutcome* TEllipseFitter::Outcome(const TEllipseRequest& request) {
   if (last_ && last_->request == request) return &*last_;
@@ -39,27 +24,22 @@ const TEllipseOutcome* TEllipseFitter::Outcome(const TEllipseRequest& request) {
 
 void TEllipseFitter::Start(const TEllipseRequest& request) {
   // The outcome is delivered through the event loop, after this returns.
-  std::thread worker([shared = shared_, request] {
-    TEllipseOutcome outcome{request, std::nullopt, {}};
-    try {
-      ResetFpu();
-      outcome.arch = FitEllipseArch(request.span, request.rise, request.tolerance);
-    } catch (const Exception& e) {
-      outcome.error = e.Message();
-    } catch (const std::exception& e) {
-      outcome.error = e.what();
-    } catch (...) {
-      outcome.error = "unknown error";
-    }
-    const std::lock_guard lock(shared->mutex);
-    if (TEllipseFitter* owner = shared->owner) {
-      QMetaObject::invokeMethod(
-          owner,
-          [owner, outcome = std::move(outcome)]() mutable { owner->Done(std::move(outcome)); },
-          Qt::QueuedConnection);
-    }
-  });
-  worker.detach();
+  worker_.Run(
+      [request] {
+        TEllipseOutcome outcome{request, std::nullopt, {}};
+        try {
+          ResetFpu();
+          outcome.arch = FitEllipseArch(request.span, request.rise, request.tolerance);
+        } catch (const Exception& e) {
+          outcome.error = e.Message();
+        } catch (const std::exception& e) {
+          outcome.error = e.what();
+        } catch (...) {
+          outcome.error = "unknown error";
+        }
+        return outcome;
+      },
+      [](TEllipseFitter* owner, TEllipseOutcome outcome) { owner->Done(std::move(outcome)); });
   running_ = true;
   runningRequest_ = request;
   waiting_.reset();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/owned_worker.h"
 #include "profile/ellipse_arch.h"
 
 // What the fit of an elliptical arch is asked, in mm.
@@ -45,13 +46,12 @@ class TEllipseFitter : public QObject {
   void Finished();
 
  private:
-  struct TShared;
   void Start(const TEllipseRequest& request);
   void Done(TEllipseOutcome outcome);
 
-  std::shared_ptr<TShared> shared_;
   std::optional<TEllipseOutcome> last_;
   std::optional<TEllipseRequest> waiting_;
   TEllipseRequest runningRequest_;
   bool running_ = false;
+  TOwnedWorker<TEllipseFitter> worker_{this};  // last: gone first
 };
