@@ -394,31 +394,10 @@ TEST_F(DxfImportDialogTest, AFittedSplineSaysItsArcsAndDistance) {
 
 // ---- The desktop's dialogs ----
 
-// While open() runs, the modal dialog it opens: its visible buttons' texts,
-// then answer(dialog); whatever stays open is cancelled, so nothing hangs.
-QStringList ButtonsOfDrawingDialog(const std::function<void()>& open,
-                                   const std::function<void(QDialog*)>& answer) {
-  QStringList texts;
-  QTimer::singleShot(50, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
-      if (button->isVisibleTo(dialog)) texts << button->text();
-    answer(dialog);
-  });
-  QTimer guard;
-  QObject::connect(&guard, &QTimer::timeout, [] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-  });
-  guard.start(2000);
-  open();
-  return texts;
-}
-
 TEST(DesktopDrawingDialogs, OpenAndChooseInChinese) {
   TDesktopSheetPlatform platform;
   QString path = QStringLiteral("<not returned>");
-  QStringList buttons = ButtonsOfDrawingDialog(
+  QStringList buttons = ButtonsOfModal(
       [&] {
         path = platform.OpenFileName(nullptr, QStringLiteral("打开 DXF 图纸"),
                                      QStringLiteral("DXF 图纸 (*.dxf)"));
@@ -436,12 +415,12 @@ TEST(DesktopDrawingDialogs, OpenAndChooseInChinese) {
   list.chains = {0, 1};
   list.preselected = 1;
   std::optional<int> row = 0;
-  buttons = ButtonsOfDrawingDialog([&] { row = platform.ChooseDxfChain(nullptr, list); },
-                                   [](QDialog* dialog) { dialog->accept(); });
+  buttons = ButtonsOfModal([&] { row = platform.ChooseDxfChain(nullptr, list); },
+                           [](QDialog* dialog) { dialog->accept(); });
   EXPECT_EQ(buttons, (QStringList{QStringLiteral("打开"), QStringLiteral("取消")}));
   EXPECT_EQ(row, 1);
-  ButtonsOfDrawingDialog([&] { row = platform.ChooseDxfChain(nullptr, list); },
-                         [](QDialog* dialog) { dialog->reject(); });
+  ButtonsOfModal([&] { row = platform.ChooseDxfChain(nullptr, list); },
+                 [](QDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(row, std::nullopt);
 }
 

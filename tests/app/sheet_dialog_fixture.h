@@ -4,12 +4,18 @@
 // recorded, for its tests: the sheet, the profile and the inspection.
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <new>
 #include <regex>
@@ -180,5 +186,27 @@ class TSheetDialogFixture : public FormTest {
   TFakeSheetPlatform* sheetPlatform_ = nullptr;
   QTemporaryDir scratch_;
 };
+
+// While open() runs, the modal dialog it opens: its visible buttons' texts,
+// then answer(dialog); whatever stays open is cancelled, so nothing hangs.
+inline QStringList ButtonsOfModal(
+    const std::function<void()>& open,
+    const std::function<void(QDialog*)>& answer = [](QDialog* dialog) { dialog->reject(); }) {
+  QStringList texts;
+  QTimer::singleShot(50, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->isVisibleTo(dialog)) texts << button->text();
+    answer(dialog);
+  });
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  guard.start(2000);
+  open();
+  return texts;
+}
 
 }  // namespace sheet_dialog_test

@@ -1042,26 +1042,6 @@ TEST_F(SheetDialogTest, PreviewFitsAndShowsTrueSize) {
 // ---- The desktop's dialogs ----
 
 // The texts of the push buttons of the modal dialog that opens while
-// open() runs; the dialog is then cancelled.
-QStringList ButtonsOfModal(const std::function<void()>& open) {
-  QStringList texts;
-  QTimer::singleShot(50, [&texts] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
-      if (button->isVisibleTo(dialog)) texts << button->text();
-    dialog->reject();
-  });
-  // Whatever stays open past the first check is closed, so nothing hangs.
-  QTimer guard;
-  QObject::connect(&guard, &QTimer::timeout, [] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-  });
-  guard.start(2000);
-  open();
-  return texts;
-}
-
 // A button's text with no English left in it, a mnemonic "(&R)" aside.
 bool Chinese(QString text) {
   text.remove(QRegularExpression(QStringLiteral("\\(&[A-Za-z]\\)")));
