@@ -8,37 +8,38 @@
 #include "app/dxf_chain_chooser.h"
 #include "app/printing.h"
 
-QString TDesktopSheetPlatform::SaveFileName(QWidget* parent, const QString& title,
-                                            const QString& filter, const QString& suggested) {
-  // Qt's own dialog, so that its labels can be set in Chinese on every desktop.
+namespace {
+
+// Qt's own file dialog, so that its labels can be set in Chinese on every
+// desktop; the chosen file, or empty when cancelled.
+QString ChineseFileDialog(QWidget* parent, const QString& title, const QString& start,
+                          const QString& filter, bool save) {
   const TChineseQtTexts chinese;
-  QFileDialog dialog(parent, title, suggested, filter);
+  QFileDialog dialog(parent, title, start, filter);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("保存在："));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setLabelText(QFileDialog::LookIn,
+                      save ? QStringLiteral("保存在：") : QStringLiteral("查找范围："));
   dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
-  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("保存类型："));
-  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+  dialog.setLabelText(QFileDialog::FileType,
+                      save ? QStringLiteral("保存类型：") : QStringLiteral("文件类型："));
+  dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("保存") : QStringLiteral("打开"));
   dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
 }
 
+}  // namespace
+
+QString TDesktopSheetPlatform::SaveFileName(QWidget* parent, const QString& title,
+                                            const QString& filter, const QString& suggested) {
+  return ChineseFileDialog(parent, title, suggested, filter, true);
+}
+
 QString TDesktopSheetPlatform::OpenFileName(QWidget* parent, const QString& title,
                                             const QString& filter) {
-  const TChineseQtTexts chinese;
-  QFileDialog dialog(parent, title, QString(), filter);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
-  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
-  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
-  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
-  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().constFirst();
+  return ChineseFileDialog(parent, title, QString(), filter, false);
 }
 
 std::optional<int> TDesktopSheetPlatform::ChooseDxfChain(QWidget* parent,
