@@ -15,6 +15,7 @@
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
+#include "licenses/components.h"
 
 namespace {
 
@@ -162,6 +163,21 @@ int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::os
   return RunCuttingList(stream, file, out, err, showProgress);
 }
 
+// The second line of --version: what the program is built with, as the About
+// box and the licences folder name it (bundled parts go with their bundler).
+std::string ComponentsLine() {
+  std::string line = "组件 / components: ";
+  bool first = true;
+  for (const components::TComponent& c : components::kComponents) {
+    if (c.name == "bentcalc" || !c.partOf.empty()) continue;
+    if (!first) line += ", ";
+    first = false;
+    line.append(c.name).append(" ").append(c.version);
+  }
+  if (first) line += "无 / none";
+  return line;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -190,7 +206,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {
-    out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
+    out << "bentcalc-cli " << BENTCALC_VERSION << '\n' << ComponentsLine() << '\n';
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();
