@@ -26,7 +26,7 @@ packages=(
   libqrencode-dev zbar-tools
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
-  nsis openbox xclip unzip
+  nsis openbox xclip unzip p7zip-full git xz-utils
 )
 missing=()
 for p in "${packages[@]}"; do
