@@ -132,11 +132,11 @@ def main():
             reasons.extend(why)
         for why in reasons:
             fault(f"{name}: {why}")
-        title = re.escape(f"{name} {version}") + r"\n" if not part_of else re.escape(
-            f"{name} ({part_of} {version} ")
-        block = re.search(r"^" + title + r".*?\n\n", readme, re.S | re.M)
+        title = f"{name} {version}"
+        ending = r"\n" if not part_of else re.escape(f" ({part_of} ")
+        block = re.search(r"^" + re.escape(title) + ending + r".*?\n\n", readme, re.S | re.M)
         if not block:
-            fault(f"the README does not name {title}")
+            fault(f"the README does not name {title}" + (f" of {part_of}" if part_of else ""))
             continue
         for value in [licence, source] + texts:
             if value and value not in block.group(0):
