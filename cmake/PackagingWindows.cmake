@@ -36,8 +36,8 @@ set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 # naming them) is installed beside bin\, and the Start menu opens it.
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/licenses/bentcalc-LICENSE.txt)
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
-    "CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\许可证 Licences.lnk' '$INSTDIR\\licenses'")
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\$MUI_TEMP\\许可证 Licences.lnk'")
+    "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\许可证 Licences.lnk' '$INSTDIR\\\\licenses'")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\许可证 Licences.lnk'")
 
 # The source offer beside the installer, written once the packages are
 # (tools/source_offer.sh): the committed source and the Debian sources the
