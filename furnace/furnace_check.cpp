@@ -339,9 +339,8 @@ std::string FurnaceResultText(const TFurnaceResult& result, TUnits units) {
   const bool minimum = rule == TFurnaceRule::MinThickness || rule == TFurnaceRule::MinRadius ||
                        rule == TFurnaceRule::MinGirth || rule == TFurnaceRule::MinHeight;
   text += Trimmed(value, decimals) + Unit(rule, units) +
-          (result.pass ? " within "
-           : minimum   ? " below "
-                       : " above ") +
+          (result.pass ? (minimum ? " not below " : " not above ")
+                       : (minimum ? " below " : " above ")) +
           Trimmed(limit, decimals) + Unit(rule, units);
   if (rule == TFurnaceRule::MinThickness || rule == TFurnaceRule::MaxThickness) {
     text += " for " + process;

@@ -75,7 +75,7 @@ TFurnaceCheck CheckFurnace(const TFurnace& furnace, const TProfileSheet& sheet);
 // above 2800 mm", "max_angle: 120° above 90°", "max_height: no pane height
 // given", "min_radius: no least radius for 4 mm tempered in the table (5 to
 // 19 mm)", " (ply 3)" after one of several plies; a result that passes: "max_girth: 2800 mm
-// within 2800 mm".
+// not above 2800 mm", "min_radius: 600 mm not below 600 mm for 6 mm tempered".
 std::string FurnaceResultText(const TFurnaceResult& result, TUnits units);
 
 // A figure in units as the messages write it, trimmed: "450 mm", "17.717 in",
