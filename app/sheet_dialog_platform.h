@@ -36,6 +36,9 @@ class ISheetDialogPlatform {
   virtual std::optional<int> ChooseDxfChain(QWidget* /*parent*/, const TDxfChainList& /*list*/) {
     return std::nullopt;
   }
+  // The folder of the furnace files the user's settings name; empty for none
+  // (the chooser then offers the examples alone).
+  virtual QString FurnaceFolder() { return {}; }
 };
 
 // QFileDialog, QPrintDialog, TDxfChainChooser and the application's clipboard.
@@ -45,6 +48,9 @@ class TDesktopSheetPlatform : public ISheetDialogPlatform {
                        const QString& suggested) override;
   QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
   std::optional<int> ChooseDxfChain(QWidget* parent, const TDxfChainList& list) override;
+  // The settings' furnaces/folder, or by default the folder furnaces in the
+  // user's application data (~/.local/share/bentcalc/furnaces, %APPDATA%).
+  QString FurnaceFolder() override;
   std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent) override;
   void SetClipboardText(const QString& text) override;
 };

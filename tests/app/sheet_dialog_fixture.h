@@ -61,6 +61,7 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     chainLists.push_back(list);
     return chainChoice;
   }
+  QString FurnaceFolder() override { return furnaceFolder; }
 
   struct TSaveRequest {
     QString title, filter, suggested;
@@ -77,6 +78,7 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
   QString openPath;                        // empty: cancelled
   std::vector<TDxfChainList> chainLists;
   std::optional<int> chainChoice;  // none: cancelled
+  QString furnaceFolder;           // empty: none, the examples alone
 };
 
 // The PDF's creation time is the one byte run that differs between two
