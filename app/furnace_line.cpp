@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
@@ -39,11 +40,16 @@ TFurnaceLine::TFurnaceLine(QString folder, QWidget* parent)
   // A long message must not widen the dialog: the label is cut, its tooltip whole.
   line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   line_->setTextFormat(Qt::PlainText);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
+  // The chooser, and under it the line as wide as the tables.
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  auto* row = new QHBoxLayout;
   row->addWidget(caption);
-  row->addWidget(chooser_);
-  row->addWidget(line_, 1);
+  row->addWidget(chooser_, 1);
+  row->addStretch(1);
+  column->addLayout(row);
+  column->addWidget(line_);
   List();
   // Nothing may leave the handler into the event loop.
   connect(chooser_, &QComboBox::currentIndexChanged, this, [this]() noexcept {
