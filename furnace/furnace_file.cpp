@@ -282,6 +282,10 @@ TFurnace ReadFurnaceFile(const std::string& path) {
   const std::filesystem::path file(std::u8string(path.begin(), path.end()));
   std::error_code code;
   const std::filesystem::file_status status = std::filesystem::status(file, code);
+  // Worded alike on every system: Windows words its own error otherwise.
+  if (status.type() == std::filesystem::file_type::not_found) {
+    throw EFurnaceFile("cannot open " + Quoted(path) + ": No such file or directory", 0, true);
+  }
   if (code) throw EFurnaceFile("cannot open " + Quoted(path) + ": " + code.message(), 0, true);
   if (!std::filesystem::is_regular_file(status)) {
     throw EFurnaceFile("cannot open " + Quoted(path) + ": not a regular file", 0, true);
