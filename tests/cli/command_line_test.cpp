@@ -228,9 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"ArgumentWithoutOption", {"500"}, "unexpected argument '500'"},
         TUsageCase{
             "missing_value_at_end", {"--radius", "1000", "--arc"}, "option '--arc' needs a value"},
-        TUsageCase{"NextOptionIsNoValue",
-                   {"--arc", "--radius", "1000"},
-                   "option '--arc' needs a value"},
+        TUsageCase{
+            "NextOptionIsNoValue", {"--arc", "--radius", "1000"}, "option '--arc' needs a value"},
         TUsageCase{"GivenTwice", {"--arc", "1", "--arc=2"}, "option '--arc' given twice"},
         TUsageCase{"CsvMissingFile", {"--csv"}, "option '--csv' needs a value"},
         TUsageCase{"CsvWithFieldOption",
