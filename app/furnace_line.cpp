@@ -62,7 +62,11 @@ TFurnaceLine::TFurnaceLine(QString folder, QWidget* parent)
 
 void TFurnaceLine::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  List();
+  try {
+    List();
+  } catch (...) {
+    // The list as it was: nothing may leave an event handler.
+  }
 }
 
 void TFurnaceLine::List() {
@@ -150,6 +154,15 @@ void TFurnaceLine::SetStale(bool stale) {
 }
 
 void TFurnaceLine::Update() {
+  try {
+    Recheck();
+  } catch (...) {
+    check_.reset();
+    line_->setText(U("炉子：未能检查 / the pane could not be checked"));
+  }
+}
+
+void TFurnaceLine::Recheck() {
   check_.reset();
   if (!fileError_.isEmpty()) {
     SetLine(fileError_, "fail", fileError_);

@@ -47,7 +47,9 @@ class TFurnaceLine : public QWidget {
  private:
   void List();
   void Choose();
+  // The line for the furnace and the sheet; Update never throws.
   void Update();
+  void Recheck();
   void SetLine(const QString& text, const char* state, const QString& tip = QString());
 
   QComboBox* chooser_;
