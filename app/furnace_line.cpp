@@ -14,14 +14,20 @@
 
 namespace {
 
-// The chooser's item data: a file's path, or an example's index.
+// The chooser's item data: a file's path, or an example's index; and the
+// choice as the settings keep it, "file:<path>" or "example:<name>".
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kExampleRole = Qt::UserRole + 1;
+constexpr int kKeyRole = Qt::UserRole + 2;
 
 }  // namespace
 
-TFurnaceLine::TFurnaceLine(QString folder, QWidget* parent)
-    : QWidget(parent), folder_(std::move(folder)) {
+TFurnaceLine::TFurnaceLine(QString folder, QString chosen, std::function<void(QString)> keep,
+                           QWidget* parent)
+    : QWidget(parent),
+      folder_(std::move(folder)),
+      chosen_(std::move(chosen)),
+      keep_(std::move(keep)) {
   setObjectName(QStringLiteral("furnaceLine"));
   setStyleSheet(
       QStringLiteral("QLabel#furnaceText[state=\"fail\"] { color: #c00000; }"
@@ -54,6 +60,8 @@ TFurnaceLine::TFurnaceLine(QString folder, QWidget* parent)
   // Nothing may leave the handler into the event loop.
   connect(chooser_, &QComboBox::currentIndexChanged, this, [this]() noexcept {
     try {
+      chosen_ = chooser_->currentData(kKeyRole).toString();
+      if (keep_) keep_(chosen_);
       Choose();
     } catch (...) {
     }
@@ -70,8 +78,6 @@ void TFurnaceLine::showEvent(QShowEvent* event) {
 }
 
 void TFurnaceLine::List() {
-  const QString path = chooser_->currentData(kPathRole).toString();
-  const QVariant example = chooser_->currentData(kExampleRole);
   QStringList files;
   if (!folder_.isEmpty()) {
     QDirIterator entries(folder_, {QStringLiteral("*.txt")}, QDir::Files | QDir::Readable);
@@ -90,21 +96,21 @@ void TFurnaceLine::List() {
   for (const QString& file : files) {
     chooser_->addItem(QFileInfo(file).fileName());
     chooser_->setItemData(chooser_->count() - 1, file, kPathRole);
+    chooser_->setItemData(chooser_->count() - 1, QStringLiteral("file:") + file, kKeyRole);
     chooser_->setItemData(chooser_->count() - 1, file, Qt::ToolTipRole);
   }
   const std::vector<TFurnaceExample>& examples = FurnaceExamples();
   for (std::size_t k = 0; k < examples.size(); ++k) {
     chooser_->addItem(U("示例 ") + Q(examples[k].fileName));
     chooser_->setItemData(chooser_->count() - 1, static_cast<int>(k), kExampleRole);
+    chooser_->setItemData(chooser_->count() - 1,
+                          QStringLiteral("example:") + Q(examples[k].fileName), kKeyRole);
     chooser_->setItemData(chooser_->count() - 1, U("an example to copy and edit"), Qt::ToolTipRole);
   }
   // The same choice as before, when it is still there.
   int index = 0;
   for (int i = 1; i < chooser_->count(); ++i) {
-    if ((!path.isEmpty() && chooser_->itemData(i, kPathRole).toString() == path) ||
-        (example.isValid() && chooser_->itemData(i, kExampleRole) == example)) {
-      index = i;
-    }
+    if (!chosen_.isEmpty() && chooser_->itemData(i, kKeyRole).toString() == chosen_) index = i;
   }
   chooser_->setCurrentIndex(index);
   // Read again: the file chosen before may have been edited or removed.

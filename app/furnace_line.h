@@ -24,7 +24,10 @@ class TFurnaceLine : public QWidget {
   static constexpr int kMaxFurnaceFiles = 200;
   static constexpr int kMaxFolderEntries = 10000;
 
-  explicit TFurnaceLine(QString folder, QWidget* parent = nullptr);
+  // The files of folder; chosen is the choice kept from before (empty for
+  // none), and keep is told every new choice, for the settings to keep it.
+  TFurnaceLine(QString folder, QString chosen, std::function<void(QString)> keep,
+               QWidget* parent = nullptr);
 
   // The sheet the tables show, checked now and whenever another furnace is
   // chosen; Clear() for none.
@@ -55,6 +58,8 @@ class TFurnaceLine : public QWidget {
   QComboBox* chooser_;
   QLabel* line_;
   QString folder_;
+  QString chosen_;
+  std::function<void(QString)> keep_;
   std::optional<TFurnace> furnace_;
   QString fileError_;
   std::function<TFurnaceCheck(const TFurnace&)> checkSheet_;

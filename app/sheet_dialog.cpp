@@ -311,7 +311,9 @@ QWidget* TSheetDialog::CreateTables() {
   scroll->setWidget(tables);
   // The furnace's line under the tables, outside the scrolled column so that
   // it is always in view.
-  controls_.furnace = new TFurnaceLine(platform_.FurnaceFolder());
+  controls_.furnace =
+      new TFurnaceLine(platform_.FurnaceFolder(), platform_.ChosenFurnace(),
+                       [this](const QString& choice) { platform_.KeepChosenFurnace(choice); });
   auto* column = new QWidget;
   auto* columnLayout = new QVBoxLayout(column);
   columnLayout->setContentsMargins(0, 0, 0, 0);

@@ -56,13 +56,28 @@ std::unique_ptr<QPagedPaintDevice> TDesktopSheetPlatform::ChoosePrinter(QWidget*
   return ::ChoosePrinter(parent, QStringLiteral("打印样板"), "打印");
 }
 
+namespace {
+
+QSettings UserSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("bentcalc"),
+                   QStringLiteral("bentcalc"));
+}
+
+}  // namespace
+
 QString TDesktopSheetPlatform::FurnaceFolder() {
-  const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("bentcalc"),
-                           QStringLiteral("bentcalc"));
-  const QString folder = settings.value(QStringLiteral("furnaces/folder")).toString();
+  const QString folder = UserSettings().value(QStringLiteral("furnaces/folder")).toString();
   if (!folder.isEmpty()) return folder;
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
          QStringLiteral("/bentcalc/furnaces");
+}
+
+QString TDesktopSheetPlatform::ChosenFurnace() {
+  return UserSettings().value(QStringLiteral("furnaces/chosen")).toString();
+}
+
+void TDesktopSheetPlatform::KeepChosenFurnace(const QString& choice) {
+  UserSettings().setValue(QStringLiteral("furnaces/chosen"), choice);
 }
 
 void TDesktopSheetPlatform::SetClipboardText(const QString& text) {

@@ -39,6 +39,9 @@ class ISheetDialogPlatform {
   // The folder of the furnace files the user's settings name; empty for none
   // (the chooser then offers the examples alone).
   virtual QString FurnaceFolder() { return {}; }
+  // The furnace last chosen, as the settings keep it; and a new choice kept.
+  virtual QString ChosenFurnace() { return {}; }
+  virtual void KeepChosenFurnace(const QString& /*choice*/) {}
 };
 
 // QFileDialog, QPrintDialog, TDxfChainChooser and the application's clipboard.
@@ -51,6 +54,9 @@ class TDesktopSheetPlatform : public ISheetDialogPlatform {
   // The settings' furnaces/folder, or by default the folder furnaces in the
   // user's application data (~/.local/share/bentcalc/furnaces, %APPDATA%).
   QString FurnaceFolder() override;
+  // The settings' furnaces/chosen.
+  QString ChosenFurnace() override;
+  void KeepChosenFurnace(const QString& choice) override;
   std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent) override;
   void SetClipboardText(const QString& text) override;
 };

@@ -131,6 +131,25 @@ TEST_F(FurnaceLineTest, AnotherFurnaceRechecksTheSheet) {
   EXPECT_EQ(line.Line()->text(), QString());
 }
 
+// The choice is kept in the settings and taken again by the next dialog.
+TEST_F(FurnaceLineTest, TheChoiceIsKept) {
+  TSheetDialog* dialog = OpenedDialog(kArch);
+  ASSERT_NE(dialog, nullptr);
+  ChooseItem(*dialog->Controls().furnace, QStringLiteral("示例 annealed.txt"));
+  EXPECT_EQ(sheetPlatform_->chosenFurnace, QStringLiteral("example:annealed.txt"));
+  ChooseItem(*dialog->Controls().furnace, QStringLiteral("line1.txt"));
+  EXPECT_EQ(sheetPlatform_->chosenFurnace, QStringLiteral("file:") + folder_ + "/line1.txt");
+  TFurnaceLine again(folder_, sheetPlatform_->chosenFurnace, nullptr);
+  EXPECT_EQ(again.Chooser()->currentText(), QStringLiteral("line1.txt"));
+  ASSERT_TRUE(again.Furnace());
+  EXPECT_EQ(again.Furnace()->name, "南线 Line 1");
+  // A file no longer there: nothing chosen.
+  QFile::remove(folder_ + "/line1.txt");
+  TFurnaceLine gone(folder_, sheetPlatform_->chosenFurnace, nullptr);
+  EXPECT_EQ(gone.Chooser()->currentIndex(), 0);
+  EXPECT_FALSE(gone.Furnace());
+}
+
 TEST_F(FurnaceLineTest, ABadFileSaysWhereInRed) {
   Write(QStringLiteral("broken.txt"), "name = B\nprocess = tempered\nmax_angle = lots\n");
   TSheetDialog* dialog = OpenedDialog(kArch);

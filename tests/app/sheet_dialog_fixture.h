@@ -62,6 +62,8 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     return chainChoice;
   }
   QString FurnaceFolder() override { return furnaceFolder; }
+  QString ChosenFurnace() override { return chosenFurnace; }
+  void KeepChosenFurnace(const QString& choice) override { chosenFurnace = choice; }
 
   struct TSaveRequest {
     QString title, filter, suggested;
@@ -79,6 +81,7 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
   std::vector<TDxfChainList> chainLists;
   std::optional<int> chainChoice;  // none: cancelled
   QString furnaceFolder;           // empty: none, the examples alone
+  QString chosenFurnace;           // as the settings keep it
 };
 
 // The PDF's creation time is the one byte run that differs between two
