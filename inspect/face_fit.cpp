@@ -147,6 +147,10 @@ TFoot FootOn(const TPiece& piece, TExtPoint q) {
 TFoot Nearest(const std::vector<TPiece>& pieces, TExtPoint q) {
   TFoot best;
   for (const TPiece& piece : pieces) {
+    // A piece no nearer than its line or circle is passed over unmeasured.
+    const TLd bound =
+        piece.arc ? std::fabs(Norm(q - piece.c) - piece.r) : std::fabs(Cross(piece.w, q - piece.a));
+    if (bound >= std::fabs(best.d)) continue;
     const TFoot foot = FootOn(piece, q);
     if (std::fabs(foot.d) < std::fabs(best.d)) best = foot;
   }
@@ -164,15 +168,24 @@ struct TFrame {
   TLd extent = 1;  // their RMS distance from m
 };
 
+// The motion with its turn's cosine and sine, worked out once a pass.
+struct TTurned {
+  TLd c, s, tx, ty;
+  explicit TTurned(const TMotion& x) : c(std::cos(x.phi)), s(std::sin(x.phi)), tx(x.tx), ty(x.ty) {}
+  TExtPoint operator()(TExtPoint v, TExtPoint m) const {
+    return {c * v.x - s * v.y + m.x + tx, s * v.x + c * v.y + m.y + ty};
+  }
+};
+
 TExtPoint Move(TExtPoint v, const TMotion& x, TExtPoint m) {
-  const TLd c = std::cos(x.phi), s = std::sin(x.phi);
-  return {c * v.x - s * v.y + m.x + x.tx, s * v.x + c * v.y + m.y + x.ty};
+  return TTurned(x)(v, m);
 }
 
 TLd Cost(const std::vector<TPiece>& pieces, const TFrame& f, const TMotion& x) {
+  const TTurned move(x);
   TLd sum = 0;
   for (const TExtPoint& v : f.p) {
-    const TLd d = Nearest(pieces, Move(v, x, f.m)).d;
+    const TLd d = Nearest(pieces, move(v, f.m)).d;
     sum += d * d;
   }
   return sum;
@@ -188,9 +201,10 @@ int Refine(const std::vector<TPiece>& pieces, const TFrame& f, TMotion& x, int m
     ++iteration;
     std::array<std::array<TLd, 3>, 3> jtj{};
     std::array<TLd, 3> jtd{};
-    const TLd c = std::cos(x.phi), s = std::sin(x.phi);
+    const TTurned move(x);
+    const TLd c = move.c, s = move.s;
     for (const TExtPoint& v : f.p) {
-      const TFoot foot = Nearest(pieces, Move(v, x, f.m));
+      const TFoot foot = Nearest(pieces, move(v, f.m));
       // d(q)/d(phi) = n . perp(R v).
       const TExtPoint turned{-(s * v.x + c * v.y), c * v.x - s * v.y};
       const std::array<TLd, 3> j{Dot(foot.n, turned), foot.n.x, foot.n.y};

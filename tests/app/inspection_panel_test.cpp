@@ -305,6 +305,18 @@ INSTANTIATE_TEST_SUITE_P(
                     d.Controls().inspection->Controls().toleranceEdits[3]->setText("0");
                   },
                   [] { return std::string("公差 拱高：'0' is not a length above 0"); }},
+        TBadEntry{"PaneMarkBeyondItsBound",
+                  [](TSheetDialog& d) {
+                    d.Controls().inspection->Controls().idEdit->setText(
+                        QString(22, QChar(0x5E55)));  // 22 × 3 bytes of UTF-8
+                  },
+                  [] { return std::string("编号 / pane mark：longer than 64 bytes (UTF-8)"); }},
+        TBadEntry{"HeightBeyondTheBound",
+                  [](TSheetDialog& d) {
+                    TypeInCell(d.Controls().inspection->Controls().stationsTable, 3,
+                               kMeasuredColumn, "1e308");
+                  },
+                  [] { return std::string("实测矢高 第 4 点：'1e308' is beyond 10¹² mm"); }},
         TBadEntry{"TapeChordWithAComma",
                   [](TSheetDialog& d) {
                     d.Controls().inspection->Controls().tapeChordEdit->setText("1001,5");
