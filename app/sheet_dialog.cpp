@@ -676,7 +676,7 @@ void TSheetDialog::ShowSheet() {
     controls_.furnace->Show(*sheet_, Units());
   } else {
     FillProfileTables(Tables(), *controls_.profile->Sheet(), Units());
-    controls_.inspection->SetSheet(nullptr, Units());
+    controls_.inspection->SetProfileSheet(*controls_.profile->Sheet(), Units());
     controls_.furnace->Show(*controls_.profile->Sheet(), Units());
   }
   controls_.preview->SetUnderlay(Underlay());

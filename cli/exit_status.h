@@ -12,16 +12,16 @@ enum class TExitStatus {
   NoPane = 5,            // sheet: build-up thicker than the curve, angle not in (0°, 360°]
   TemplateTooLarge = 6,  // sheet --template: the drawing is too large for the paper
   OutOfTolerance = 7,    // check: the pane was measured and a check fails
+  Incomplete = 8,        // check: the measurement does not cover the pane (verdict incomplete)
   FurnaceLimit = 9,      // sheet --furnace, a cutting list's --furnace: a furnace limit fails
   UsageError = 64,
-  MalformedInput =
-      65,           // not a cutting list; check: a bad points or tolerance file; a bad furnace file
-  CannotOpen = 66,  // the file cannot be opened
-  NoPdfWriter = 69,    // sheet --template: a .pdf from a build without the PDF writer
-  NoFont = 72,         // sheet --template: the PDF's font is missing or lacks a character
-  InternalError = 70,  // an unexpected failure, such as exhausted memory
-  CannotCreate = 73,   // sheet --template: the template file cannot be written
-  OutputError = 74,    // the output cannot be written
+  MalformedInput = 65,  // not a cutting list; check: a bad points or tolerance file; a furnace file
+  CannotOpen = 66,      // the file cannot be opened
+  NoPdfWriter = 69,     // sheet --template: a .pdf from a build without the PDF writer
+  NoFont = 72,          // sheet --template: the PDF's font is missing or lacks a character
+  InternalError = 70,   // an unexpected failure, such as exhausted memory
+  CannotCreate = 73,    // sheet --template: the template file cannot be written
+  OutputError = 74,     // the output cannot be written
 };
 
 constexpr int ExitCode(TExitStatus status) {
