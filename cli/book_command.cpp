@@ -204,7 +204,8 @@ TBookArgs ParseBookArgs(const std::vector<std::string>& args, std::size_t words,
                         std::span<const TNamedSlot> own, std::span<const TSwitch> switches = {}) {
   TBookArgs parsed;
   std::size_t i = 0;
-  for (; i < args.size() && !args[i].starts_with("-"); ++i) parsed.words.push_back(args[i]);
+  for (; i < args.size() && (!args[i].starts_with("-") || args[i] == "-"); ++i)
+    parsed.words.push_back(args[i]);
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   std::vector<TSwitch> allSwitches(switches.begin(), switches.end());
   allSwitches.push_back({"--help", &parsed.help});
@@ -310,7 +311,8 @@ int PositionAdd(const std::vector<std::string>& args, std::ostream& out, std::os
                             {"user", &user},         {"format", &format}};
   std::vector<std::string> words;
   std::size_t i = 0;
-  for (; i < args.size() && !args[i].starts_with("-"); ++i) words.push_back(args[i]);
+  for (; i < args.size() && (!args[i].starts_with("-") || args[i] == "-"); ++i)
+    words.push_back(args[i]);
   const TSwitch switches[] = {{"--help", &help}, {"-h", &help}, {"--allow-corners", &allowCorners}};
   const std::array<bool, kFieldCount> given = ParseCurveOptions(
       {args.begin() + static_cast<std::ptrdiff_t>(i), args.end()}, switches, own, curve);
