@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "book/book_schema.h"
+#include "book/sha256.h"
 #include "tests/book/book_engines.h"
 #include "tests/support/named_rows.h"
 
@@ -493,6 +494,32 @@ TEST_F(PostgresLogin, APasswordComesFromThePasswordFileOnlyAndIsNeverShown) {
   }
   setenv("PGPASSFILE", cluster.passfile.c_str(), 1);
   std::filesystem::remove(wrong);
+}
+
+}  // namespace
+
+namespace {
+
+struct TDigestRow {
+  const char* name;
+  std::string bytes;
+  const char* hex;
+};
+
+// The published test vectors, across the one- and two-block paddings.
+TEST(Sha256, GivesThePublishedDigests) {
+  const TDigestRow rows[] = {
+      {"Empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"Abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"FiftySixBytes", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"MillionA", std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const TDigestRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Sha256Hex(row.bytes), row.hex);
+  }
 }
 
 }  // namespace

@@ -403,6 +403,35 @@ TEST_P(BookCommandTest, AnImportKilledHalfWayLeavesTheBookAsItWas) {
   EXPECT_THAT(Book({"show", "A1", "--format", "csv"}).out, HasSubstr("A1-01-2"));
 }
 
+// A drawing's chain is kept as the profile it reads as, with the file's name
+// and its SHA-256 (checked by Python's hashlib); its sheet is the profile's.
+TEST_P(BookCommandTest, ADrawingsChainIsKeptWithTheFilesHash) {
+  Book({"order", "add", "A1", "--customer", "Acme"});
+  const std::filesystem::path dxf = scratch_ / "arc.dxf";
+  std::ofstream(dxf, std::ios::binary)
+      << "0\nSECTION\n2\nENTITIES\n0\nARC\n8\nCURVE\n10\n0\n20\n0\n40\n1000\n50\n60\n51\n"
+         "120\n0\nENDSEC\n0\nEOF\n";
+  const TRun added = Book({"position", "add", "A1", "--mark", "D1", "--dxf", dxf.string(),
+                           "--layer", "CURVE", "--glass", "6", "--quantity", "1"});
+  ASSERT_EQ(added.status, 0) << added.err;
+  const TRun exported = Book({"export", "A1", "--format", "json"});
+  EXPECT_TRUE(PythonAccepts(scratch_, exported.out,
+                            "import hashlib\n"
+                            "p = d['positions'][0]\n"
+                            "s = p['shape']\n"
+                            "assert s['kind'] == 'drawing' and s['profile'] == 'A1000/60'\n"
+                            "assert s['drawing']['file'] == 'arc.dxf'\n"
+                            "assert s['drawing']['chain'] == 'layer CURVE'\n"
+                            "assert s['drawing']['sha256'] == hashlib.sha256(open('" +
+                                dxf.string() +
+                                "', 'rb').read()).hexdigest()\n"
+                                "assert abs(p['sheet']['girths']['convex'] - 1000 * math.pi / 3) "
+                                "< 1e-6\n"));
+  const TRun missing = Book({"position", "add", "A1", "--mark", "D2", "--dxf",
+                             (scratch_ / "none.dxf").string(), "--quantity", "1"});
+  EXPECT_EQ(missing.status, 66) << missing.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BookCommandTest, testing::ValuesIn(book_test::kEngines),
                          TRowName());
 
