@@ -48,9 +48,10 @@ class IDatabase {
   // The book as a message names it: the file, or the server's URL without a
   // password.
   virtual std::string Name() const = 0;
-  // A transaction that takes the write lock at once (SQLite BEGIN IMMEDIATE),
-  // so that two writers queue rather than fail half-way.
-  virtual void Begin() = 0;
+  // A transaction. One that writes takes the write lock at once (SQLite
+  // BEGIN IMMEDIATE), so that two writers queue rather than fail half-way; a
+  // reading one reads beside the writer (WAL).
+  virtual void Begin(bool write) = 0;
   virtual void Commit() = 0;
   // Never throws: used when a transaction is abandoned.
   virtual void Rollback() noexcept = 0;
@@ -64,9 +65,13 @@ class IDatabase {
 
 // A transaction for the scope: committed by Commit(), rolled back otherwise
 // (an exception, a return before Commit).
+enum class TAccess { Read, Write };
+
 class TTransaction {
  public:
-  explicit TTransaction(IDatabase& db) : db_(db) { db_.Begin(); }
+  explicit TTransaction(IDatabase& db, TAccess access = TAccess::Write) : db_(db) {
+    db_.Begin(access == TAccess::Write);
+  }
   TTransaction(const TTransaction&) = delete;
   TTransaction& operator=(const TTransaction&) = delete;
   ~TTransaction() {

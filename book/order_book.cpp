@@ -389,7 +389,7 @@ std::vector<TPosition> TOrderBook::ImportPositions(const std::string& order,
 }
 
 std::vector<TOrderSummary> TOrderBook::ListOrders() {
-  TTransaction transaction(*db_);
+  TTransaction transaction(*db_, TAccess::Read);
   std::vector<TOrderSummary> list;
   for (const TDbRow& r :
        db_->Query("SELECT o.number, c.name, o.status, o.due, o.created_at,"
@@ -409,7 +409,7 @@ std::vector<TOrderSummary> TOrderBook::ListOrders() {
 }
 
 TOrder TOrderBook::Order(const std::string& number) {
-  TTransaction transaction(*db_);
+  TTransaction transaction(*db_, TAccess::Read);
   const std::vector<TDbRow> found = db_->Query(
       "SELECT o.id, o.number, c.name, o.status, o.due, o.created_at, o.created_by, o.version "
       "FROM orders o JOIN customers c ON o.customer_id = c.id WHERE o.number = ?",
@@ -439,7 +439,7 @@ TOrder TOrderBook::Order(const std::string& number) {
 }
 
 TPaneDetail TOrderBook::Pane(const std::string& code) {
-  TTransaction transaction(*db_);
+  TTransaction transaction(*db_, TAccess::Read);
   const std::vector<TDbRow> found =
       db_->Query("SELECT pa.id, o.number, " + std::string(kPaneColumns) + ", " +
                      std::string(kPositionColumns) +
@@ -571,7 +571,7 @@ TPane TOrderBook::RecordInspection(const std::string& code, const TNewInspection
 }
 
 std::vector<TEvent> TOrderBook::Events(const std::string& entity, const std::string& key) {
-  TTransaction transaction(*db_);
+  TTransaction transaction(*db_, TAccess::Read);
   std::vector<TEvent> events;
   for (const TDbRow& r : db_->Query(
            "SELECT at, by_user, entity, entity_key, action, before_value, after_value FROM events "

@@ -43,7 +43,11 @@ class TPostgresDatabase final : public IDatabase {
   TEngine Engine() const override { return TEngine::Postgres; }
   std::string Name() const override { return name_; }
 
-  void Begin() override { Query("BEGIN", {}); }
+  // A reading transaction sees one snapshot through all its statements (an
+  // order's positions and panes as of one moment).
+  void Begin(bool write) override {
+    Query(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {});
+  }
   void Commit() override { Query("COMMIT", {}); }
   void Rollback() noexcept override {
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return;

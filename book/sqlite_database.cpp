@@ -15,7 +15,7 @@ class TSqliteDatabase final : public IDatabase {
   TEngine Engine() const override { return TEngine::Sqlite; }
   std::string Name() const override { return path_; }
 
-  void Begin() override { Query("BEGIN IMMEDIATE", {}); }
+  void Begin(bool write) override { Query(write ? "BEGIN IMMEDIATE" : "BEGIN", {}); }
   void Commit() override { Query("COMMIT", {}); }
   void Rollback() noexcept override {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include <array>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "book/book_schema.h"
 #include "book/sha256.h"
@@ -251,6 +252,52 @@ TEST_P(OrderBookTest, ASecondChangeBasedOnAnOldVersionIsRefused) {
   EXPECT_EQ(pane.pane.status, TPaneState::Cut);
   EXPECT_EQ(pane.pane.changedBy, "bo");
   EXPECT_EQ(anna->Events("pane", "A1-01-1").size(), 1u);
+}
+
+// Two connections changing one pane at once, each based on what it read: no
+// change is lost, every one refused is a conflict, and the versions and the
+// event log count exactly the changes made.
+TEST_P(OrderBookTest, TwoConnectionsAtOnceLoseNoChange) {
+  Open("anna")->AddOrder("A1", "Acme", "");
+  Open("anna")->ImportPositions("A1", std::vector{PairRow("W1", 1)}, {});
+  const auto next = [](TPaneState s) {
+    using S = TPaneState;
+    switch (s) {
+      case S::Planned:
+      case S::Remade:
+        return S::Cut;
+      case S::Cut:
+        return S::Bent;
+      case S::Bent:
+        return S::Failed;
+      default:
+        return S::Remade;
+    }
+  };
+  std::array<int, 2> made{}, refused{};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&, t] {
+      TFixedClock clock;
+      TOrderBook book(place_.Open(), clock, "user" + std::to_string(t));
+      for (int i = 0; i < 60; ++i) {
+        const TPane pane = book.Pane("A1-01-1").pane;
+        try {
+          book.SetPaneStatus("A1-01-1", next(pane.status), pane.version);
+          ++made[t];
+        } catch (const EConflict&) {
+          ++refused[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  auto book = Open("anna");
+  const TPane pane = book->Pane("A1-01-1").pane;
+  EXPECT_EQ(pane.version, 1 + made[0] + made[1]);
+  EXPECT_EQ(book->Events("pane", "A1-01-1").size(), static_cast<std::size_t>(made[0] + made[1]));
+  EXPECT_EQ(made[0] + refused[0], 60);
+  EXPECT_GT(made[0] + made[1], 0);
 }
 
 struct TBadRow {
