@@ -30,10 +30,13 @@ using cli_test::TRun;
 using testing::HasSubstr;
 using testing::Not;
 
-// The program started with args and its output sent to files; its pid.
-pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& out) {
+// The program started with args and its output sent to a file; its pid.
+// appName names its PostgreSQL connection (libpq's PGAPPNAME).
+pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& out,
+            const std::string& appName = "") {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!appName.empty()) setenv("PGAPPNAME", appName.c_str(), 1);
     std::vector<char*> argv;
     std::string program = BENTCALC_CLI_PATH;
     argv.push_back(program.data());
@@ -66,9 +69,13 @@ std::string Read(const std::filesystem::path& path) {
 class BookCommandTest : public testing::TestWithParam<TEngineRow> {
  protected:
   BookCommandTest() : place_(GetParam().engine) {
-    scratch_ = std::filesystem::temp_directory_path() /
-               ("bentcalc_book_cli_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+    // One folder, whatever the test's name holds ("Case/Postgres").
+    std::string name = "bentcalc_book_cli_" + std::to_string(::getpid()) + "_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    scratch_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(scratch_);
     std::filesystem::create_directories(scratch_ / "work");
   }
@@ -368,7 +375,10 @@ TEST_P(BookCommandTest, AnImportKilledHalfWayLeavesTheBookAsItWas) {
     csv << "mark,arc,height,glass,count\n";
     for (int i = 0; i < 10000; ++i) csv << "P" << i << ",1000,200,6+1.52+6,40\n";
   }
-  const pid_t pid = Spawn(ProgramArgs({"import", "A1", file.string()}, "anna"), scratch_ / "out");
+  // Its connection told from the other tests' on the same cluster.
+  const std::string appName = "bentcalc_killed_" + std::to_string(::getpid());
+  const pid_t pid =
+      Spawn(ProgramArgs({"import", "A1", file.string()}, "anna"), scratch_ / "out", appName);
   // Killed once it is writing inside its transaction.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   bool writing = false;
@@ -382,13 +392,14 @@ TEST_P(BookCommandTest, AnImportKilledHalfWayLeavesTheBookAsItWas) {
     } else {
       writing = !watcher
                      ->Query(
-                         "SELECT 1 FROM pg_stat_activity WHERE application_name = "
-                         "'bentcalc' AND backend_xid IS NOT NULL AND pid <> pg_backend_pid()")
+                         "SELECT 1 FROM pg_stat_activity WHERE application_name = ? AND "
+                         "backend_xid IS NOT NULL",
+                         std::vector<TDbValue>{appName})
                      .empty();
     }
     if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_TRUE(writing);
+  ASSERT_TRUE(writing) << Read(scratch_ / "out");
   kill(pid, SIGKILL);
   EXPECT_EQ(Wait(pid), -SIGKILL);  // it did not get to the end
   const TRun show = Book({"show", "A1", "--format", "json"});
