@@ -88,6 +88,8 @@ constexpr std::string_view kHelp =
     "  6  sheet --template：图太大 / the drawing is too large for the paper (a roll page\n"
     "     beyond 5080 mm, or more than 500 pages)\n"
     "  7  check：超差 / check: the pane is out of tolerance\n"
+    "  8  check：测量未覆盖玻璃，结论不完整 / check: the measurement does not cover the\n"
+    "     pane (verdict incomplete)\n"
     "  10 book：他人已修改此行 / book: the row was changed by another user since it was\n"
     "     read (who and when named)\n"
     "  11 book：没有此订单、位置或玻璃 / book: no such order, position or pane\n"

@@ -12,6 +12,7 @@ enum class TExitStatus {
   NoPane = 5,            // sheet: build-up thicker than the curve, angle not in (0°, 360°]
   TemplateTooLarge = 6,  // sheet --template: the drawing is too large for the paper
   OutOfTolerance = 7,    // check: the pane was measured and a check fails
+  Incomplete = 8,        // check: the measurement does not cover the pane (verdict incomplete)
   Conflict = 10,         // book: a change refused, the row changed by another user since
   NotFound = 11,         // book: no such order, position or pane
   UsageError = 64,
