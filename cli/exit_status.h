@@ -13,7 +13,7 @@ enum class TExitStatus {
   TemplateTooLarge = 6,  // sheet --template: the drawing is too large for the paper
   OutOfTolerance = 7,    // check: the pane was measured and a check fails
   Incomplete = 8,        // check: the measurement does not cover the pane (verdict incomplete)
-  FurnaceLimit = 9,      // sheet --furnace, a cutting list's --furnace: a furnace limit fails
+  FurnaceLimit = 9,      // --furnace (sheet, a cutting list, book import): a furnace limit fails
   Conflict = 10,         // book: a change refused, the row changed by another user since
   NotFound = 11,         // book: no such order, position or pane
   UsageError = 64,

@@ -267,8 +267,8 @@ namespace {
 TEST(FurnaceHelp, OptionAndStatusNineDocumented) {
   const TRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text :
-       {"--furnace FILE", "\n  9  sheet --furnace", "--csv 文件 [--furnace 文件]"}) {
+  for (const char* text : {"--furnace FILE", "\n  9  --furnace（sheet、--csv、book import）",
+                           "--csv 文件 [--furnace 文件]"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const TRun sheetHelp = RunTool({"sheet", "--help"});
