@@ -9,29 +9,33 @@
 #include <string_view>
 
 #include "calc/fpu.h"
+#include "cli/book_command.h"
 #include "cli/check_command.h"
 #include "cli/cutting_list.h"
 #include "cli/dxf_command.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
+#include "furnace/furnace_file.h"
 #include "licenses/components.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
-    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE | "
+    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE "
+    "[--furnace FILE] | "
     "--help | --version\n";
 
 constexpr std::string_view kHelp =
     "用法 / usage:\n"
     "  bentcalc-cli [--arc 文本] [--chord 文本] [--radius 文本] [--height 文本]\n"
     "               [--degrees 文本] [--radians 文本] [--cut 文本] [--thickness 文本]\n"
-    "  bentcalc-cli --csv 文件\n"
+    "  bentcalc-cli --csv 文件 [--furnace 文件]\n"
     "  bentcalc-cli sheet [选项]（见下 / see below）\n"
     "  bentcalc-cli check [选项]（见下 / see below）\n"
     "  bentcalc-cli dxf 文件 [选项]（见下 / see below）\n"
+    "  bentcalc-cli book 子命令 [选项]（见下 / see below）\n"
     "\n"
     "弯钢计算：输入任意两项，计算其他项，与窗口中的“计算”相同。\n"
     "Bent-glass calculator: give any two of the six geometric quantities and get the\n"
@@ -47,6 +51,8 @@ constexpr std::string_view kHelp =
     "  --thickness TEXT  玻璃厚度 (mm) / glass thickness, for the cutting length\n"
     "  --csv FILE        逐行计算 CSV 下料单，\"-\" 为标准输入 /\n"
     "                    compute a CSV cutting list row by row, \"-\" for standard input\n"
+    "  --furnace FILE    --csv：每行查炉子的限制，加 furnace 列 / check every row's pane\n"
+    "                    against the furnace file, adding the column furnace\n"
     "  --help            显示本说明 / show this help\n"
     "  --version         显示版本 / show the version\n"
     "\n"
@@ -87,11 +93,19 @@ constexpr std::string_view kHelp =
     "  6  sheet --template：图太大 / the drawing is too large for the paper (a roll page\n"
     "     beyond 5080 mm, or more than 500 pages)\n"
     "  7  check：超差 / check: the pane is out of tolerance\n"
+    "  8  check：测量未覆盖玻璃，结论不完整 / check: the measurement does not cover the\n"
+    "     pane (verdict incomplete)\n"
+    "  9  --furnace（sheet、--csv、book import）：炉子的限制不合格 / a furnace limit\n"
+    "     fails (or a figure it needs was not given)\n"
+    "  10 book：他人已修改此行 / book: the row was changed by another user since it was\n"
+    "     read (who and when named)\n"
+    "  11 book：没有此订单、位置或玻璃 / book: no such order, position or pane\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed; dxf, sheet --dxf: 不是 ASCII DXF /\n"
     "     the drawing is no ASCII DXF\n"
     "  66 无法打开文件 / the file cannot be opened\n"
-    "  69 本版本不能写 PDF / this build writes no PDF (built without Qt Gui)\n"
+    "  69 本版本不能写 PDF / this build writes no PDF (built without Qt Gui); book：本版本\n"
+    "     没有订单簿 / book: this build has no order book\n"
     "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
     "  72 sheet --template：缺少 PDF 字体 / the PDF's font WenQuanYi Micro Hei is missing\n"
     "  73 无法写入样板文件 / the template file cannot be written\n"
@@ -101,6 +115,7 @@ struct TOptions {
   TPaneTexts texts;
   bool anyField = false;
   std::optional<std::string> csv;
+  std::optional<std::string> furnace;
   bool help = false;
   bool version = false;
 };
@@ -112,6 +127,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       {"--help", &options.help}, {"-h", &options.help}, {"--version", &options.version}};
   ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
     if (name == "csv") return &options.csv;
+    if (name == "furnace") return &options.furnace;
     for (const TFieldInfo& info : kFields) {
       if (name == info.name) return &fields[FieldIndex(info.field)];
     }
@@ -124,6 +140,9 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (options.csv && options.anyField) {
     throw EUsageError{"option '--csv' takes no field options"};
+  }
+  if (options.furnace && !options.csv) {
+    throw EUsageError{"option '--furnace' needs --csv (or the sheet command)"};
   }
   return options;
 }
@@ -145,9 +164,9 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
   return status;
 }
 
-int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
-           bool showProgress) {
-  if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress);
+int RunCsv(const std::string& file, const TFurnace* furnace, std::istream& in, std::ostream& out,
+           std::ostream& err, bool showProgress) {
+  if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress, furnace);
   // The name is UTF-8 on every platform (on Windows not the ANSI code page).
   const std::filesystem::path path(std::u8string(file.begin(), file.end()));
   // A directory would open as a stream that reads nothing.
@@ -160,7 +179,7 @@ int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::os
         << "': " << std::strerror(directory ? EISDIR : errno) << '\n';
     return ExitCode(TExitStatus::CannotOpen);
   }
-  return RunCuttingList(stream, file, out, err, showProgress);
+  return RunCuttingList(stream, file, out, err, showProgress, furnace);
 }
 
 // The second line of --version: what the program is built with, as the About
@@ -188,6 +207,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   if (!args.empty() && args.front() == "check") {
     return RunCheckCommand({args.begin() + 1, args.end()}, in, out, err);
   }
+  if (!args.empty() && args.front() == "book") {
+    return RunBookCommand({args.begin() + 1, args.end()}, in, out, err);
+  }
   if (!args.empty() && args.front() == "dxf") {
     return RunDxfCommand({args.begin() + 1, args.end()}, out, err);
   }
@@ -202,7 +224,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     out << kHelp << "\n下料单 / pane sheet:\n"
         << SheetHelp() << "\n检验 / inspection:\n"
         << CheckHelp() << "\n图纸 / drawing:\n"
-        << DxfHelp();
+        << DxfHelp() << "\n订单簿 / order book:\n"
+        << BookHelp();
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {
@@ -210,6 +233,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();
-  if (options.csv) return RunCsv(*options.csv, in, out, err, showProgress);
+  if (options.csv) {
+    std::optional<TFurnace> furnace;
+    if (options.furnace) {
+      try {
+        furnace = ReadFurnaceFile(*options.furnace);
+      } catch (const EFurnaceFile& e) {
+        err << "bentcalc-cli: option '--furnace': " << e.Message() << '\n';
+        return ExitCode(e.CannotOpen() ? TExitStatus::CannotOpen : TExitStatus::MalformedInput);
+      }
+    }
+    return RunCsv(*options.csv, furnace ? &*furnace : nullptr, in, out, err, showProgress);
+  }
   return RunOne(options.texts, out, err);
 }
