@@ -17,6 +17,7 @@
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
 #include "furnace/furnace_file.h"
+#include "licenses/components.h"
 
 namespace {
 
@@ -181,6 +182,21 @@ int RunCsv(const std::string& file, const TFurnace* furnace, std::istream& in, s
   return RunCuttingList(stream, file, out, err, showProgress, furnace);
 }
 
+// The second line of --version: what the program is built with, as the About
+// box and the licences folder name it (bundled parts go with their bundler).
+std::string ComponentsLine() {
+  std::string line = "组件 / components: ";
+  bool first = true;
+  for (const components::TComponent& c : components::kComponents) {
+    if (c.name == "bentcalc" || !c.partOf.empty()) continue;
+    if (!first) line += ", ";
+    first = false;
+    line.append(c.name).append(" ").append(c.version);
+  }
+  if (first) line += "无 / none";
+  return line;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -213,7 +229,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {
-    out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
+    out << "bentcalc-cli " << BENTCALC_VERSION << '\n' << ComponentsLine() << '\n';
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();

@@ -27,7 +27,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15 util-linux
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
-  nsis openbox xclip unzip
+  nsis openbox xclip unzip p7zip-full git xz-utils
 )
 missing=()
 for p in "${packages[@]}"; do
