@@ -74,6 +74,15 @@ void TDxfGroupReader::Take(std::string_view bytes) {
                                              std::to_string(kMaxDxfLineBytes) + " bytes at line " +
                                              std::to_string(lines_ + 1) + ": it is no ASCII DXF");
     }
+    // A CR inside a line: the file ends its lines with CR alone.
+    const std::size_t cr = part.find('\r');
+    if ((cr != std::string_view::npos && cr + 1 < part.size()) ||
+        (!part.empty() && line_.ends_with('\r'))) {
+      throw EDxfFile(TDxfFault::NotText,
+                     "ends its lines with CR alone (as old Mac programs wrote them) at line " +
+                         std::to_string(lines_ + 1) +
+                         ": save it with CR LF or LF line ends and read that");
+    }
     line_.append(part);
     if (end == std::string_view::npos) return;
     bytes.remove_prefix(end + 1);

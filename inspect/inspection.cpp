@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calc/c_number.h"
+#include "common/text_shorten.h"
 #include "common/text_util.h"
 #include "inspect/inspection_record.h"
 #include "sheet/pane_sheet.h"
@@ -121,9 +122,7 @@ std::vector<std::optional<double>> ParseHeights(std::string_view text) {
     }
     const std::optional<double> value = ParseLength(item);
     if (!value) {
-      const std::string shown =
-          item.size() > 40 ? std::string(item.substr(0, 40)) + "…" : std::string(item);
-      throw EHeightList("value " + std::to_string(values.size() + 1) + ": '" + shown +
+      throw EHeightList("value " + std::to_string(values.size() + 1) + ": '" + ShortText(item) +
                         "' is not a number");
     }
     values.push_back(value);
@@ -163,8 +162,5 @@ std::string InspectionQrText(const TInspectionRecord& record) {
 }
 
 std::string ShortText(std::string_view text) {
-  if (text.size() <= 40) return std::string(text);
-  std::size_t cut = 40;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "…";
+  return ShortenedText(text, 40);
 }
