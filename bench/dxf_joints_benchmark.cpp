@@ -23,8 +23,8 @@ std::string Drawing(std::size_t lines, bool fan) {
   text.reserve(lines * 60);
   for (std::size_t i = 0; i < lines; ++i) {
     if (fan) {
-      const double angle = 2 * 3.14159265358979323846 * static_cast<double>(i) /
-                           static_cast<double>(lines);
+      const double angle =
+          2 * 3.14159265358979323846 * static_cast<double>(i) / static_cast<double>(lines);
       text += Line(0, 0, 1000 * std::cos(angle), 1000 * std::sin(angle));
     } else {
       text += Line(0, 0, 300, 0);
@@ -44,8 +44,12 @@ void ReadDrawing(benchmark::State& state, bool fan) {
   state.counters["chains"] = static_cast<double>(chains);
 }
 
-void BM_Duplicates(benchmark::State& state) { ReadDrawing(state, false); }
-void BM_Fan(benchmark::State& state) { ReadDrawing(state, true); }
+void BM_Duplicates(benchmark::State& state) {
+  ReadDrawing(state, false);
+}
+void BM_Fan(benchmark::State& state) {
+  ReadDrawing(state, true);
+}
 
 BENCHMARK(BM_Duplicates)->Arg(16'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Fan)->Arg(16'000)->Arg(500'000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -72,8 +72,8 @@ TUnionFind Joints(const std::vector<TExtPoint>& ends, const std::vector<std::siz
   // Each cell's distinct points, in order.
   struct TCellRun {
     TCellKey key;
-    std::size_t first = 0;          // an end of the cell
-    std::size_t from = 0, to = 0;   // its distinct points in `points`
+    std::size_t first = 0;         // an end of the cell
+    std::size_t from = 0, to = 0;  // its distinct points in `points`
   };
   std::vector<TCellRun> cells;
   std::vector<std::size_t> points;
@@ -103,8 +103,9 @@ TUnionFind Joints(const std::vector<TExtPoint>& ends, const std::vector<std::siz
       for (std::int64_t dy = -kReach; dy <= kReach; ++dy) {
         const TCellKey other{cell.key.layer, cell.key.x + dx, cell.key.y + dy};
         if (!(cell.key < other)) continue;  // each pair of cells once
-        const auto at = std::lower_bound(cells.begin(), cells.end(), other,
-                                         [](const TCellRun& c, const TCellKey& k) { return c.key < k; });
+        const auto at =
+            std::lower_bound(cells.begin(), cells.end(), other,
+                             [](const TCellRun& c, const TCellKey& k) { return c.key < k; });
         if (at == cells.end() || at->key != other) continue;
         if (joints.Find(cell.first) == joints.Find(at->first)) continue;
         if (meet(cell, *at)) joints.Join(cell.first, at->first);

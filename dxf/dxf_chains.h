@@ -29,8 +29,8 @@ struct TDxfChain {
 // A point where three or more ends meet.
 struct TDxfJoint {
   std::string layer;
-  TExtPoint point;        // the end there earliest in the file
-  std::size_t ends = 0;   // 3 or more
+  TExtPoint point;       // the end there earliest in the file
+  std::size_t ends = 0;  // 3 or more
 };
 
 struct TDxfJoined {

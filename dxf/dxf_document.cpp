@@ -180,9 +180,9 @@ void TDxfDocumentBuilder::Add(const TDxfGroup& group) {
   }
   if (!record_) return;
   if (record_->groups.size() >= kMaxEntityGroups) {
-    throw EDxfFile(TDxfFault::Bounds, "has " + DxfKindWithArticle(DxfShown(record_->kind)) + " of more than " +
-                                          std::to_string(kMaxEntityGroups) + " groups at line " +
-                                          std::to_string(record_->line) +
+    throw EDxfFile(TDxfFault::Bounds, "has " + DxfKindWithArticle(DxfShown(record_->kind)) +
+                                          " of more than " + std::to_string(kMaxEntityGroups) +
+                                          " groups at line " + std::to_string(record_->line) +
                                           " (the bound of a drawing read)");
   }
   record_->groups.push_back(group);

@@ -22,8 +22,8 @@ enum class TDxfFault {
 
 // An entity's kind with its article, as a message names it: "an ARC", "a LINE".
 inline std::string DxfKindWithArticle(const std::string& kind) {
-  const bool vowel = !kind.empty() && std::string_view("AEIOU").find(kind.front()) !=
-                                          std::string_view::npos;
+  const bool vowel =
+      !kind.empty() && std::string_view("AEIOU").find(kind.front()) != std::string_view::npos;
   return (vowel ? "an " : "a ") + kind;
 }
 

@@ -224,9 +224,8 @@ class TCollector {
       }
     }
     if (!std::isfinite(length)) {
-      throw EDxfFile(TDxfFault::Bounds,
-                     "has " + DxfKindWithArticle(e.kind) + " at line " + std::to_string(e.line) +
-                         " of no finite length");
+      throw EDxfFile(TDxfFault::Bounds, "has " + DxfKindWithArticle(e.kind) + " at line " +
+                                            std::to_string(e.line) + " of no finite length");
     }
     if (elements.empty() || !(length >= kJoinTolerance)) {
       Skip(kTooShort);
@@ -318,7 +317,8 @@ class TCollector {
       const TExt angle = 4 * std::atan(q);
       const TExtPoint left{-chord.y / length, chord.x / length};
       const TExt halfChord = length / 2;
-      const TExtPoint centre = 0.5L * (p0 + p1) + (halfChord * ((1 - q) * (1 + q) / (2 * q))) * left;
+      const TExtPoint centre =
+          0.5L * (p0 + p1) + (halfChord * ((1 - q) * (1 + q) / (2 * q))) * left;
       const TExt radius = halfChord * ((1 + q * q) / (2 * std::fabs(q)));
       if (!(std::isfinite(radius) && radius <= kMaxCoordinate &&
             std::fabs(centre.x) <= kMaxCoordinate && std::fabs(centre.y) <= kMaxCoordinate)) {

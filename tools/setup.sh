@@ -23,6 +23,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core locales
   xvfb xauth imagemagick xdotool x11-utils
   poppler-utils python3-ezdxf
+  librecad-data pstoedit inkscape python3-lxml python3-numpy python3-cssselect
   libqrencode-dev zbar-tools
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64

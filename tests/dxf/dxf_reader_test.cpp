@@ -188,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"LongLine", "999\n" + std::string(70000, 'x') + "\n", TDxfFault::NotText,
                  "has a line longer than 65536 bytes at line 2: it is no ASCII DXF"},
         // The whole file is one line to a reader of LF: its line ends named.
-        TFailRow{"CrLineEnds", "0\rSECTION\r2\rENTITIES\r0\rENDSEC\r0\rEOF\r",
-                 TDxfFault::NotText,
+        TFailRow{"CrLineEnds", "0\rSECTION\r2\rENTITIES\r0\rENDSEC\r0\rEOF\r", TDxfFault::NotText,
                  "ends its lines with CR alone (as old Mac programs wrote them) at line 1: save "
                  "it with CR LF or LF line ends and read that"},
         TFailRow{"NoGroupCodeFirst", "Drawing of W1-017\nbent glass\n", TDxfFault::NotDxf,
@@ -354,22 +353,23 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return kEntities + "0\nLINE\n10\n2e12\n20\n0\n11\n1\n21\n0\n" + kEnd; },
                   "has a LINE at line 5 beyond 10^12 mm of the origin"},
         TBoundRow{"ArcOfHugeRadius",
-                  [] { return kEntities + "0\nARC\n10\n0\n20\n0\n40\n5e11\n50\n-1\n51\n1\n10\n6e11\n" + kEnd; },
+                  [] {
+                    return kEntities + "0\nARC\n10\n0\n20\n0\n40\n5e11\n50\n-1\n51\n1\n10\n6e11\n" +
+                           kEnd;
+                  },
                   "has an ARC at line 5 beyond 10^12 mm of the origin"},
         // A bulge arc obeys the ARC's bounds: a bulge of 1e308 between two
         // vertices 100 mm apart is a near whole turn of radius 2.5e309.
         TBoundRow{"BulgeOfHugeRadius",
                   [] {
                     return kEntities +
-                           "0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n42\n1e308\n10\n100\n20\n0\n" +
-                           kEnd;
+                           "0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n42\n1e308\n10\n100\n20\n0\n" + kEnd;
                   },
                   "has a LWPOLYLINE at line 5 beyond 10^12 mm of the origin"},
         TBoundRow{"BulgeFarBeyond",
                   [] {
                     return kEntities +
-                           "0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n42\n1e15\n10\n100\n20\n0\n" +
-                           kEnd;
+                           "0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n42\n1e15\n10\n100\n20\n0\n" + kEnd;
                   },
                   "has a LWPOLYLINE at line 5 beyond 10^12 mm of the origin"}),
     TRowName());
