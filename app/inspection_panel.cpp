@@ -413,7 +413,8 @@ void TInspectionPanel::Reinspect() {
   auto fieldLength = [&](QLineEdit* field, const std::string& caption,
                          const char* why) -> std::optional<double> {
     if (field->text().trimmed().isEmpty()) return std::nullopt;
-    const std::optional<double> mm = TypedLength(field->text(), units_);
+    const auto [text, in] = typed_.Typed(field, field->text().toStdString(), units_);
+    const std::optional<double> mm = TypedLength(Q(text), in);
     if (!mm || !(*mm > 0)) {
       SetBad(field, true);
       throw EEntry{caption + "：" + Quoted(field->text()) + " " + why};
@@ -548,18 +549,21 @@ void TInspectionPanel::ShowResult() {
 void TInspectionPanel::ChangeUnits(TUnits from, TUnits to) {
   units_ = to;
   if (from == to) return;
-  // Texts that do not read in the old unit are left for the inspector.
+  // Texts that do not read in the old unit are left for the inspector; the
+  // fields' lengths come back as typed in their own unit.
+  const TTypedLengths::TConvert length = [](const std::string& text, TUnits in, TUnits out) {
+    const std::optional<double> value = ParseLength(Q(text).trimmed().toStdString());
+    return value ? std::optional(InputLength(ToMm(*value, in), out)) : std::nullopt;
+  };
   auto convert = [&](const QString& text) {
-    const std::string typed = text.trimmed().toStdString();
-    const std::optional<double> value = ParseLength(typed);
-    return value ? Q(InputLength(ToMm(*value, from), to)) : text;
+    return Q(length(text.toStdString(), from, to).value_or(text.toStdString()));
   };
   std::vector<QLineEdit*> fields(controls_.toleranceEdits.begin(), controls_.toleranceEdits.end());
   fields.insert(fields.end(),
                 {controls_.tapeChordEdit, controls_.tapeHeightEdit, controls_.tapeGirthEdit});
   for (QLineEdit* field : fields) {
     const QSignalBlocker block(field);
-    field->setText(convert(field->text()));
+    field->setText(Q(typed_.Switched(field, field->text().toStdString(), from, to, length)));
   }
   std::vector<QString> measured = controls_.stationsModel->Measured();
   for (QString& text : measured) text = convert(text);

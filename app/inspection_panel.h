@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_length.h"
 #include "inspect/inspection_record.h"
 #include "inspect/tolerances.h"
 #include "sheet/pane_sheet.h"
@@ -126,6 +127,7 @@ class TInspectionPanel : public QWidget {
   TInspectionControls controls_{};
   std::optional<TPaneSheet> sheet_;
   TUnits units_ = TUnits::Mm;
+  TTypedLengths typed_;  // the lengths as typed, kept across unit switches
   std::optional<TInspectionRecord> record_;
   int badRow_ = -1;  // the station whose height cannot be read
 };

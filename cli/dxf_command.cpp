@@ -12,6 +12,7 @@
 #include "cli/json_text.h"
 #include "cli/long_options.h"
 #include "cli/text_table.h"
+#include "common/regular_file.h"
 #include "dxf/dxf_import.h"
 #include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
@@ -91,13 +92,9 @@ std::string Quoted(const std::string& file) {
 TDxfDrawing OpenDrawing(const std::string& file) {
   // The name is UTF-8 on every platform (on Windows not the ANSI code page).
   const std::filesystem::path path(std::u8string(file.begin(), file.end()));
-  std::error_code ignored;
-  const bool directory = std::filesystem::is_directory(path, ignored);
   std::ifstream stream;
-  if (!directory) stream.open(path, std::ios::binary);
-  if (directory || !stream) {
-    throw EDxfCommand(TExitStatus::CannotOpen, "cannot open " + Quoted(file) + ": " +
-                                                   std::strerror(directory ? EISDIR : errno));
+  if (const std::string why = OpenRegularFile(path, stream); !why.empty()) {
+    throw EDxfCommand(TExitStatus::CannotOpen, "cannot open " + Quoted(file) + ": " + why);
   }
   try {
     return ReadDxf(stream);
