@@ -573,8 +573,12 @@ void TInspectionPanel::ChangeUnits(TUnits from, TUnits to) {
 void TInspectionPanel::Export() {
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
   if (!record_) return;
-  const QString suggested =
-      record_->id.empty() ? U("检验单.pdf") : U("检验单 ") + Q(record_->id) + U(".pdf");
+  // The pane's mark as a name in the chosen folder: no separator or ".." in
+  // it may lead the file out of it.
+  QString mark = Q(record_->id);
+  mark.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+  mark.replace(QStringLiteral(".."), QStringLiteral("_"));
+  const QString suggested = record_->id.empty() ? U("检验单.pdf") : U("检验单 ") + mark + U(".pdf");
   QString path =
       platform_.SaveFileName(window(), U("导出检验单"), U("PDF 文件 (*.pdf)"), suggested);
   if (path.isEmpty()) return;
