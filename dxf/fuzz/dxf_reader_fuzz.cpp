@@ -295,6 +295,10 @@ void CheckDrawing(const TDxfDrawing& drawing) {
       if (const auto* arc = std::get_if<TArcElement>(&e)) {
         Check(std::isfinite(arc->radius) && arc->radius > 0 && std::isfinite(arc->sweep),
               "an arc's radius and sweep");
+        // Every point of an arc within the bound: a polyline's bulge arc too.
+        Check(arc->radius <= 1e12L && std::fabs(arc->centre.x) <= 1e12L &&
+                  std::fabs(arc->centre.y) <= 1e12L,
+              "an arc's centre and radius within 10^12 mm");
       } else if (const auto* s = std::get_if<TSplineElement>(&e)) {
         Check(s->curve->degree >= 1 && s->curve->degree <= kMaxSplineDegree &&
                   s->curve->knots.size() == s->curve->control.size() + s->curve->degree + 1,

@@ -290,6 +290,29 @@ TEST_F(ProfileModeTest, TypedValuesSurviveUnitSwitches) {
   EXPECT_EQ(editor.Controls().spanEdit->text(), QStringLiteral("360"));
 }
 
+// A long fit is cancelled from the dialog: nothing waits on it, the cancel
+// button goes, and the ellipse says it was cancelled until it is changed.
+TEST_F(ProfileModeTest, ALongFitIsCancelled) {
+  TSheetDialog* dialog = OpenedInMode(TCurveMode::Ellipse);
+  ASSERT_NE(dialog, nullptr);
+  TProfileEditor& editor = Editor(*dialog);
+  editor.Controls().spanEdit->setText("20000");
+  editor.Controls().riseEdit->setText("50");
+  editor.Controls().toleranceEdit->setText("0.01");
+  // The typing's pause over, the fit of these fields runs.
+  QTest::qWait(1000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialog->Controls().cancelJobButton->isVisibleTo(dialog), 5000);
+  EXPECT_TRUE(editor.Fitting());
+  EXPECT_EQ(dialog->Controls().statusLabel->text(),
+            QStringLiteral("正在拟合圆弧… / fitting the arcs…"));
+  EXPECT_TRUE(dialog->Controls().staleNote->text().startsWith(QStringLiteral("正在拟合")));
+  dialog->Controls().cancelJobButton->click();
+  EXPECT_FALSE(editor.Fitting());
+  EXPECT_FALSE(dialog->Controls().cancelJobButton->isVisibleTo(dialog));
+  EXPECT_TRUE(dialog->Controls().statusLabel->text().contains(QStringLiteral("已取消拟合")))
+      << dialog->Controls().statusLabel->text().toStdString();
+}
+
 TEST_F(ProfileModeTest, TheTableTakesAtMostFiftyRows) {
   TSheetDialog* dialog = OpenedInMode(TCurveMode::Profile);
   ASSERT_NE(dialog, nullptr);

@@ -190,6 +190,17 @@ TEST(Heights, RefusedNamingTheValue) {
               ThrowsMessage<EHeightList>("value 1: '1e2' is not a number"));
   EXPECT_THAT([] { ParseHeights("- --"); },
               ThrowsMessage<EHeightList>("value 2: '--' is not a number"));
+  // A long value is quoted by its first 40 characters, never cut inside one.
+  EXPECT_THAT(
+      [] {
+        ParseHeights(
+            "0 1 "
+            "中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中");
+      },
+      ThrowsMessage<EHeightList>(
+          "value 3: "
+          "'中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中…' is "
+          "not a number"));
   std::string many;
   for (std::size_t i = 0; i <= kMaxHeights; ++i) many += "1 ";
   EXPECT_THAT([&] { ParseHeights(many); }, ThrowsMessage<EHeightList>("more than 10001 values"));
