@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "dxf/dxf_import.h"
@@ -13,9 +15,13 @@
 
 namespace {
 
+// Six decimals, the point whatever the locale (std::to_string follows it).
 std::string Num(double v) {
-  std::string text = std::to_string(v);
-  return text;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", v);
+  std::string out(text);
+  for (char& c : out) c = c == ',' ? '.' : c;
+  return out;
 }
 
 std::string Line(double x0, double y0, double x1, double y1) {

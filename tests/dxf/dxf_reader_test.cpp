@@ -191,6 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"CrLineEnds", "0\rSECTION\r2\rENTITIES\r0\rENDSEC\r0\rEOF\r", TDxfFault::NotText,
                  "ends its lines with CR alone (as old Mac programs wrote them) at line 1: save "
                  "it with CR LF or LF line ends and read that"},
+        // Whichever comes first in the line, fed whole or in pieces.
+        TFailRow{"CrBeforeNul", std::string("999\nab\r\rc\0d\n", 12), TDxfFault::NotText,
+                 "ends its lines with CR alone (as old Mac programs wrote them) at line 2: save "
+                 "it with CR LF or LF line ends and read that"},
+        TFailRow{"NulBeforeCr", std::string("999\na\0b\r\rc\n", 11), TDxfFault::NotText,
+                 "holds a NUL byte at line 2: it is no ASCII DXF; save the drawing as ASCII DXF "
+                 "and read that"},
         TFailRow{"NoGroupCodeFirst", "Drawing of W1-017\nbent glass\n", TDxfFault::NotDxf,
                  "is not a DXF drawing: its first line 'Drawing of W1-017' is no group code"},
         TFailRow{"NoGroupCodeLater", kEntities + "0\nLINE\n1O\n5\n" + kEnd, TDxfFault::Malformed,
