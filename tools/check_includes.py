@@ -3,7 +3,7 @@
 library's private helpers (a *_detail.h header of another folder).
 
 Layers, lowest first: common; calc and notice; profile; dxf and sheet; inspect;
-drawing; drawing/pdf; inspect/pdf; cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
+drawing; drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
 that library's details.
     tools/check_includes.py [source root]
 """
@@ -23,10 +23,11 @@ ALLOWED = {
     "drawing": {"common", "calc", "profile", "sheet"},
     "drawing/pdf": {"common", "calc", "profile", "sheet", "drawing"},
     "inspect/pdf": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf"},
+    "book": {"common", "calc", "profile", "dxf", "sheet", "inspect", "drawing"},
     "cli": {"common", "calc", "profile", "dxf", "sheet", "inspect", "drawing", "drawing/pdf",
-            "inspect/pdf"},
+            "inspect/pdf", "book"},
     "app": {"common", "calc", "notice", "profile", "dxf", "sheet", "inspect", "drawing",
-            "drawing/pdf", "inspect/pdf", "cli"},
+            "drawing/pdf", "inspect/pdf", "book", "cli"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
