@@ -241,7 +241,8 @@ bool TProfileEditor::Fitting() const {
 }
 
 void TProfileEditor::CancelFit() {
-  typing_->stop();
+  // A pause in the typing is left to end: the fit it starts is the one to
+  // cancel then.
   fitter_->Cancel();
 }
 

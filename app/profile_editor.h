@@ -108,8 +108,8 @@ class TProfileEditor : public QGroupBox {
   long double SheetLeadingLeg() const { return profileLead_; }
   // Whether an ellipse's fit is running or waiting for the typing to stop.
   bool Fitting() const;
-  // Stops waiting for the running fit; the ellipse then reads as cancelled
-  // until its fields change.
+  // Stops waiting for the running fit; its fields then read as cancelled
+  // until they change.
   void CancelFit();
   void ClearMarks();
   // Rewrites the typed lengths from one unit to the other.

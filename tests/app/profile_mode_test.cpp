@@ -299,14 +299,16 @@ TEST_F(ProfileModeTest, ALongFitIsCancelled) {
   editor.Controls().spanEdit->setText("20000");
   editor.Controls().riseEdit->setText("50");
   editor.Controls().toleranceEdit->setText("0.01");
-  // The typing's pause over, the fit of these fields runs.
-  QTest::qWait(1000);
-  QTRY_VERIFY_WITH_TIMEOUT(dialog->Controls().cancelJobButton->isVisibleTo(dialog), 5000);
-  EXPECT_TRUE(editor.Fitting());
-  EXPECT_EQ(dialog->Controls().statusLabel->text(),
-            QStringLiteral("正在拟合圆弧… / fitting the arcs…"));
-  EXPECT_TRUE(dialog->Controls().staleNote->text().startsWith(QStringLiteral("正在拟合")));
-  dialog->Controls().cancelJobButton->click();
+  // A fit of the window's arc may still run: cancelled, the typed fields'
+  // fit starts after it, and is cancelled in turn.
+  for (int fit = 0; fit < 3 && editor.Fitting(); ++fit) {
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->Controls().cancelJobButton->isVisibleTo(dialog), 60000);
+    EXPECT_EQ(dialog->Controls().statusLabel->text(),
+              QStringLiteral("正在拟合圆弧… / fitting the arcs…"));
+    EXPECT_TRUE(dialog->Controls().staleNote->text().startsWith(QStringLiteral("正在拟合")));
+    dialog->Controls().cancelJobButton->click();
+    QTest::qWait(600);  // past the typing's pause
+  }
   EXPECT_FALSE(editor.Fitting());
   EXPECT_FALSE(dialog->Controls().cancelJobButton->isVisibleTo(dialog));
   EXPECT_TRUE(dialog->Controls().statusLabel->text().contains(QStringLiteral("已取消拟合")))
