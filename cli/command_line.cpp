@@ -16,6 +16,7 @@
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
+#include "common/regular_file.h"
 #include "furnace/furnace_file.h"
 #include "licenses/components.h"
 
@@ -169,14 +170,10 @@ int RunCsv(const std::string& file, const TFurnace* furnace, std::istream& in, s
   if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress, furnace);
   // The name is UTF-8 on every platform (on Windows not the ANSI code page).
   const std::filesystem::path path(std::u8string(file.begin(), file.end()));
-  // A directory would open as a stream that reads nothing.
-  std::error_code ignored;
-  const bool directory = std::filesystem::is_directory(path, ignored);
+  // A directory would open as a stream that reads nothing, a FIFO wait.
   std::ifstream stream;
-  if (!directory) stream.open(path, std::ios::binary);
-  if (directory || !stream) {
-    err << "bentcalc-cli: cannot open '" << file
-        << "': " << std::strerror(directory ? EISDIR : errno) << '\n';
+  if (const std::string why = OpenRegularFile(path, stream); !why.empty()) {
+    err << "bentcalc-cli: cannot open '" << file << "': " << why << '\n';
     return ExitCode(TExitStatus::CannotOpen);
   }
   return RunCuttingList(stream, file, out, err, showProgress, furnace);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "common/text_shorten.h"
 #include "common/text_util.h"
 #include "inspect/inspection_record.h"
 #include "sheet/pane_sheet.h"
@@ -324,8 +325,5 @@ std::string ShortfallText(const TInspection& result, TShortfall shortfall) {
 }
 
 std::string ShortText(std::string_view text) {
-  if (text.size() <= 40) return std::string(text);
-  std::size_t cut = 40;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "…";
+  return ShortenedText(text, 40);
 }

@@ -23,6 +23,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core locales
   xvfb xauth imagemagick xdotool x11-utils
   poppler-utils python3-ezdxf
+  librecad-data pstoedit inkscape python3-lxml python3-numpy python3-cssselect
   libqrencode-dev zbar-tools
   libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15 util-linux
   dpkg-dev file desktop-file-utils appstream lintian
