@@ -16,19 +16,21 @@
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
+#include "furnace/furnace_file.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
-    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE | "
+    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE "
+    "[--furnace FILE] | "
     "--help | --version\n";
 
 constexpr std::string_view kHelp =
     "用法 / usage:\n"
     "  bentcalc-cli [--arc 文本] [--chord 文本] [--radius 文本] [--height 文本]\n"
     "               [--degrees 文本] [--radians 文本] [--cut 文本] [--thickness 文本]\n"
-    "  bentcalc-cli --csv 文件\n"
+    "  bentcalc-cli --csv 文件 [--furnace 文件]\n"
     "  bentcalc-cli sheet [选项]（见下 / see below）\n"
     "  bentcalc-cli check [选项]（见下 / see below）\n"
     "  bentcalc-cli dxf 文件 [选项]（见下 / see below）\n"
@@ -48,6 +50,8 @@ constexpr std::string_view kHelp =
     "  --thickness TEXT  玻璃厚度 (mm) / glass thickness, for the cutting length\n"
     "  --csv FILE        逐行计算 CSV 下料单，\"-\" 为标准输入 /\n"
     "                    compute a CSV cutting list row by row, \"-\" for standard input\n"
+    "  --furnace FILE    --csv：每行查炉子的限制，加 furnace 列 / check every row's pane\n"
+    "                    against the furnace file, adding the column furnace\n"
     "  --help            显示本说明 / show this help\n"
     "  --version         显示版本 / show the version\n"
     "\n"
@@ -90,6 +94,8 @@ constexpr std::string_view kHelp =
     "  7  check：超差 / check: the pane is out of tolerance\n"
     "  8  check：测量未覆盖玻璃，结论不完整 / check: the measurement does not cover the\n"
     "     pane (verdict incomplete)\n"
+    "  9  --furnace（sheet、--csv、book import）：炉子的限制不合格 / a furnace limit\n"
+    "     fails (or a figure it needs was not given)\n"
     "  10 book：他人已修改此行 / book: the row was changed by another user since it was\n"
     "     read (who and when named)\n"
     "  11 book：没有此订单、位置或玻璃 / book: no such order, position or pane\n"
@@ -108,6 +114,7 @@ struct TOptions {
   TPaneTexts texts;
   bool anyField = false;
   std::optional<std::string> csv;
+  std::optional<std::string> furnace;
   bool help = false;
   bool version = false;
 };
@@ -119,6 +126,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       {"--help", &options.help}, {"-h", &options.help}, {"--version", &options.version}};
   ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
     if (name == "csv") return &options.csv;
+    if (name == "furnace") return &options.furnace;
     for (const TFieldInfo& info : kFields) {
       if (name == info.name) return &fields[FieldIndex(info.field)];
     }
@@ -131,6 +139,9 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (options.csv && options.anyField) {
     throw EUsageError{"option '--csv' takes no field options"};
+  }
+  if (options.furnace && !options.csv) {
+    throw EUsageError{"option '--furnace' needs --csv (or the sheet command)"};
   }
   return options;
 }
@@ -152,9 +163,9 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
   return status;
 }
 
-int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
-           bool showProgress) {
-  if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress);
+int RunCsv(const std::string& file, const TFurnace* furnace, std::istream& in, std::ostream& out,
+           std::ostream& err, bool showProgress) {
+  if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress, furnace);
   // The name is UTF-8 on every platform (on Windows not the ANSI code page).
   const std::filesystem::path path(std::u8string(file.begin(), file.end()));
   // A directory would open as a stream that reads nothing.
@@ -167,7 +178,7 @@ int RunCsv(const std::string& file, std::istream& in, std::ostream& out, std::os
         << "': " << std::strerror(directory ? EISDIR : errno) << '\n';
     return ExitCode(TExitStatus::CannotOpen);
   }
-  return RunCuttingList(stream, file, out, err, showProgress);
+  return RunCuttingList(stream, file, out, err, showProgress, furnace);
 }
 
 }  // namespace
@@ -206,6 +217,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();
-  if (options.csv) return RunCsv(*options.csv, in, out, err, showProgress);
+  if (options.csv) {
+    std::optional<TFurnace> furnace;
+    if (options.furnace) {
+      try {
+        furnace = ReadFurnaceFile(*options.furnace);
+      } catch (const EFurnaceFile& e) {
+        err << "bentcalc-cli: option '--furnace': " << e.Message() << '\n';
+        return ExitCode(e.CannotOpen() ? TExitStatus::CannotOpen : TExitStatus::MalformedInput);
+      }
+    }
+    return RunCsv(*options.csv, furnace ? &*furnace : nullptr, in, out, err, showProgress);
+  }
   return RunOne(options.texts, out, err);
 }

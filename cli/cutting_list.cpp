@@ -11,6 +11,7 @@
 #include "calc/solved_curve.h"
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
+#include "cli/furnace_report.h"
 #include "cli/pane_calculation.h"
 #include "cli/profile_command.h"
 #include "common/text_util.h"
@@ -90,11 +91,13 @@ struct TLayout {
   std::optional<std::size_t> profileColumn;
   std::vector<TField> appended;
   bool sheet = false;  // the header has a sheet column: the sheet's results are added
+  const TFurnace* furnace = nullptr;  // --furnace: every row's pane checked, its cell added
 };
 
-TLayout ReadLayout(const std::vector<std::string>& header, long line,
+TLayout ReadLayout(const std::vector<std::string>& header, long line, const TFurnace* furnace,
                    std::vector<std::string>& outputHeader) {
   TLayout layout;
+  layout.furnace = furnace;
   layout.inputColumns = header.size();
   bool captions = false;
   std::vector<std::pair<std::string_view, std::size_t>> named;  // name, column
@@ -141,6 +144,7 @@ TLayout ReadLayout(const std::vector<std::string>& header, long line,
       outputHeader.emplace_back(captions ? info.caption : info.name);
     }
   }
+  if (furnace) outputHeader.emplace_back(captions ? "炉子" : "furnace");
   outputHeader.emplace_back("status");
   outputHeader.emplace_back("message");
   return layout;
@@ -223,13 +227,26 @@ std::array<std::string, kSheetResults.size()> SheetCells(const TProfileSheet& sh
   return cells;
 }
 
+// A row's furnace cell, and whether a limit fails.
+struct TFurnaceOutcome {
+  std::string cell;
+  bool fails = false;
+};
+
+template <class TSheet>
+TFurnaceOutcome CheckRow(const TLayout& layout, const TSheet& sheet) {
+  if (!layout.furnace) return {};
+  const TFurnaceCheck check = CheckFurnace(*layout.furnace, sheet);
+  return {FurnaceCell(check, TUnits::Mm), !check.Pass()};
+}
+
 // A row with a profile: its sheet, no calculation; the quantity cells must be
 // empty but for the thickness, which stands for a missing build-up. Returns
 // the status and message.
 std::pair<TPaneStatus, std::string> ComputeProfileRow(
     const TLayout& layout, const std::vector<std::string>& header, std::string_view profileText,
     const std::vector<std::string>& cells, TSheetOptionsCache& sheetOptions,
-    std::array<std::string, kSheetResults.size()>& sheetCells) {
+    std::array<std::string, kSheetResults.size()>& sheetCells, TFurnaceOutcome& furnace) {
   const std::string column(Trim(header[*layout.profileColumn]));
   auto error = [&](const std::string& value, const std::string& why) {
     return std::pair{TPaneStatus::Error, "column '" + column + "': '" + value + "' " + why};
@@ -262,35 +279,41 @@ std::pair<TPaneStatus, std::string> ComputeProfileRow(
   if (const TSheetOptions* cached = sheetOptions.Get(layout, cells)) options = *cached;
   if (options.buildUp.empty() && thickness && *thickness > 0) options.buildUp = {*thickness};
   try {
-    sheetCells = SheetCells(ComputeProfileSheet(profile, options));
+    const TProfileSheet sheet = ComputeProfileSheet(profile, options);
+    sheetCells = SheetCells(sheet);
+    furnace = CheckRow(layout, sheet);
   } catch (const EFaceThroughCentre& e) {
     return {TPaneStatus::Error, FaceThroughCentreMessage(e, profile, TUnits::Mm, options.face)};
   }
   return {TPaneStatus::Solved, ""};
 }
 
-// One row: the window's calculation and, with sheet cells, the pane sheet of
-// its curve. A bad sheet cell is the row's error; the calculation is not run.
-void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
+// One row: the window's calculation and, with sheet cells or a furnace, the
+// pane sheet of its curve. A bad sheet cell is the row's error; the
+// calculation is not run. Returns whether a furnace limit fails.
+bool ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
                 TSheetOptionsCache& sheetOptions, std::vector<std::string>& cells) {
   const std::string_view profileText =
       layout.profileColumn ? Trim(cells[*layout.profileColumn]) : std::string_view();
   if (!profileText.empty()) {
     std::array<std::string, kSheetResults.size()> sheetCells;
     std::pair<TPaneStatus, std::string> outcome;
+    TFurnaceOutcome furnace;
     try {
-      outcome = ComputeProfileRow(layout, header, profileText, cells, sheetOptions, sheetCells);
+      outcome =
+          ComputeProfileRow(layout, header, profileText, cells, sheetOptions, sheetCells, furnace);
     } catch (const ESheetInput& e) {
       outcome = {TPaneStatus::Error, CellMessage(layout, header, e)};
     } catch (const EMathError& e) {
       outcome = {TPaneStatus::Error, ErrorDisplayText(e.Message())};
     }
-    if (outcome.first != TPaneStatus::Solved) sheetCells = {};
+    if (outcome.first != TPaneStatus::Solved) sheetCells = {}, furnace = {};
     for (std::size_t i = 0; i < layout.appended.size(); ++i) cells.emplace_back();
     for (std::string& cell : sheetCells) cells.push_back(std::move(cell));
+    if (layout.furnace) cells.push_back(std::move(furnace.cell));
     cells.emplace_back(PaneStatusInfo(outcome.first).name);
     cells.push_back(std::move(outcome.second));
-    return;
+    return furnace.fails;
   }
   TPaneTexts given;
   for (std::size_t q = 0; q < kFieldCount; ++q) {
@@ -298,18 +321,17 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
   }
   TPaneResult result;
   std::array<std::string, kSheetResults.size()> sheetCells;
+  TFurnaceOutcome furnace;
   try {
     const TSheetOptions* options = sheetOptions.Get(layout, cells);
     result = CalculatePane(given, kMessageQuoted);
-    if (options && result.status == TPaneStatus::Solved) {
+    if ((options || layout.furnace) && result.status == TPaneStatus::Solved) {
       const TSolvedCurve curve = SolvedCurve(result.records);
-      if (options->buildUp.empty()) {
-        TSheetOptions onePly = *options;
-        onePly.buildUp = BuildUpOrOnePly(onePly.buildUp, result.records.read.blhd);
-        sheetCells = SheetCells(ComputePaneSheet(curve, onePly));
-      } else {
-        sheetCells = SheetCells(ComputePaneSheet(curve, *options));
-      }
+      TSheetOptions rowOptions = options ? *options : TSheetOptions{};
+      rowOptions.buildUp = BuildUpOrOnePly(rowOptions.buildUp, result.records.read.blhd);
+      const TPaneSheet sheet = ComputePaneSheet(curve, rowOptions);
+      sheetCells = SheetCells(sheet);
+      furnace = CheckRow(layout, sheet);
     }
   } catch (const ESheetInput& e) {
     result = TPaneResult{};
@@ -319,9 +341,11 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
   } catch (const ESheetGeometry& e) {
     result.status = TPaneStatus::Error;
     result.message = e.Message();
+    sheetCells = {}, furnace = {};
   } catch (const EMathError& e) {
     result.status = TPaneStatus::Error;
     result.message = ErrorDisplayText(e.Message());
+    sheetCells = {}, furnace = {};
   }
   for (std::size_t q = 0; q < kFieldCount; ++q) {
     if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
@@ -330,8 +354,10 @@ void ComputeRow(const TLayout& layout, const std::vector<std::string>& header,
   if (layout.sheet) {
     for (std::string& cell : sheetCells) cells.push_back(std::move(cell));
   }
+  if (layout.furnace) cells.push_back(std::move(furnace.cell));
   cells.emplace_back(PaneStatusInfo(result.status).name);
   cells.push_back(std::move(result.message));
+  return furnace.fails;
 }
 
 // Keeps "<n> panes" on a terminal's last line, at most ten times a second.
@@ -367,15 +393,16 @@ class TProgress {
 }  // namespace
 
 int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
-                   std::ostream& err, bool showProgress) {
+                   std::ostream& err, bool showProgress, const TFurnace* furnace) {
   TCsvReader reader(in);
   TProgress progress(err, showProgress);
+  bool furnaceFails = false;
   try {
     std::vector<std::string> cells;
     if (!reader.ReadRecord(cells)) throw ECsvError(1, "the file has no header row");
     const std::vector<std::string> header = cells;
     std::vector<std::string> output;
-    const TLayout layout = ReadLayout(header, reader.RecordLine(), output);
+    const TLayout layout = ReadLayout(header, reader.RecordLine(), furnace, output);
 
     TCsvWriter writer(out, reader.LineBreak().empty() ? "\r\n" : reader.LineBreak());
     TSheetOptionsCache sheetOptions;
@@ -390,7 +417,7 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
                                                  std::to_string(layout.inputColumns));
       }
       cells.resize(layout.inputColumns);
-      ComputeRow(layout, header, sheetOptions, cells);
+      if (ComputeRow(layout, header, sheetOptions, cells)) furnaceFails = true;
       writer.WriteRecord(cells);
       progress.Count();
     }
@@ -402,5 +429,6 @@ int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream&
   }
   out.flush();
   progress.Clear();
-  return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
+  return CheckOutput(out, err,
+                     ExitCode(furnaceFails ? TExitStatus::FurnaceLimit : TExitStatus::Ok));
 }

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "furnace/furnace_file.h"
+
 // Computes a CSV cutting list, one pane a row, streaming: the header names the
 // quantity columns (arc ... thickness, or the window's captions 弧长 ... 玻璃厚度,
 // each at most once); the output has the input's columns, then the quantity
@@ -19,6 +21,8 @@
 // rows' statuses), 65 for input that is not such a list, 74 when the output cannot be written (the
 // run stops at the first write that failed, reading no further row); 65 and 74 with one line on
 // err, "bentcalc-cli: <name>:<line>: ..." for 65. With showProgress, a count of the panes done is
-// kept on err.
+// kept on err. With a furnace every row's pane (the thickness as the one ply when there is no
+// glass) is checked against it: a column furnace (炉子) before status holds "pass" or the failures'
+// messages, empty for a row in error, and 9 is returned in place of 0 when a row's limit fails.
 int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
-                   std::ostream& err, bool showProgress);
+                   std::ostream& err, bool showProgress, const TFurnace* furnace = nullptr);

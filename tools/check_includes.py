@@ -2,8 +2,8 @@
 """Fails when a source file includes a layer above its own, or another
 library's private helpers (a *_detail.h header of another folder).
 
-Layers, lowest first: common; calc and notice; profile; dxf and sheet; inspect;
-drawing; drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
+Layers, lowest first: common; calc and notice; profile; dxf and sheet; inspect,
+furnace and drawing; drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
 that library's details.
     tools/check_includes.py [source root]
 """
@@ -20,14 +20,15 @@ ALLOWED = {
     "dxf": {"common", "calc", "profile"},
     "sheet": {"common", "calc", "profile"},
     "inspect": {"common", "calc", "profile", "sheet"},
+    "furnace": {"common", "calc", "profile", "sheet"},
     "drawing": {"common", "calc", "profile", "sheet"},
     "drawing/pdf": {"common", "calc", "profile", "sheet", "drawing"},
     "inspect/pdf": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf"},
     "book": {"common", "calc", "profile", "dxf", "sheet", "inspect", "drawing"},
-    "cli": {"common", "calc", "profile", "dxf", "sheet", "inspect", "drawing", "drawing/pdf",
-            "inspect/pdf", "book"},
-    "app": {"common", "calc", "notice", "profile", "dxf", "sheet", "inspect", "drawing",
-            "drawing/pdf", "inspect/pdf", "book", "cli"},
+    "cli": {"common", "calc", "profile", "dxf", "sheet", "inspect", "furnace", "drawing",
+            "drawing/pdf", "inspect/pdf", "book"},
+    "app": {"common", "calc", "notice", "profile", "dxf", "sheet", "inspect", "furnace",
+            "drawing", "drawing/pdf", "inspect/pdf", "book", "cli"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -209,8 +209,8 @@ class UsageErrors : public testing::TestWithParam<TUsageCase> {};
 
 constexpr const char* kUsageLine =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
-    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE | "
-    "--help | --version\n";
+    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE "
+    "[--furnace FILE] | --help | --version\n";
 
 TEST_P(UsageErrors, ExitWith64AndTheUsageLine) {
   const TRunResult r = RunCli(GetParam().args);
