@@ -688,7 +688,7 @@ void TInspectionPanel::ShowResult() {
     fit = U("拟合圆 / best fit R ") + length(circle->circle.radius) + U("，离圆 / off it RMS ") +
           length(circle->rms) + U("，最大 / largest ") + length(circle->maxResidual);
   }
-  for (const TArcFit& arc : record.result.arcFits) {
+  for (const TSegmentFit& arc : record.result.arcFits) {
     fit += (fit.isEmpty() ? QString() : U("；")) + U("段 ") + QString::number(arc.segment + 1) +
            U(" 拟合 / fitted R ") + length(arc.fit.circle.radius) + U("（设计 / design ") +
            length(arc.designRadius) + U("）");

@@ -89,9 +89,9 @@ TCoverage CoverageOf(const std::vector<double>& along, double girth, double requ
 
 // Every arc segment of a compound face with at least 3 feet on it, and the
 // circle of those points; an arc whose points give no circle is left out.
-std::vector<TArcFit> ArcFits(std::span<const TFitPoint> points, const TDesignFace& design,
-                             const TDeviation& deviation) {
-  std::vector<TArcFit> fits;
+std::vector<TSegmentFit> ArcFits(std::span<const TFitPoint> points, const TDesignFace& design,
+                                 const TDeviation& deviation) {
+  std::vector<TSegmentFit> fits;
   for (std::size_t k = 0; k < design.profile.segments.size(); ++k) {
     const TSegment& segment = design.profile.segments[k];
     if (segment.kind != TSegmentKind::Arc) continue;
@@ -133,8 +133,8 @@ TInspection Inspect(const TInspectionInput& input) {
             Check(TToleranceName::Radius, result.fit->circle.radius, design.radius, *t));
       } else if (!result.arcFits.empty()) {
         // The arc whose fitted radius is furthest from its design's answers.
-        const TArcFit* worst = &result.arcFits.front();
-        for (const TArcFit& arc : result.arcFits) {
+        const TSegmentFit* worst = &result.arcFits.front();
+        for (const TSegmentFit& arc : result.arcFits) {
           if (std::fabs(arc.fit.circle.radius - arc.designRadius) >
               std::fabs(worst->fit.circle.radius - worst->designRadius))
             worst = &arc;
