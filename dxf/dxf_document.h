@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dxf/dxf_groups.h"
+#include "dxf/dxf_spline.h"
 #include "dxf/dxf_text.h"
 
 // The bounds of a drawing's work: entities (each vertex of a POLYLINE one),
@@ -23,7 +24,7 @@ inline constexpr std::size_t kMaxDxfEntities = 500'000;
 inline constexpr std::size_t kMaxDxfPoints = 1'000'000;
 inline constexpr std::size_t kMaxEntityGroups = 1'000'000;
 // The highest spline degree a CAD program writes.
-inline constexpr int kMaxSplineDegree = 11;
+inline constexpr int kMaxSplineDegree = kMaxNurbsDegree;
 
 struct TDxfPoint {
   double x = 0;

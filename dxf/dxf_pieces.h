@@ -91,6 +91,7 @@ struct TPiece {
   std::size_t line = 0;  // its entity's line in the file
   std::vector<TElement> elements;
   bool wholeCircle = false;
+  long double length = 0;  // its elements' lengths together
 };
 
 struct TDxfPieces {
