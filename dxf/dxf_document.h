@@ -129,33 +129,64 @@ struct TDxfDocument {
   std::map<std::string, std::size_t> blockIndex;
 };
 
-// Builds the document from the file's groups in order. Throws EDxfFile:
-// NotDxf when the first group is neither a SECTION nor a comment, Malformed
-// for a value that is no number where one is needed or an entity that makes
-// no sense (a spline's knots that do not fit its points), Bounds beyond the
-// bounds above; Finish() CutShort when the groups stop before EOF.
+// Builds the document from the file's groups in order, each entity as its
+// groups come: one reader per entity kind takes them (a table keyed by the
+// kind), the rest are counted by kind. Throws EDxfFile: NotDxf when the first
+// group is neither a SECTION nor a comment, Malformed for a value that is no
+// number where one is needed or an entity that makes no sense (a spline's
+// knots that do not fit its points), Bounds beyond the bounds above; Finish()
+// CutShort when the groups stop before EOF.
 class TDxfDocumentBuilder {
  public:
-  void Add(const TDxfGroup& group);
+  void Add(const TDxfGroupView& group);
   // The document; lines is the file's line count, for the message.
   TDxfDocument Finish(std::size_t lines);
 
+  // One kind's reader: how it takes each group of its entity, and what it
+  // does with the entity at its end (dxf_document.cpp's table).
+  struct TKindReader;
+
  private:
-  struct TRecord {
-    std::string kind;
-    std::size_t line = 0;
-    std::vector<TDxfGroup> groups;
-  };
-  [[noreturn]] void OutsideSection(const TDxfGroup& group) const;
-  void Start(const TDxfGroup& group);
+  static const TKindReader* ReaderOf(std::string_view kind, bool stray = false);
+  [[noreturn]] void OutsideSection(const TDxfGroupView& group) const;
+  void Start(const TDxfGroupView& group);
   void End();
-  void Entity(TRecord record);
   void Place(TDxfEntity entity, bool paperSpace);
+  void PlaceRead();
   void FlushPolyline();
+  void CountPoints(std::size_t n);
+  bool Common(const TDxfGroupView& g);
+
+  // The kinds' readers: their groups, then their ends.
+  void LineGroup(const TDxfGroupView& g);
+  void ArcGroup(const TDxfGroupView& g);
+  void LwPolylineGroup(const TDxfGroupView& g);
+  void PolylineGroup(const TDxfGroupView& g);
+  void VertexGroup(const TDxfGroupView& g);
+  void SplineGroup(const TDxfGroupView& g);
+  void EllipseGroup(const TDxfGroupView& g);
+  void InsertGroup(const TDxfGroupView& g);
+  void BlockGroup(const TDxfGroupView& g);
+  void CommonGroup(const TDxfGroupView& g);
+  void NoGroup(const TDxfGroupView&) {}
+  void EndCircle();
+  void EndPolyline();
+  void EndVertex();
+  void EndSeqEnd();
+  void EndSpline();
+  void EndBlockDefinition();
+  void EndNothing() {}
 
   enum class TState { Start, SectionName, Header, Blocks, Entities, Other, Done };
   TState state_ = TState::Start;
-  std::optional<TRecord> record_;
+  // The entity being read, and its kind's reader (none outside the sections
+  // of entities).
+  const TKindReader* reader_ = nullptr;
+  TDxfEntity entity_;
+  std::size_t entityGroups_ = 0;
+  bool paperSpace_ = false;
+  TDxfVertex vertex_;
+  int vertexFlags_ = 0;
   std::string headerVariable_;
   std::string acadVer_, dwgCodePage_;
   std::optional<TDxfEntity> polyline_;  // a POLYLINE collecting its VERTEX entities
