@@ -166,6 +166,9 @@ const TDxfDocumentBuilder::TKindReader* TDxfDocumentBuilder::ReaderOf(std::strin
 }
 
 void TDxfDocumentBuilder::Add(const TDxfGroupView& group) {
+  if (cancel_ && ++groups_ % kCancelGroups == 0 && cancel_->load(std::memory_order_relaxed)) {
+    throw EDxfCancelled();
+  }
   if (state_ == TState::Done) return;
   if (state_ == TState::SectionName) {
     if (group.code != 2) {
@@ -505,7 +508,8 @@ TDxfDocument TDxfDocumentBuilder::Finish(std::size_t lines) {
   return std::move(document_);
 }
 
-TDxfParser::TDxfParser() : reader_([this](const TDxfGroupView& g) { builder_.Add(g); }) {}
+TDxfParser::TDxfParser(const std::atomic<bool>* cancel)
+    : builder_(cancel), reader_([this](const TDxfGroupView& g) { builder_.Add(g); }) {}
 
 TDxfDocument TDxfParser::Finish() {
   reader_.Finish();

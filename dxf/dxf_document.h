@@ -6,6 +6,7 @@
 // systems, in double precision as the file writes them. Every other entity is
 // kept by its kind alone, to be counted.
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -138,6 +139,10 @@ struct TDxfDocument {
 // CutShort when the groups stop before EOF.
 class TDxfDocumentBuilder {
  public:
+  // cancel, when given, is looked at every kCancelGroups groups: once set
+  // (from another thread), Add throws EDxfCancelled.
+  explicit TDxfDocumentBuilder(const std::atomic<bool>* cancel = nullptr) : cancel_(cancel) {}
+  static constexpr std::size_t kCancelGroups = 4096;
   void Add(const TDxfGroupView& group);
   // The document; lines is the file's line count, for the message.
   TDxfDocument Finish(std::size_t lines);
@@ -196,13 +201,15 @@ class TDxfDocumentBuilder {
   std::size_t entities_ = 0;
   std::size_t points_ = 0;
   bool sawSection_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;
+  std::size_t groups_ = 0;
 };
 
 // Reads a whole ASCII DXF from the bytes given in pieces: TDxfGroupReader
-// feeding a TDxfDocumentBuilder. Throws what they throw.
+// feeding a TDxfDocumentBuilder (cancelled as it is). Throws what they throw.
 class TDxfParser {
  public:
-  TDxfParser();
+  explicit TDxfParser(const std::atomic<bool>* cancel = nullptr);
   void Feed(std::string_view bytes) { reader_.Feed(bytes); }
   TDxfDocument Finish();
 

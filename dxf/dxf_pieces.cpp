@@ -583,7 +583,8 @@ TExtPoint ElementPointAt(const TElement& element, TExt fraction) {
       element);
 }
 
-TPlacedElement PlaceElement(const TElement& element, TExt tolerance, std::size_t maxSegments) {
+TPlacedElement PlaceElement(const TElement& element, TExt tolerance, std::size_t maxSegments,
+                            const std::atomic<bool>* cancel) {
   TPlacedElement placed;
   if (const auto* line = std::get_if<TLineElement>(&element)) {
     const TExtPoint d = line->to - line->from;
@@ -614,7 +615,13 @@ TPlacedElement PlaceElement(const TElement& element, TExt tolerance, std::size_t
     curve.t1 = sp.t1;
     curve.breaks = InnerKnots(*nurbs, sp.t0, sp.t1);
   }
-  const TArcFit fit = FitTangentArcs(curve, tolerance, maxSegments);
+  std::function<void()> poll;
+  if (cancel) {
+    poll = [cancel] {
+      if (cancel->load(std::memory_order_relaxed)) throw EDxfCancelled();
+    };
+  }
+  const TArcFit fit = FitTangentArcs(curve, tolerance, maxSegments, poll);
   placed.start = fit.start;
   placed.profile = fit.profile;
   placed.fitted = true;

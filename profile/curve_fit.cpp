@@ -108,8 +108,9 @@ std::optional<std::array<TFitArc, 2>> Biarc(TExtPoint p0, TExtPoint t0, TExtPoin
 
 class TFitter {
  public:
-  TFitter(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments)
-      : curve_(curve), tolerance_(tolerance), maxSegments_(maxSegments) {
+  TFitter(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments,
+          const std::function<void()>& poll)
+      : curve_(curve), tolerance_(tolerance), maxSegments_(maxSegments), poll_(poll) {
     for (TExt t : curve_.breaks) {
       if (t > curve_.t0 && t < curve_.t1) breaks_.push_back(t);
     }
@@ -289,6 +290,7 @@ class TFitter {
   // The biarc from a to b, when it keeps within limit of the curve at count
   // samples.
   std::optional<TTry> Try(TExt a, TExtPoint pa, TExtPoint ta, TExt b, int count, TExt limit) const {
+    if (poll_) poll_();
     const TExtPoint pb = curve_.point(b), tb = Tangent(b, b == curve_.t1 ? -1 : +1);
     const std::optional<std::array<TFitArc, 2>> arcs = Biarc(pa, ta, pb, tb);
     if (!arcs) return std::nullopt;
@@ -328,6 +330,7 @@ class TFitter {
   const TPlaneCurve& curve_;
   TExt tolerance_;
   std::size_t maxSegments_;
+  const std::function<void()>& poll_;
   std::vector<TExt> breaks_;  // inside (t0, t1), in order
   std::vector<TMark> marks_;  // for a curve of many pieces
   TArcFit fit_;
@@ -335,6 +338,7 @@ class TFitter {
 
 }  // namespace
 
-TArcFit FitTangentArcs(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments) {
-  return TFitter(curve, tolerance, maxSegments).Fit();
+TArcFit FitTangentArcs(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments,
+                       const std::function<void()>& poll) {
+  return TFitter(curve, tolerance, maxSegments, poll).Fit();
 }
