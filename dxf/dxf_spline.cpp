@@ -30,9 +30,13 @@ std::size_t FindSpan(const std::vector<TExt>& U, std::size_t p, std::size_t n, T
 // The nonzero basis functions of degree p at t on span i: N[k] is N_{i-p+k,p}.
 // Fixed arrays: the curve is evaluated at every sample of its fit.
 using TBasis = std::array<TExt, kMaxNurbsDegree + 1>;
-TBasis BasisFunctions(const std::vector<TExt>& U, std::size_t i, std::size_t p, TExt t) {
+// lower, when given, gets those of degree p - 1 on the way (the same values
+// BasisFunctions(U, i, p - 1, t) gives).
+TBasis BasisFunctions(const std::vector<TExt>& U, std::size_t i, std::size_t p, TExt t,
+                      TBasis* lower = nullptr) {
   TBasis N{}, left{}, right{};
   N[0] = 1;
+  if (lower && p == 1) *lower = N;
   for (std::size_t j = 1; j <= p; ++j) {
     left[j] = t - U[i + 1 - j];
     right[j] = U[i + j] - t;
@@ -43,6 +47,7 @@ TBasis BasisFunctions(const std::vector<TExt>& U, std::size_t i, std::size_t p, 
       saved = left[j - r] * temp;
     }
     N[j] = saved;
+    if (lower && j + 1 == p) *lower = N;
   }
   return N;
 }
@@ -59,8 +64,8 @@ TCurvePoint NurbsAt(const TNurbs& curve, TExt t) {
   const std::size_t n = curve.control.size() - 1;
   t = std::clamp(t, curve.First(), curve.Last());
   const std::size_t i = FindSpan(U, p, n, t);
-  const TBasis N = BasisFunctions(U, i, p, t);
-  const TBasis M = BasisFunctions(U, i, p - 1, t);
+  TBasis M{};
+  const TBasis N = BasisFunctions(U, i, p, t, &M);
   TExtPoint a{}, da{};
   TExt w = 0, dw = 0;
   for (std::size_t k = 0; k <= p; ++k) {
