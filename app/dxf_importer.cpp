@@ -166,7 +166,7 @@ TDxfChainList ChainList(const TDxfDrawing& drawing, const QString& file, TUnits 
   return list;
 }
 
-TDxfOutcome ReadDrawing(const QString& path) {
+TDxfOutcome ReadDrawing(const QString& path, const std::atomic<bool>* cancel) {
   TDxfOutcome outcome;
   outcome.path = path;
   Guard(outcome, [&](const std::string& prefix) {
@@ -178,7 +178,7 @@ TDxfOutcome ReadDrawing(const QString& path) {
       outcome.error = Q(prefix + "无法打开 / cannot open it: " + why);
       return;
     }
-    auto drawing = std::make_shared<TDxfDrawing>(ReadDxf(stream));
+    auto drawing = std::make_shared<TDxfDrawing>(ReadDxf(stream, cancel));
     outcome.drawing = drawing;
     if (drawing->chains.size() == 1) {
       // The one chain, closed or not: its fit says what it is.
@@ -197,7 +197,8 @@ TDxfOutcome ReadDrawing(const QString& path) {
   return outcome;
 }
 
-TDxfOutcome FitChain(TDxfOutcome read, const TChosenChain& chosen, TUnits units) {
+TDxfOutcome FitChain(TDxfOutcome read, const TChosenChain& chosen, TUnits units,
+                     const std::atomic<bool>* cancel) {
   TDxfOutcome outcome = std::move(read);
   outcome.error.clear();
   outcome.chosen = chosen;
@@ -206,24 +207,21 @@ TDxfOutcome FitChain(TDxfOutcome read, const TChosenChain& chosen, TUnits units)
     const TDxfChain& chain = drawing.chains.at(chosen.index);
     const std::string zh = ChainName(chosen, true), en = ChainName(chosen, false);
     const std::string unit(UnitsName(units));
-    if (chain.closed) {
-      const TPiece& first = drawing.pieces[chain.pieces.front().piece];
-      if (chain.pieces.size() == 1 && first.wholeCircle) {
-        const std::string radius =
-            Length(std::get<TArcElement>(first.elements.front()).radius, units) + " " + unit;
+    TDxfProfile profile;
+    try {
+      profile = ChainProfile(drawing, chosen, {kDefaultDxfFitTolerance, false, cancel});
+    } catch (const EDxfClosedChain& e) {
+      if (e.CircleRadius()) {
+        const std::string radius = Length(*e.CircleRadius(), units) + " " + unit;
         outcome.error =
             Q(prefix + zh + " 是整圆（半径 " + radius +
               "），玻璃须有两端，请只画玻璃所随的一段圆弧 / " + en + " is a whole circle (radius " +
               radius + "): a pane has two ends; draw the part the pane follows as an ARC");
       } else {
-        outcome.error = Q(prefix + zh + " 是闭合的（图层 " + chain.layer + "），玻璃须有两端 / " +
-                          en + " is closed (layer '" + chain.layer + "'): a pane has two ends");
+        outcome.error = Q(prefix + zh + " 是闭合的（图层 " + e.Layer() + "），玻璃须有两端 / " +
+                          en + " is closed (layer '" + e.Layer() + "'): a pane has two ends");
       }
       return;
-    }
-    TDxfProfile profile;
-    try {
-      profile = ChainProfile(drawing, chosen, {});
     } catch (const EDxfCorner& e) {
       const TDxfCorner& c = e.Corners().front();
       const std::string at = PointText(c.point, units) + " " + unit;
@@ -274,7 +272,10 @@ QString OpenedText(const TDxfOutcome& outcome, TUnits units) {
 
 TDxfImporter::TDxfImporter(QObject* parent) : QObject(parent) {}
 
-TDxfImporter::~TDxfImporter() = default;
+// A job still running is told to stop; its outcome is dropped.
+TDxfImporter::~TDxfImporter() {
+  cancel_->store(true);
+}
 
 template <class Job>
 void TDxfImporter::Start(Job job) {
@@ -302,15 +303,19 @@ void TDxfImporter::Start(Job job) {
 }
 
 void TDxfImporter::Cancel() {
+  cancel_->store(true);
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
   ++job_;
   running_ = false;
   outcome_ = {};
 }
 
 void TDxfImporter::Read(const QString& path) {
-  Start([path] { return ReadDrawing(path); });
+  Start([path, cancel = cancel_] { return ReadDrawing(path, cancel.get()); });
 }
 
 void TDxfImporter::Fit(const TDxfOutcome& read, const TChosenChain& chosen, TUnits units) {
-  Start([read, chosen, units] { return FitChain(read, chosen, units); });
+  Start([read, chosen, units, cancel = cancel_] {
+    return FitChain(read, chosen, units, cancel.get());
+  });
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -50,10 +51,13 @@ struct TDxfOutcome {
 };
 
 // The file read into its chains; never throws (the error is the outcome's).
-TDxfOutcome ReadDrawing(const QString& path);
+// Once cancel is set the read stops (the outcome's error says so).
+TDxfOutcome ReadDrawing(const QString& path, const std::atomic<bool>* cancel = nullptr);
 // The chain's profile at the default fit tolerance, corners refused, at most
-// the segments table's rows; the error worded with lengths in units.
-TDxfOutcome FitChain(TDxfOutcome read, const TChosenChain& chosen, TUnits units);
+// the segments table's rows; the error worded with lengths in units. Once
+// cancel is set the fit stops.
+TDxfOutcome FitChain(TDxfOutcome read, const TChosenChain& chosen, TUnits units,
+                     const std::atomic<bool>* cancel = nullptr);
 
 // The status line's account of a profile opened from a drawing: the chain,
 // what was skipped, the fit, the drawing's unit when it states none.
@@ -62,8 +66,7 @@ QString OpenedText(const TDxfOutcome& outcome, TUnits units);
 // Reads drawings and fits their chains off the window's thread: a file up to
 // the reader's bounds takes seconds, a long spline's fit as long. One job at
 // a time; its outcome is handed back on the owner's thread. A job still
-// running when the importer goes is left to end on its own, its outcome
-// dropped.
+// running when the importer goes is told to stop, and its outcome dropped.
 class TDxfImporter : public QObject {
   Q_OBJECT
  public:
@@ -74,8 +77,9 @@ class TDxfImporter : public QObject {
   void Read(const QString& path);
   void Fit(const TDxfOutcome& read, const TChosenChain& chosen, TUnits units);
   bool Busy() const { return running_; }
-  // Drops the running job: its outcome, when it comes, is let go, and the
-  // importer takes the next job at once.
+  // Stops the running job, which ends at its next look at its token: its
+  // outcome, when it comes, is let go, and the importer takes the next job
+  // at once.
   void Cancel();
   // The last job's outcome, handed over: the importer keeps no drawing.
   TDxfOutcome TakeOutcome() { return std::move(outcome_); }
@@ -89,6 +93,8 @@ class TDxfImporter : public QObject {
 
   TDxfOutcome outcome_;
   bool running_ = false;
-  unsigned long long job_ = 0;               // the job whose outcome is awaited
+  unsigned long long job_ = 0;  // the job whose outcome is awaited
+  // The running job's token, set by Cancel (a new one for the next job).
+  std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
   TOwnedWorker<TDxfImporter> worker_{this};  // last: gone first
 };

@@ -184,12 +184,6 @@ std::string ChosenText(const TDxfDrawing& drawing, const TChosenChain& chosen) {
   return text;
 }
 
-long double PieceLength(const TPiece& piece) {
-  long double length = 0;
-  for (const TElement& e : piece.elements) length += ElementLength(e);
-  return length;
-}
-
 std::optional<long double> PieceRadius(const TPiece& piece) {
   if (piece.elements.size() != 1) return std::nullopt;
   if (const auto* arc = std::get_if<TArcElement>(&piece.elements.front())) return arc->radius;
@@ -394,7 +388,7 @@ std::string ListingText(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
     const std::optional<long double> radius = PieceRadius(piece);
     const std::array<TExtPoint, 2> ends = PieceEnds(piece, chain.pieces[k].reversed);
     pieces.push_back({std::to_string(k + 1), piece.kind, std::to_string(piece.line),
-                      Length(PieceLength(piece), units), radius ? Length(*radius, units) : "-",
+                      Length(piece.length, units), radius ? Length(*radius, units) : "-",
                       PointText(ends[0], units), PointText(ends[1], units)});
   }
   return text + Table(pieces);
@@ -429,7 +423,7 @@ std::string ListingJson(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
       const std::array<TExtPoint, 2> ends = PieceEnds(piece, c.pieces[j].reversed);
       json += (j == 0 ? "" : ", ") + std::string("{\"kind\": ") + JsonString(piece.kind) +
               ", \"line\": " + std::to_string(piece.line) +
-              ", \"length\": " + JsonLength(PieceLength(piece), units) +
+              ", \"length\": " + JsonLength(piece.length, units) +
               ", \"radius\": " + (radius ? JsonLength(*radius, units) : "null") +
               ", \"start\": " + JsonPoint(ends[0], units) +
               ", \"end\": " + JsonPoint(ends[1], units) + "}";

@@ -37,7 +37,6 @@ struct TUnionFind {
 // in one cell are all within the tolerance of one another (one joint at
 // once), and an end's partners lie within two cells of its own.
 constexpr TExt kCell = kJoinTolerance / 1.5L;
-constexpr std::int64_t kReach = 2;
 
 struct TCellKey {
   std::size_t layer = 0;
@@ -49,66 +48,126 @@ std::int64_t CellOf(TExt v) {
   return static_cast<std::int64_t>(std::floor(v / kCell));
 }
 
+std::uint64_t Mix(std::uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebULL;
+  return h ^ (h >> 31);
+}
+
+// The occupied cells in a hash table of open addressing: each cell once, in
+// the order of its first end.
+class TCellGrid {
+ public:
+  explicit TCellGrid(std::size_t ends) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * ends) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+  }
+  // The cell's number, made when it is new.
+  std::uint32_t Insert(const TCellKey& key) {
+    for (std::size_t at = Slot(key);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == kEmpty) {
+        slots_[at] = static_cast<std::uint32_t>(keys_.size());
+        keys_.push_back(key);
+        return slots_[at];
+      }
+      if (keys_[slots_[at]] == key) return slots_[at];
+    }
+  }
+  std::optional<std::uint32_t> Find(const TCellKey& key) const {
+    for (std::size_t at = Slot(key);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == kEmpty) return std::nullopt;
+      if (keys_[slots_[at]] == key) return slots_[at];
+    }
+  }
+  const TCellKey& Key(std::uint32_t cell) const { return keys_[cell]; }
+  std::size_t Cells() const { return keys_.size(); }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  std::size_t Slot(const TCellKey& key) const {
+    const std::uint64_t h = Mix(Mix(Mix(key.layer) ^ static_cast<std::uint64_t>(key.x)) ^
+                                static_cast<std::uint64_t>(key.y));
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  }
+  std::vector<std::uint32_t> slots_;
+  std::vector<TCellKey> keys_;
+};
+
 // The ends that are one joint: those the mask keeps, within kJoinTolerance
 // of one another, directly or through others. The ends of one cell are
 // joined at once, and of two cells by their distinct points only until one
-// pair meets: many ends at one point cost no more than one each.
+// pair meets: many ends at one point cost no more than one each, and a cell
+// looks only at the cells its points' tolerance reaches.
 TUnionFind Joints(const std::vector<TExtPoint>& ends, const std::vector<std::size_t>& layerOfEnd,
                   const std::vector<bool>& keep) {
   const std::size_t n = ends.size();
   TUnionFind joints(n);
-  std::vector<std::size_t> order;
-  std::vector<TCellKey> keys(n);
+  TCellGrid grid(n);
+  std::vector<std::uint32_t> cellOf(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    if (!keep[i]) continue;
-    order.push_back(i);
-    keys[i] = TCellKey{layerOfEnd[i], CellOf(ends[i].x), CellOf(ends[i].y)};
+    if (keep[i]) cellOf[i] = grid.Insert({layerOfEnd[i], CellOf(ends[i].x), CellOf(ends[i].y)});
   }
-  auto key = [&](std::size_t i) -> const TCellKey& { return keys[i]; };
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (keys[a] != keys[b]) return keys[a] < keys[b];
-    return std::tie(ends[a].x, ends[a].y, a) < std::tie(ends[b].x, ends[b].y, b);
-  });
-  // Each cell's distinct points, in order.
-  struct TCellRun {
-    TCellKey key;
-    std::size_t first = 0;         // an end of the cell
-    std::size_t from = 0, to = 0;  // its distinct points in `points`
-  };
-  std::vector<TCellRun> cells;
-  std::vector<std::size_t> points;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const std::size_t i = order[k];
-    const TCellKey& here = key(i);
-    if (cells.empty() || cells.back().key != here) {
-      cells.push_back({here, i, points.size(), points.size()});
-    } else {
-      joints.Join(i, cells.back().first);
-      const TExtPoint last = ends[points.back()];
-      if (last.x == ends[i].x && last.y == ends[i].y) continue;
+  // Each cell's ends, in order, then its distinct points.
+  const std::size_t cells = grid.Cells();
+  std::vector<std::size_t> from(cells + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (keep[i]) ++from[cellOf[i] + 1];
+  }
+  for (std::size_t c = 0; c < cells; ++c) from[c + 1] += from[c];
+  std::vector<std::size_t> members(from[cells]);
+  {
+    std::vector<std::size_t> next(from.begin(), from.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (keep[i]) members[next[cellOf[i]]++] = i;
     }
-    points.push_back(i);
-    cells.back().to = points.size();
   }
-  auto meet = [&](const TCellRun& a, const TCellRun& b) {
-    for (std::size_t i = a.from; i < a.to; ++i) {
-      for (std::size_t j = b.from; j < b.to; ++j) {
-        if (Norm(ends[points[i]] - ends[points[j]]) <= kJoinTolerance) return true;
+  std::vector<std::size_t> to(cells);
+  for (std::size_t c = 0; c < cells; ++c) {
+    const auto first = members.begin() + static_cast<std::ptrdiff_t>(from[c]);
+    const auto last = members.begin() + static_cast<std::ptrdiff_t>(from[c + 1]);
+    for (auto it = first + 1; it < last; ++it) joints.Join(*it, *first);
+    if (last - first > 1) {
+      std::sort(first, last, [&](std::size_t a, std::size_t b) {
+        return std::tie(ends[a].x, ends[a].y, a) < std::tie(ends[b].x, ends[b].y, b);
+      });
+    }
+    const auto unique = std::unique(first, last, [&](std::size_t a, std::size_t b) {
+      return ends[a].x == ends[b].x && ends[a].y == ends[b].y;
+    });
+    to[c] = static_cast<std::size_t>(unique - members.begin());
+  }
+  auto meet = [&](std::size_t a, std::size_t b) {
+    for (std::size_t i = from[a]; i < to[a]; ++i) {
+      for (std::size_t j = from[b]; j < to[b]; ++j) {
+        if (Norm(ends[members[i]] - ends[members[j]]) <= kJoinTolerance) return true;
       }
     }
     return false;
   };
-  for (const TCellRun& cell : cells) {
-    for (std::int64_t dx = -kReach; dx <= kReach; ++dx) {
-      for (std::int64_t dy = -kReach; dy <= kReach; ++dy) {
-        const TCellKey other{cell.key.layer, cell.key.x + dx, cell.key.y + dy};
-        if (!(cell.key < other)) continue;  // each pair of cells once
-        const auto at =
-            std::lower_bound(cells.begin(), cells.end(), other,
-                             [](const TCellRun& c, const TCellKey& k) { return c.key < k; });
-        if (at == cells.end() || at->key != other) continue;
-        if (joints.Find(cell.first) == joints.Find(at->first)) continue;
-        if (meet(cell, *at)) joints.Join(cell.first, at->first);
+  for (std::uint32_t c = 0; c < cells; ++c) {
+    const TCellKey key = grid.Key(c);
+    TExt x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (std::size_t i = from[c]; i < to[c]; ++i) {
+      const TExtPoint p = ends[members[i]];
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    // Each pair of cells once: from the one of the lesser key.
+    const std::int64_t xHigh = CellOf(x1 + kJoinTolerance);
+    const std::int64_t yLow = CellOf(y0 - kJoinTolerance), yHigh = CellOf(y1 + kJoinTolerance);
+    for (std::int64_t x = key.x; x <= std::max(key.x, xHigh); ++x) {
+      for (std::int64_t y = yLow; y <= yHigh; ++y) {
+        const TCellKey other{key.layer, x, y};
+        if (!(key < other)) continue;
+        const std::optional<std::uint32_t> at = grid.Find(other);
+        if (!at) continue;
+        if (joints.Find(members[from[c]]) == joints.Find(members[from[*at]])) continue;
+        if (meet(c, *at)) joints.Join(members[from[c]], members[from[*at]]);
       }
     }
   }
@@ -117,19 +176,25 @@ TUnionFind Joints(const std::vector<TExtPoint>& ends, const std::vector<std::siz
 
 // A piece's elements with their lengths, for its points along it.
 struct TMeasuredPiece {
-  const TPiece* piece = nullptr;
+  explicit TMeasuredPiece(const TPiece& p) : piece(p) {
+    if (p.elements.size() == 1) {
+      lengths.push_back(p.length);
+    } else {
+      for (const TElement& e : p.elements) lengths.push_back(ElementLength(e));
+    }
+  }
+  const TPiece& piece;
   std::vector<TExt> lengths;
-  TExt length = 0;
 
   // The point at a fraction of the piece, by its elements' lengths.
   TExtPoint At(TExt fraction) const {
-    TExt left = fraction * length;
+    TExt left = fraction * piece.length;
     const std::size_t last = lengths.size() - 1;
     for (std::size_t k = 0; k < last; ++k) {
-      if (left <= lengths[k]) return ElementPointAt(piece->elements[k], left / lengths[k]);
+      if (left <= lengths[k]) return ElementPointAt(piece.elements[k], left / lengths[k]);
       left -= lengths[k];
     }
-    return ElementPointAt(piece->elements[last], std::clamp<TExt>(left / lengths[last], 0, 1));
+    return ElementPointAt(piece.elements[last], std::clamp<TExt>(left / lengths[last], 0, 1));
   }
 };
 
@@ -137,7 +202,8 @@ constexpr int kSamples = 7;
 
 // Seven points spread along a lie within the tolerance of b's as far along,
 // from its start or, reversed, from its end.
-bool Coincide(const TMeasuredPiece& a, const TMeasuredPiece& b, bool reversed) {
+bool Coincide(const TPiece& pa, const TPiece& pb, bool reversed) {
+  const TMeasuredPiece a(pa), b(pb);
   for (int k = 1; k <= kSamples; ++k) {
     const TExt f = TExt(k) / (kSamples + 1);
     if (!(Norm(a.At(f) - b.At(reversed ? 1 - f : f)) <= kJoinTolerance)) return false;
@@ -151,16 +217,15 @@ TDxfJoined JoinPieces(const std::vector<TPiece>& pieces) {
   const std::size_t n = pieces.size();
   // Endpoint 2p is piece p's start, 2p + 1 its end.
   std::vector<TExtPoint> ends(2 * n);
-  std::vector<TMeasuredPiece> measured(n);
   std::vector<std::size_t> layerOf(2 * n);
   std::map<std::string, std::size_t> layers;
   for (std::size_t p = 0; p < n; ++p) {
     ends[2 * p] = ElementStart(pieces[p].elements.front());
     ends[2 * p + 1] = ElementEnd(pieces[p].elements.back());
-    measured[p].piece = &pieces[p];
-    for (const TElement& e : pieces[p].elements) {
-      measured[p].lengths.push_back(ElementLength(e));
-      measured[p].length += measured[p].lengths.back();
+    // Pieces of one layer mostly follow one another.
+    if (p > 0 && pieces[p].layer == pieces[p - 1].layer) {
+      layerOf[2 * p] = layerOf[2 * p + 1] = layerOf[2 * p - 1];
+      continue;
     }
     layerOf[2 * p] = layerOf[2 * p + 1] =
         layers.emplace(Upper(pieces[p].layer), layers.size()).first->second;
@@ -168,33 +233,51 @@ TDxfJoined JoinPieces(const std::vector<TPiece>& pieces) {
   TDxfJoined joined;
 
   // Copies: pieces of one layer between the same two joints, of lengths
-  // within the tolerance, lying on one another; the earliest is kept.
+  // within the tolerance, lying on one another; the earliest is kept. The
+  // pieces are grouped by their layer and joints, and only a group of more
+  // than one is looked into.
   std::vector<bool> kept(n, true);
   {
     TUnionFind all = Joints(ends, layerOf, std::vector<bool>(2 * n, true));
-    using TPair = std::tuple<std::size_t, std::size_t, std::size_t>;
-    std::map<TPair, std::multimap<TExt, std::size_t>> between;
+    using TPair = std::tuple<std::size_t, std::size_t, std::size_t, std::size_t>;
+    std::vector<TPair> groups(n);
     for (std::size_t p = 0; p < n; ++p) {
       const std::size_t a = all.Find(2 * p), b = all.Find(2 * p + 1);
-      auto& candidates = between[TPair{layerOf[2 * p], std::min(a, b), std::max(a, b)}];
-      const TExt length = measured[p].length;
-      for (auto it = candidates.lower_bound(length - kJoinTolerance);
-           it != candidates.end() && it->first <= length + kJoinTolerance; ++it) {
-        const std::size_t q = it->second;
-        const bool sameWay = all.Find(2 * q) == a && all.Find(2 * q + 1) == b;
-        const bool otherWay = all.Find(2 * q) == b && all.Find(2 * q + 1) == a;
-        if ((sameWay && Coincide(measured[p], measured[q], false)) ||
-            (otherWay && Coincide(measured[p], measured[q], true))) {
-          kept[p] = false;
-          break;
+      groups[p] = {layerOf[2 * p], std::min(a, b), std::max(a, b), p};
+    }
+    std::sort(groups.begin(), groups.end());
+    for (std::size_t g = 0; g < n;) {
+      std::size_t h = g + 1;
+      while (h < n && std::get<0>(groups[h]) == std::get<0>(groups[g]) &&
+             std::get<1>(groups[h]) == std::get<1>(groups[g]) &&
+             std::get<2>(groups[h]) == std::get<2>(groups[g])) {
+        ++h;
+      }
+      std::multimap<TExt, std::size_t> candidates;
+      for (std::size_t k = g; h - g > 1 && k < h; ++k) {
+        const std::size_t p = std::get<3>(groups[k]);
+        const std::size_t a = all.Find(2 * p), b = all.Find(2 * p + 1);
+        const TExt length = pieces[p].length;
+        for (auto it = candidates.lower_bound(length - kJoinTolerance);
+             it != candidates.end() && it->first <= length + kJoinTolerance; ++it) {
+          const std::size_t q = it->second;
+          const bool sameWay = all.Find(2 * q) == a && all.Find(2 * q + 1) == b;
+          const bool otherWay = all.Find(2 * q) == b && all.Find(2 * q + 1) == a;
+          if ((sameWay && Coincide(pieces[p], pieces[q], false)) ||
+              (otherWay && Coincide(pieces[p], pieces[q], true))) {
+            kept[p] = false;
+            break;
+          }
+        }
+        if (kept[p]) {
+          candidates.emplace(length, p);
+        } else {
+          joined.duplicates.push_back(p);
         }
       }
-      if (kept[p]) {
-        candidates.emplace(length, p);
-      } else {
-        joined.duplicates.push_back(p);
-      }
+      g = h;
     }
+    std::sort(joined.duplicates.begin(), joined.duplicates.end());
   }
 
   // A piece whose ends meet is closed: its ends are no joint.
@@ -241,7 +324,7 @@ TDxfJoined JoinPieces(const std::vector<TPiece>& pieces) {
     while (true) {
       used[p] = true;
       chain.pieces.push_back({p, reversed});
-      chain.length += measured[p].length;
+      chain.length += pieces[p].length;
       const std::size_t exit = reversed ? 2 * p : 2 * p + 1;
       chain.end = ends[exit];
       if (closedPiece[p]) {

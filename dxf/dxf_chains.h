@@ -46,5 +46,5 @@ struct TDxfJoined {
 // only. An open chain is walked from the end of the piece earliest in the
 // file. Two pieces are one when their ends meet and seven points spread along
 // one lie within kJoinTolerance of the other's. The cost per end does not
-// grow with the ends at one point.
+// grow with the ends at one point. The pieces' lengths are CollectPieces's.
 TDxfJoined JoinPieces(const std::vector<TPiece>& pieces);

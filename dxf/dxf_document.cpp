@@ -19,12 +19,12 @@ std::string Upper(std::string_view text) {
 }
 
 // " at line 8: '1,5' (group code 10 of the LINE)": the value's line.
-std::string Where(const TDxfGroup& group, std::string_view kind) {
+std::string Where(const TDxfGroupView& group, std::string_view kind) {
   return " at line " + std::to_string(group.line + 1) + ": " + DxfQuoted(group.value) +
          " (group code " + std::to_string(group.code) + " of the " + DxfShown(kind) + ")";
 }
 
-double Real(const TDxfGroup& group, std::string_view kind) {
+double Real(const TDxfGroupView& group, std::string_view kind) {
   std::string_view text = Trim(group.value, " \t");
   if (text.starts_with('+')) text.remove_prefix(1);
   double value = 0;
@@ -36,7 +36,7 @@ double Real(const TDxfGroup& group, std::string_view kind) {
   return value;
 }
 
-long long Integer(const TDxfGroup& group, std::string_view kind) {
+long long Integer(const TDxfGroupView& group, std::string_view kind) {
   std::string_view text = Trim(group.value, " \t");
   if (text.starts_with('+')) text.remove_prefix(1);
   long long value = 0;
@@ -68,27 +68,11 @@ bool IsCoordinate(int code, int base) {
   return code == base || code == base + 10 || code == base + 20;
 }
 
-// The groups every entity shares: layer, extrusion.
-bool Common(const TDxfGroup& g, TDxfEntity& e, TDxfCodePage page) {
-  switch (g.code) {
-    case 8:
-      e.layer = DxfName(g.value, page);
-      return true;
-    case 210:
-    case 220:
-    case 230:
-      SetCoordinate(e.normal, g.code - 200, Real(g, e.kind));
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Points whose x code starts them, y and z codes filling the last one.
 class TPointList {
  public:
   TPointList(std::vector<TDxfPoint>& points, int base) : points_(points), base_(base) {}
-  bool Take(const TDxfGroup& g, std::string_view kind) {
+  bool Take(const TDxfGroupView& g, std::string_view kind) {
     if (!IsCoordinate(g.code, base_)) return false;
     if (g.code == base_) {
       points_.push_back({});
@@ -145,7 +129,46 @@ void CheckSpline(const TDxfEntity& e, const TDxfSpline& s) {
 
 }  // namespace
 
-void TDxfDocumentBuilder::Add(const TDxfGroup& group) {
+struct TDxfDocumentBuilder::TKindReader {
+  std::string_view kind;
+  void (TDxfDocumentBuilder::*group)(const TDxfGroupView&);
+  void (TDxfDocumentBuilder::*end)();
+  bool readsSpace = true;  // its group 67 says whether it is in paper space
+};
+
+// Each kind read, keyed by the kind; any other is counted by its kind. A
+// VERTEX or SEQEND of no POLYLINE (an INSERT's attributes end with a SEQEND
+// too) is the stray one: nothing of it is kept.
+const TDxfDocumentBuilder::TKindReader* TDxfDocumentBuilder::ReaderOf(std::string_view kind,
+                                                                      bool stray) {
+  using B = TDxfDocumentBuilder;
+  static const TKindReader kReaders[] = {
+      {"LINE", &B::LineGroup, &B::PlaceRead},
+      {"ARC", &B::ArcGroup, &B::PlaceRead},
+      {"CIRCLE", &B::ArcGroup, &B::EndCircle},
+      {"LWPOLYLINE", &B::LwPolylineGroup, &B::PlaceRead},
+      {"POLYLINE", &B::PolylineGroup, &B::EndPolyline},
+      {"VERTEX", &B::VertexGroup, &B::EndVertex},
+      {"SEQEND", &B::NoGroup, &B::EndSeqEnd},
+      {"SPLINE", &B::SplineGroup, &B::EndSpline},
+      {"ELLIPSE", &B::EllipseGroup, &B::PlaceRead},
+      {"INSERT", &B::InsertGroup, &B::PlaceRead},
+      {"BLOCK", &B::BlockGroup, &B::EndNothing, false},
+      {"ENDBLK", &B::NoGroup, &B::EndBlockDefinition, false},
+  };
+  static const TKindReader kOther{"", &B::CommonGroup, &B::PlaceRead};
+  static const TKindReader kStray{"", &B::NoGroup, &B::EndNothing};
+  if (stray) return &kStray;
+  for (const TKindReader& r : kReaders) {
+    if (r.kind == kind) return &r;
+  }
+  return &kOther;
+}
+
+void TDxfDocumentBuilder::Add(const TDxfGroupView& group) {
+  if (cancel_ && ++groups_ % kCancelGroups == 0 && cancel_->load(std::memory_order_relaxed)) {
+    throw EDxfCancelled();
+  }
   if (state_ == TState::Done) return;
   if (state_ == TState::SectionName) {
     if (group.code != 2) {
@@ -178,17 +201,18 @@ void TDxfDocumentBuilder::Add(const TDxfGroup& group) {
     }
     return;
   }
-  if (!record_) return;
-  if (record_->groups.size() >= kMaxEntityGroups) {
-    throw EDxfFile(TDxfFault::Bounds, "has " + DxfKindWithArticle(DxfShown(record_->kind)) +
+  if (!reader_) return;
+  if (entityGroups_++ >= kMaxEntityGroups) {
+    throw EDxfFile(TDxfFault::Bounds, "has " + DxfKindWithArticle(DxfShown(entity_.kind)) +
                                           " of more than " + std::to_string(kMaxEntityGroups) +
-                                          " groups at line " + std::to_string(record_->line) +
+                                          " groups at line " + std::to_string(entity_.line) +
                                           " (the bound of a drawing read)");
   }
-  record_->groups.push_back(group);
+  if (group.code == 67 && reader_->readsSpace) paperSpace_ = Integer(group, entity_.kind) == 1;
+  (this->*reader_->group)(group);
 }
 
-void TDxfDocumentBuilder::OutsideSection(const TDxfGroup& group) const {
+void TDxfDocumentBuilder::OutsideSection(const TDxfGroupView& group) const {
   if (!sawSection_) {
     throw EDxfFile(TDxfFault::NotDxf, "is not a DXF drawing: it does not begin with a SECTION");
   }
@@ -197,7 +221,7 @@ void TDxfDocumentBuilder::OutsideSection(const TDxfGroup& group) const {
                                            std::to_string(group.line));
 }
 
-void TDxfDocumentBuilder::Start(const TDxfGroup& group) {
+void TDxfDocumentBuilder::Start(const TDxfGroupView& group) {
   End();
   const std::string kind = Upper(Trim(group.value, " \t"));
   if (kind == "EOF") {
@@ -216,212 +240,237 @@ void TDxfDocumentBuilder::Start(const TDxfGroup& group) {
     state_ = TState::Start;
     return;
   }
-  if (state_ == TState::Blocks || state_ == TState::Entities) {
-    if (++entities_ > kMaxDxfEntities) {
-      throw EDxfFile(TDxfFault::Bounds, "has more than " + std::to_string(kMaxDxfEntities) +
-                                            " entities (the bound of a drawing read)");
-    }
-    record_ = TRecord{Upper(DxfName(group.value, document_.codePage)), group.line, {}};
+  if (state_ != TState::Blocks && state_ != TState::Entities) return;
+  if (++entities_ > kMaxDxfEntities) {
+    throw EDxfFile(TDxfFault::Bounds, "has more than " + std::to_string(kMaxDxfEntities) +
+                                          " entities (the bound of a drawing read)");
+  }
+  entity_ = TDxfEntity{};
+  entity_.kind = Upper(DxfName(group.value, document_.codePage));
+  entity_.line = group.line;
+  entityGroups_ = 0;
+  paperSpace_ = false;
+  reader_ = ReaderOf(entity_.kind);
+  // Each kind's shape, filled by its groups.
+  const std::string_view k = reader_->kind;
+  if (k == "LINE") {
+    entity_.shape = TDxfLine{};
+  } else if (k == "ARC" || k == "CIRCLE") {
+    entity_.shape = TDxfArc{};
+  } else if (k == "LWPOLYLINE" || k == "POLYLINE") {
+    entity_.shape = TDxfPolyline{};
+  } else if (k == "SPLINE") {
+    entity_.shape = TDxfSpline{};
+  } else if (k == "ELLIPSE") {
+    TDxfEllipse el;
+    el.end = 2 * 3.14159265358979323846;
+    entity_.shape = el;
+  } else if (k == "INSERT") {
+    entity_.shape = TDxfInsert{};
+  } else if (k == "BLOCK") {
+    block_ = TDxfBlock{};
+  } else if (k == "VERTEX" || k == "SEQEND") {
+    if (!polyline_) reader_ = ReaderOf(k, true);
+    vertex_ = {};
+    vertexFlags_ = 0;
   }
 }
 
 void TDxfDocumentBuilder::End() {
-  if (!record_) return;
-  TRecord record = std::move(*record_);
-  record_.reset();
-  if (record.kind == "BLOCK") {
-    TDxfBlock block;
-    for (const TDxfGroup& g : record.groups) {
-      if (g.code == 2) block.name = DxfName(g.value, document_.codePage);
-      if (g.code == 70) block.external = (Integer(g, "BLOCK") & 4) != 0;
-      if (IsCoordinate(g.code, 10)) SetCoordinate(block.base, g.code, Real(g, "BLOCK"));
-    }
-    block_ = std::move(block);
-    return;
-  }
-  if (record.kind == "ENDBLK") {
-    FlushPolyline();
-    if (block_) {
-      const std::string key = Upper(block_->name);
-      document_.blockIndex[key] = document_.blocks.size();
-      document_.blocks.push_back(std::move(*block_));
-      block_.reset();
-    }
-    return;
-  }
-  Entity(std::move(record));
+  if (!reader_) return;
+  const TKindReader* reader = reader_;
+  reader_ = nullptr;
+  (this->*reader->end)();
 }
 
-void TDxfDocumentBuilder::Entity(TRecord record) {
-  const TDxfCodePage page = document_.codePage;
-  TDxfEntity e;
-  e.kind = record.kind;
-  e.line = record.line;
-  auto countPoints = [&](std::size_t n) {
-    points_ += n;
-    if (points_ > kMaxDxfPoints) {
-      throw EDxfFile(TDxfFault::Bounds, "has more than " + std::to_string(kMaxDxfPoints) +
-                                            " polyline vertices and spline points (the bound of "
-                                            "a drawing read)");
-    }
-  };
-  const std::vector<TDxfGroup>& groups = record.groups;
-  bool paperSpace = false;
-  for (const TDxfGroup& g : groups) {
-    if (g.code == 67) paperSpace = Integer(g, e.kind) == 1;
+void TDxfDocumentBuilder::CountPoints(std::size_t n) {
+  points_ += n;
+  if (points_ > kMaxDxfPoints) {
+    throw EDxfFile(TDxfFault::Bounds, "has more than " + std::to_string(kMaxDxfPoints) +
+                                          " polyline vertices and spline points (the bound of "
+                                          "a drawing read)");
   }
-  if (e.kind == "VERTEX" || e.kind == "SEQEND") {
-    if (!polyline_) return;  // an INSERT's attributes end with a SEQEND too
-    auto& poly = std::get<TDxfPolyline>(polyline_->shape);
-    if (e.kind == "SEQEND") {
-      FlushPolyline();
-      return;
-    }
-    TDxfVertex v;
-    int flags = 0;
-    for (const TDxfGroup& g : groups) {
-      if (g.code == 10) v.x = Real(g, e.kind);
-      if (g.code == 20) v.y = Real(g, e.kind);
-      if (g.code == 30) v.z = Real(g, e.kind);
-      if (g.code == 42) v.bulge = Real(g, e.kind);
-      if (g.code == 70) flags = static_cast<int>(Integer(g, e.kind));
-    }
-    // A spline frame's control point and a polyface's face record are no
-    // vertices of the curve.
-    if ((flags & 16) != 0 || (flags & 128) != 0) return;
-    countPoints(1);
-    poly.vertices.push_back(v);
-    return;
-  }
-  FlushPolyline();
+}
 
-  if (e.kind == "LINE") {
-    TDxfLine line;
-    for (const TDxfGroup& g : groups) {
-      if (Common(g, e, page)) continue;
-      if (IsCoordinate(g.code, 10)) SetCoordinate(line.from, g.code, Real(g, e.kind));
-      if (IsCoordinate(g.code, 11)) SetCoordinate(line.to, g.code - 1, Real(g, e.kind));
-    }
-    e.shape = line;
-  } else if (e.kind == "ARC" || e.kind == "CIRCLE") {
-    TDxfArc arc;
-    for (const TDxfGroup& g : groups) {
-      if (Common(g, e, page)) continue;
-      if (IsCoordinate(g.code, 10)) SetCoordinate(arc.centre, g.code, Real(g, e.kind));
-      if (g.code == 40) arc.radius = Real(g, e.kind);
-      if (g.code == 50) arc.startDegrees = Real(g, e.kind);
-      if (g.code == 51) arc.endDegrees = Real(g, e.kind);
-    }
-    if (e.kind == "ARC") {
-      e.shape = arc;
-    } else {
-      e.shape = TDxfCircle{arc.centre, arc.radius};
-    }
-  } else if (e.kind == "LWPOLYLINE") {
-    TDxfPolyline poly;
-    for (const TDxfGroup& g : groups) {
-      if (Common(g, e, page)) continue;
-      if (g.code == 70) poly.closed = (Integer(g, e.kind) & 1) != 0;
-      if (g.code == 38) poly.elevation = Real(g, e.kind);
-      if (g.code == 10) {
-        countPoints(1);
-        poly.vertices.push_back({Real(g, e.kind), 0, 0, 0});
-      }
-      if (g.code == 20 || g.code == 42) {
-        if (poly.vertices.empty()) {
-          throw EDxfFile(TDxfFault::Malformed,
-                         "has a vertex value before its vertex" + Where(g, e.kind));
-        }
-        (g.code == 20 ? poly.vertices.back().y : poly.vertices.back().bulge) = Real(g, e.kind);
-      }
-    }
-    e.shape = std::move(poly);
-  } else if (e.kind == "POLYLINE") {
-    TDxfPolyline poly;
-    for (const TDxfGroup& g : groups) {
-      if (Common(g, e, page)) continue;
-      if (g.code == 30) poly.elevation = Real(g, e.kind);
-      if (g.code == 70) {
-        const long long flags = Integer(g, e.kind);
-        poly.closed = (flags & 1) != 0;
-        poly.threeD = (flags & 8) != 0;
-        poly.mesh = (flags & (16 | 64)) != 0;
-      }
-    }
-    e.shape = std::move(poly);
-    polyline_ = std::move(e);
-    polylinePaperSpace_ = paperSpace;
-    return;
-  } else if (e.kind == "SPLINE") {
-    TDxfSpline s;
-    TPointList control(s.control, 10), fit(s.fit, 11);
-    TDxfPoint start, end;
-    bool hasStart = false, hasEnd = false;
-    for (const TDxfGroup& g : groups) {
-      if (Common(g, e, page)) continue;
-      if (control.Take(g, e.kind)) {
-        if (g.code == 10) countPoints(1);
-        continue;
-      }
-      if (fit.Take(g, e.kind)) {
-        if (g.code == 11) countPoints(1);
-        continue;
-      }
-      if (g.code == 70) s.closed = (Integer(g, e.kind) & 1) != 0;
-      if (g.code == 71)
-        s.degree = static_cast<int>(std::clamp<long long>(Integer(g, e.kind), -1, 99));
-      if (g.code == 40) {
-        countPoints(1);
-        s.knots.push_back(Real(g, e.kind));
-      }
-      if (g.code == 41) s.weights.push_back(Real(g, e.kind));
-      if (IsCoordinate(g.code, 12)) {
-        SetCoordinate(start, g.code - 2, Real(g, e.kind));
-        hasStart = true;
-      }
-      if (IsCoordinate(g.code, 13)) {
-        SetCoordinate(end, g.code - 3, Real(g, e.kind));
-        hasEnd = true;
-      }
-    }
-    if (hasStart) s.startTangent = start;
-    if (hasEnd) s.endTangent = end;
-    CheckSpline(e, s);
-    e.shape = std::move(s);
-  } else if (e.kind == "ELLIPSE") {
-    TDxfEllipse el;
-    el.end = 2 * 3.14159265358979323846;
-    for (const TDxfGroup& g : groups) {
-      if (Common(g, e, page)) continue;
-      if (IsCoordinate(g.code, 10)) SetCoordinate(el.centre, g.code, Real(g, e.kind));
-      if (IsCoordinate(g.code, 11)) SetCoordinate(el.major, g.code - 1, Real(g, e.kind));
-      if (g.code == 40) el.ratio = Real(g, e.kind);
-      if (g.code == 41) el.start = Real(g, e.kind);
-      if (g.code == 42) el.end = Real(g, e.kind);
-    }
-    e.shape = el;
-  } else if (e.kind == "INSERT") {
-    TDxfInsert in;
-    for (const TDxfGroup& g : groups) {
-      if (Common(g, e, page)) continue;
-      if (g.code == 2) in.block = DxfName(g.value, page);
-      if (IsCoordinate(g.code, 10)) SetCoordinate(in.at, g.code, Real(g, e.kind));
-      if (g.code == 41) in.xScale = Real(g, e.kind);
-      if (g.code == 42) in.yScale = Real(g, e.kind);
-      if (g.code == 43) in.zScale = Real(g, e.kind);
-      if (g.code == 50) in.degrees = Real(g, e.kind);
-      if (g.code == 70)
-        in.columns = static_cast<int>(std::clamp<long long>(Integer(g, e.kind), 0, 1 << 20));
-      if (g.code == 71)
-        in.rows = static_cast<int>(std::clamp<long long>(Integer(g, e.kind), 0, 1 << 20));
-      if (g.code == 44) in.columnSpacing = Real(g, e.kind);
-      if (g.code == 45) in.rowSpacing = Real(g, e.kind);
-    }
-    e.shape = std::move(in);
-  } else {
-    for (const TDxfGroup& g : groups) Common(g, e, page);
+// The groups every entity shares: layer, extrusion.
+bool TDxfDocumentBuilder::Common(const TDxfGroupView& g) {
+  switch (g.code) {
+    case 8:
+      entity_.layer = DxfName(g.value, document_.codePage);
+      return true;
+    case 210:
+    case 220:
+    case 230:
+      SetCoordinate(entity_.normal, g.code - 200, Real(g, entity_.kind));
+      return true;
+    default:
+      return false;
   }
-  Place(std::move(e), paperSpace);
+}
+
+void TDxfDocumentBuilder::CommonGroup(const TDxfGroupView& g) {
+  Common(g);
+}
+
+void TDxfDocumentBuilder::LineGroup(const TDxfGroupView& g) {
+  if (Common(g)) return;
+  auto& line = std::get<TDxfLine>(entity_.shape);
+  if (IsCoordinate(g.code, 10)) SetCoordinate(line.from, g.code, Real(g, entity_.kind));
+  if (IsCoordinate(g.code, 11)) SetCoordinate(line.to, g.code - 1, Real(g, entity_.kind));
+}
+
+void TDxfDocumentBuilder::ArcGroup(const TDxfGroupView& g) {
+  if (Common(g)) return;
+  auto& arc = std::get<TDxfArc>(entity_.shape);
+  if (IsCoordinate(g.code, 10)) SetCoordinate(arc.centre, g.code, Real(g, entity_.kind));
+  if (g.code == 40) arc.radius = Real(g, entity_.kind);
+  if (g.code == 50) arc.startDegrees = Real(g, entity_.kind);
+  if (g.code == 51) arc.endDegrees = Real(g, entity_.kind);
+}
+
+void TDxfDocumentBuilder::EndCircle() {
+  const TDxfArc arc = std::get<TDxfArc>(entity_.shape);
+  entity_.shape = TDxfCircle{arc.centre, arc.radius};
+  PlaceRead();
+}
+
+void TDxfDocumentBuilder::LwPolylineGroup(const TDxfGroupView& g) {
+  if (Common(g)) return;
+  auto& poly = std::get<TDxfPolyline>(entity_.shape);
+  const std::string_view kind = entity_.kind;
+  if (g.code == 70) poly.closed = (Integer(g, kind) & 1) != 0;
+  if (g.code == 38) poly.elevation = Real(g, kind);
+  if (g.code == 10) {
+    CountPoints(1);
+    poly.vertices.push_back({Real(g, kind), 0, 0, 0});
+  }
+  if (g.code == 20 || g.code == 42) {
+    if (poly.vertices.empty()) {
+      throw EDxfFile(TDxfFault::Malformed, "has a vertex value before its vertex" + Where(g, kind));
+    }
+    (g.code == 20 ? poly.vertices.back().y : poly.vertices.back().bulge) = Real(g, kind);
+  }
+}
+
+void TDxfDocumentBuilder::PolylineGroup(const TDxfGroupView& g) {
+  if (Common(g)) return;
+  auto& poly = std::get<TDxfPolyline>(entity_.shape);
+  if (g.code == 30) poly.elevation = Real(g, entity_.kind);
+  if (g.code == 70) {
+    const long long flags = Integer(g, entity_.kind);
+    poly.closed = (flags & 1) != 0;
+    poly.threeD = (flags & 8) != 0;
+    poly.mesh = (flags & (16 | 64)) != 0;
+  }
+}
+
+void TDxfDocumentBuilder::EndPolyline() {
+  FlushPolyline();
+  polyline_ = std::move(entity_);
+  polylinePaperSpace_ = paperSpace_;
+}
+
+void TDxfDocumentBuilder::VertexGroup(const TDxfGroupView& g) {
+  if (g.code == 10) vertex_.x = Real(g, entity_.kind);
+  if (g.code == 20) vertex_.y = Real(g, entity_.kind);
+  if (g.code == 30) vertex_.z = Real(g, entity_.kind);
+  if (g.code == 42) vertex_.bulge = Real(g, entity_.kind);
+  if (g.code == 70) vertexFlags_ = static_cast<int>(Integer(g, entity_.kind));
+}
+
+void TDxfDocumentBuilder::EndVertex() {
+  // A spline frame's control point and a polyface's face record are no
+  // vertices of the curve.
+  if ((vertexFlags_ & 16) != 0 || (vertexFlags_ & 128) != 0) return;
+  CountPoints(1);
+  std::get<TDxfPolyline>(polyline_->shape).vertices.push_back(vertex_);
+}
+
+void TDxfDocumentBuilder::EndSeqEnd() {
+  FlushPolyline();
+}
+
+void TDxfDocumentBuilder::SplineGroup(const TDxfGroupView& g) {
+  if (Common(g)) return;
+  auto& s = std::get<TDxfSpline>(entity_.shape);
+  const std::string_view kind = entity_.kind;
+  if (TPointList(s.control, 10).Take(g, kind)) {
+    if (g.code == 10) CountPoints(1);
+    return;
+  }
+  if (TPointList(s.fit, 11).Take(g, kind)) {
+    if (g.code == 11) CountPoints(1);
+    return;
+  }
+  if (g.code == 70) s.closed = (Integer(g, kind) & 1) != 0;
+  if (g.code == 71) s.degree = static_cast<int>(std::clamp<long long>(Integer(g, kind), -1, 99));
+  if (g.code == 40) {
+    CountPoints(1);
+    s.knots.push_back(Real(g, kind));
+  }
+  if (g.code == 41) s.weights.push_back(Real(g, kind));
+  if (IsCoordinate(g.code, 12)) {
+    if (!s.startTangent) s.startTangent.emplace();
+    SetCoordinate(*s.startTangent, g.code - 2, Real(g, kind));
+  }
+  if (IsCoordinate(g.code, 13)) {
+    if (!s.endTangent) s.endTangent.emplace();
+    SetCoordinate(*s.endTangent, g.code - 3, Real(g, kind));
+  }
+}
+
+void TDxfDocumentBuilder::EndSpline() {
+  CheckSpline(entity_, std::get<TDxfSpline>(entity_.shape));
+  PlaceRead();
+}
+
+void TDxfDocumentBuilder::EllipseGroup(const TDxfGroupView& g) {
+  if (Common(g)) return;
+  auto& el = std::get<TDxfEllipse>(entity_.shape);
+  if (IsCoordinate(g.code, 10)) SetCoordinate(el.centre, g.code, Real(g, entity_.kind));
+  if (IsCoordinate(g.code, 11)) SetCoordinate(el.major, g.code - 1, Real(g, entity_.kind));
+  if (g.code == 40) el.ratio = Real(g, entity_.kind);
+  if (g.code == 41) el.start = Real(g, entity_.kind);
+  if (g.code == 42) el.end = Real(g, entity_.kind);
+}
+
+void TDxfDocumentBuilder::InsertGroup(const TDxfGroupView& g) {
+  if (Common(g)) return;
+  auto& in = std::get<TDxfInsert>(entity_.shape);
+  const std::string_view kind = entity_.kind;
+  if (g.code == 2) in.block = DxfName(g.value, document_.codePage);
+  if (IsCoordinate(g.code, 10)) SetCoordinate(in.at, g.code, Real(g, kind));
+  if (g.code == 41) in.xScale = Real(g, kind);
+  if (g.code == 42) in.yScale = Real(g, kind);
+  if (g.code == 43) in.zScale = Real(g, kind);
+  if (g.code == 50) in.degrees = Real(g, kind);
+  if (g.code == 70)
+    in.columns = static_cast<int>(std::clamp<long long>(Integer(g, kind), 0, 1 << 20));
+  if (g.code == 71) in.rows = static_cast<int>(std::clamp<long long>(Integer(g, kind), 0, 1 << 20));
+  if (g.code == 44) in.columnSpacing = Real(g, kind);
+  if (g.code == 45) in.rowSpacing = Real(g, kind);
+}
+
+void TDxfDocumentBuilder::BlockGroup(const TDxfGroupView& g) {
+  if (g.code == 2) block_->name = DxfName(g.value, document_.codePage);
+  if (g.code == 70) block_->external = (Integer(g, "BLOCK") & 4) != 0;
+  if (IsCoordinate(g.code, 10)) SetCoordinate(block_->base, g.code, Real(g, "BLOCK"));
+}
+
+void TDxfDocumentBuilder::EndBlockDefinition() {
+  FlushPolyline();
+  if (block_) {
+    const std::string key = Upper(block_->name);
+    document_.blockIndex[key] = document_.blocks.size();
+    document_.blocks.push_back(std::move(*block_));
+    block_.reset();
+  }
+}
+
+// The entity read, after the POLYLINE before it, if any.
+void TDxfDocumentBuilder::PlaceRead() {
+  FlushPolyline();
+  Place(std::move(entity_), paperSpace_);
 }
 
 void TDxfDocumentBuilder::FlushPolyline() {
@@ -459,7 +508,8 @@ TDxfDocument TDxfDocumentBuilder::Finish(std::size_t lines) {
   return std::move(document_);
 }
 
-TDxfParser::TDxfParser() : reader_([this](const TDxfGroup& g) { builder_.Add(g); }) {}
+TDxfParser::TDxfParser(const std::atomic<bool>* cancel)
+    : builder_(cancel), reader_([this](const TDxfGroupView& g) { builder_.Add(g); }) {}
 
 TDxfDocument TDxfParser::Finish() {
   reader_.Finish();

@@ -6,6 +6,7 @@
 // systems, in double precision as the file writes them. Every other entity is
 // kept by its kind alone, to be counted.
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dxf/dxf_groups.h"
+#include "dxf/dxf_spline.h"
 #include "dxf/dxf_text.h"
 
 // The bounds of a drawing's work: entities (each vertex of a POLYLINE one),
@@ -23,7 +25,7 @@ inline constexpr std::size_t kMaxDxfEntities = 500'000;
 inline constexpr std::size_t kMaxDxfPoints = 1'000'000;
 inline constexpr std::size_t kMaxEntityGroups = 1'000'000;
 // The highest spline degree a CAD program writes.
-inline constexpr int kMaxSplineDegree = 11;
+inline constexpr int kMaxSplineDegree = kMaxNurbsDegree;
 
 struct TDxfPoint {
   double x = 0;
@@ -128,33 +130,68 @@ struct TDxfDocument {
   std::map<std::string, std::size_t> blockIndex;
 };
 
-// Builds the document from the file's groups in order. Throws EDxfFile:
-// NotDxf when the first group is neither a SECTION nor a comment, Malformed
-// for a value that is no number where one is needed or an entity that makes
-// no sense (a spline's knots that do not fit its points), Bounds beyond the
-// bounds above; Finish() CutShort when the groups stop before EOF.
+// Builds the document from the file's groups in order, each entity as its
+// groups come: one reader per entity kind takes them (a table keyed by the
+// kind), the rest are counted by kind. Throws EDxfFile: NotDxf when the first
+// group is neither a SECTION nor a comment, Malformed for a value that is no
+// number where one is needed or an entity that makes no sense (a spline's
+// knots that do not fit its points), Bounds beyond the bounds above; Finish()
+// CutShort when the groups stop before EOF.
 class TDxfDocumentBuilder {
  public:
-  void Add(const TDxfGroup& group);
+  // cancel, when given, is looked at every kCancelGroups groups: once set
+  // (from another thread), Add throws EDxfCancelled.
+  explicit TDxfDocumentBuilder(const std::atomic<bool>* cancel = nullptr) : cancel_(cancel) {}
+  static constexpr std::size_t kCancelGroups = 4096;
+  void Add(const TDxfGroupView& group);
   // The document; lines is the file's line count, for the message.
   TDxfDocument Finish(std::size_t lines);
 
+  // One kind's reader: how it takes each group of its entity, and what it
+  // does with the entity at its end (dxf_document.cpp's table).
+  struct TKindReader;
+
  private:
-  struct TRecord {
-    std::string kind;
-    std::size_t line = 0;
-    std::vector<TDxfGroup> groups;
-  };
-  [[noreturn]] void OutsideSection(const TDxfGroup& group) const;
-  void Start(const TDxfGroup& group);
+  static const TKindReader* ReaderOf(std::string_view kind, bool stray = false);
+  [[noreturn]] void OutsideSection(const TDxfGroupView& group) const;
+  void Start(const TDxfGroupView& group);
   void End();
-  void Entity(TRecord record);
   void Place(TDxfEntity entity, bool paperSpace);
+  void PlaceRead();
   void FlushPolyline();
+  void CountPoints(std::size_t n);
+  bool Common(const TDxfGroupView& g);
+
+  // The kinds' readers: their groups, then their ends.
+  void LineGroup(const TDxfGroupView& g);
+  void ArcGroup(const TDxfGroupView& g);
+  void LwPolylineGroup(const TDxfGroupView& g);
+  void PolylineGroup(const TDxfGroupView& g);
+  void VertexGroup(const TDxfGroupView& g);
+  void SplineGroup(const TDxfGroupView& g);
+  void EllipseGroup(const TDxfGroupView& g);
+  void InsertGroup(const TDxfGroupView& g);
+  void BlockGroup(const TDxfGroupView& g);
+  void CommonGroup(const TDxfGroupView& g);
+  void NoGroup(const TDxfGroupView&) {}
+  void EndCircle();
+  void EndPolyline();
+  void EndVertex();
+  void EndSeqEnd();
+  void EndSpline();
+  void EndBlockDefinition();
+  void EndNothing() {}
 
   enum class TState { Start, SectionName, Header, Blocks, Entities, Other, Done };
   TState state_ = TState::Start;
-  std::optional<TRecord> record_;
+  // The entity being read, and its kind's reader (none outside the sections
+  // of entities).
+  const TKindReader* reader_ = nullptr;
+  TDxfEntity entity_;
+  std::size_t entityGroups_ = 0;
+  bool paperSpace_ = false;
+  TDxfVertex vertex_;
+  int vertexFlags_ = 0;
   std::string headerVariable_;
   std::string acadVer_, dwgCodePage_;
   std::optional<TDxfEntity> polyline_;  // a POLYLINE collecting its VERTEX entities
@@ -164,13 +201,15 @@ class TDxfDocumentBuilder {
   std::size_t entities_ = 0;
   std::size_t points_ = 0;
   bool sawSection_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;
+  std::size_t groups_ = 0;
 };
 
 // Reads a whole ASCII DXF from the bytes given in pieces: TDxfGroupReader
-// feeding a TDxfDocumentBuilder. Throws what they throw.
+// feeding a TDxfDocumentBuilder (cancelled as it is). Throws what they throw.
 class TDxfParser {
  public:
-  TDxfParser();
+  explicit TDxfParser(const std::atomic<bool>* cancel = nullptr);
   void Feed(std::string_view bytes) { reader_.Feed(bytes); }
   TDxfDocument Finish();
 

@@ -51,3 +51,9 @@ class EDxfCurve : public Exception {
  public:
   using Exception::Exception;
 };
+
+// The read or the fit was stopped from outside (the window's 取消).
+class EDxfCancelled : public Exception {
+ public:
+  EDxfCancelled() : Exception("was not read: the read was cancelled") {}
+};

@@ -92,12 +92,19 @@ void TDxfGroupReader::Take(std::string_view bytes) {
                                              std::to_string(kMaxDxfLineBytes) + " bytes at line " +
                                              std::to_string(lines_ + 1) + ": it is no ASCII DXF");
     }
-    line_.append(part);
-    if (end == std::string_view::npos) return;
+    if (end == std::string_view::npos) {
+      line_.append(part);
+      return;
+    }
     bytes.remove_prefix(end + 1);
-    std::string whole;
-    whole.swap(line_);
-    Line(whole);
+    if (line_.empty()) {
+      Line(part);
+      continue;
+    }
+    line_.append(part);
+    // The value's view must outlive the clearing below: it is used by then.
+    Line(line_);
+    line_.clear();
   }
 }
 
@@ -105,7 +112,7 @@ void TDxfGroupReader::Line(std::string_view line) {
   ++lines_;
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (code_) {
-    const TDxfGroup group{*code_, std::string(line), codeLine_};
+    const TDxfGroupView group{*code_, line, codeLine_};
     code_.reset();
     sink_(group);
     return;

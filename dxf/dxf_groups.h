@@ -2,7 +2,8 @@
 
 // The group-code pairs of an ASCII DXF file: a line holding an integer code,
 // then a line holding its value. The bytes are fed in pieces of any size as
-// they arrive; every whole pair goes to the sink at once.
+// they arrive; every whole pair goes to the sink at once, its value a view
+// into the bytes given (copied only for a line cut between two pieces).
 
 #include <cstddef>
 #include <functional>
@@ -15,15 +16,26 @@
 // The longest line read (a DXF string holds at most a few thousand bytes).
 inline constexpr std::size_t kMaxDxfLineBytes = 65536;
 
+// A group as the reader hands it over: its value a view of the bytes read,
+// valid while the sink runs.
+struct TDxfGroupView {
+  int code = 0;
+  std::string_view value;  // the value line as written, its line end removed
+  std::size_t line = 0;    // the code's line, from 1
+};
+
+// A group kept: its value copied.
 struct TDxfGroup {
   int code = 0;
-  std::string value;     // the value line as written, its line end removed
-  std::size_t line = 0;  // the code's line, from 1
+  std::string value;
+  std::size_t line = 0;
+  TDxfGroup() = default;
+  TDxfGroup(const TDxfGroupView& g) : code(g.code), value(g.value), line(g.line) {}  // NOLINT
 };
 
 class TDxfGroupReader {
  public:
-  using TSink = std::function<void(const TDxfGroup&)>;
+  using TSink = std::function<void(const TDxfGroupView&)>;
   explicit TDxfGroupReader(TSink sink) : sink_(std::move(sink)) {}
 
   // Reads the next bytes. Throws EDxfFile: Binary and Dwg for the first bytes

@@ -91,9 +91,10 @@ namespace {
 
 // The document is let go once its pieces are collected: the chains need
 // only those.
-TDxfDrawing DrawingOf(TDxfDocument document) {
+TDxfDrawing DrawingOf(TDxfDocument document, const std::atomic<bool>* cancel) {
   TDxfPieces pieces = CollectPieces(document);
   document = {};
+  if (cancel && cancel->load(std::memory_order_relaxed)) throw EDxfCancelled();
   TDxfDrawing drawing;
   drawing.units = pieces.units;
   TDxfJoined joined = JoinPieces(pieces.pieces);
@@ -112,8 +113,8 @@ EDxfFile TooLarge() {
 
 }  // namespace
 
-TDxfDrawing ReadDxf(std::istream& in) {
-  TDxfParser parser;
+TDxfDrawing ReadDxf(std::istream& in, const std::atomic<bool>* cancel) {
+  TDxfParser parser(cancel);
   std::string buffer(1 << 16, '\0');
   std::size_t total = 0;
   while (in) {
@@ -124,14 +125,14 @@ TDxfDrawing ReadDxf(std::istream& in) {
     if (total > kMaxDxfBytes) throw TooLarge();
     parser.Feed(std::string_view(buffer.data(), got));
   }
-  return DrawingOf(parser.Finish());
+  return DrawingOf(parser.Finish(), cancel);
 }
 
-TDxfDrawing ReadDxf(std::string_view bytes) {
+TDxfDrawing ReadDxf(std::string_view bytes, const std::atomic<bool>* cancel) {
   if (bytes.size() > kMaxDxfBytes) throw TooLarge();
-  TDxfParser parser;
+  TDxfParser parser(cancel);
   parser.Feed(bytes);
-  return DrawingOf(parser.Finish());
+  return DrawingOf(parser.Finish(), cancel);
 }
 
 std::vector<std::size_t> ListedChains(const TDxfDrawing& drawing,
@@ -186,42 +187,56 @@ TChosenChain ChooseChain(const TDxfDrawing& drawing, const TDxfChoice& choice) {
                   ", and a pane has two ends");
 }
 
-TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
-                         const TDxfProfileOptions& options) {
-  const TDxfChain& chain = drawing.chains.at(chosen.index);
-  if (chain.closed) {
-    const TPiece& first = drawing.pieces[chain.pieces.front().piece];
-    if (chain.pieces.size() == 1 && first.wholeCircle) {
-      const auto& arc = std::get<TArcElement>(first.elements.front());
-      throw EDxfCurve(ChainName(chosen) + " is a whole circle (the CIRCLE of radius " +
-                      Fixed3(arc.radius) + " mm at line " + std::to_string(first.line) +
-                      ", layer '" + first.layer +
-                      "'): a pane has two ends; draw the part the pane follows as an ARC");
-    }
-    throw EDxfCurve(ChainName(chosen) + " is closed (layer '" + chain.layer +
-                    "'): a pane has two ends");
-  }
-  TDxfProfile result;
-  result.chain = chosen;
-  result.layer = chain.layer;
-  result.pieces = chain.pieces.size();
-  result.drawnLength = chain.length;
-  result.tolerance = options.tolerance;
+namespace {
 
+void Poll(const std::atomic<bool>* cancel) {
+  if (cancel && cancel->load(std::memory_order_relaxed)) throw EDxfCancelled();
+}
+
+// A closed chain gives no pane: said as a whole circle when it is one CIRCLE.
+void RefuseClosed(const TDxfDrawing& drawing, const TDxfChain& chain, const TChosenChain& chosen) {
+  if (!chain.closed) return;
+  const TPiece& first = drawing.pieces[chain.pieces.front().piece];
+  if (chain.pieces.size() == 1 && first.wholeCircle) {
+    const auto& arc = std::get<TArcElement>(first.elements.front());
+    throw EDxfClosedChain(ChainName(chosen) + " is a whole circle (the CIRCLE of radius " +
+                              Fixed3(arc.radius) + " mm at line " + std::to_string(first.line) +
+                              ", layer '" + first.layer +
+                              "'): a pane has two ends; draw the part the pane follows as an ARC",
+                          chain.layer, arc.radius);
+  }
+  throw EDxfClosedChain(
+      ChainName(chosen) + " is closed (layer '" + chain.layer + "'): a pane has two ends",
+      chain.layer, std::nullopt);
+}
+
+// The chain's ends as walked: its first point and heading, and its last.
+struct TWalkEnds {
+  std::optional<TChainPoint> first, last;
+};
+
+// Every element of the chain placed one after the other, as walked: lines
+// and arcs as they are, the others fitted; their segments joined where they
+// continue one another, the corners between them noted, the fit's arcs and
+// largest distance summed up.
+TWalkEnds PlacePieces(const TDxfDrawing& drawing, const TDxfChain& chain,
+                      const TChosenChain& chosen, const TDxfProfileOptions& options,
+                      TDxfProfile& result) {
   const TExt cornerRadians = kCornerDegrees * kPi / 180;
   std::vector<TSegment>& segments = result.profile.segments;
-  std::optional<TChainPoint> first, last;
+  TWalkEnds ends;
   for (std::size_t k = 0; k < chain.pieces.size(); ++k) {
     const TChainPiece& cp = chain.pieces[k];
     const TPiece& piece = drawing.pieces[cp.piece];
     const std::size_t count = piece.elements.size();
     for (std::size_t j = 0; j < count; ++j) {
+      Poll(options.cancel);
       const TElement& element = piece.elements[cp.reversed ? count - 1 - j : j];
       TPlacedElement placed;
       try {
         const std::size_t budget =
             kMaxSegments > segments.size() ? kMaxSegments - segments.size() : 1;
-        placed = PlaceElement(element, options.tolerance, budget);
+        placed = PlaceElement(element, options.tolerance, budget, options.cancel);
       } catch (const ECurveFit& e) {
         const std::string where =
             "piece " + PieceName(drawing, chain, k) + " at line " + std::to_string(piece.line);
@@ -234,10 +249,10 @@ TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
                         " turns too sharply to be fitted by arcs (a cusp or a kink)");
       }
       if (cp.reversed) placed = Reversed(std::move(placed));
-      if (!first) first = placed.start;
+      if (!ends.first) ends.first = placed.start;
       bool joint = false;
-      if (last) {
-        const TExt turn = Turn(last->heading, placed.start.heading);
+      if (ends.last) {
+        const TExt turn = Turn(ends.last->heading, placed.start.heading);
         if (std::fabs(turn) > cornerRadians) {
           result.corners.push_back(
               {placed.start.point, std::fabs(turn) * 180 / kPi, j == 0 ? k : k + 1, k + 1});
@@ -253,33 +268,41 @@ TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
         result.fittedArcs += placed.arcs;
         result.maxDeviation = std::max(result.maxDeviation, placed.deviation);
       }
-      last = EndOf(placed);
+      ends.last = EndOf(placed);
     }
   }
   if (segments.size() > kMaxSegments) {
     throw EDxfCurve(ChainName(chosen) + " has more than " + std::to_string(kMaxSegments) +
                     " segments");
   }
-  if (!result.corners.empty() && !options.allowCorners) {
-    const TDxfCorner& c = result.corners.front();
-    std::string where = c.before == c.after
-                            ? "inside its piece " + PieceName(drawing, chain, c.after - 1)
-                            : "between its pieces " + PieceName(drawing, chain, c.before - 1) +
-                                  " and " + PieceName(drawing, chain, c.after - 1);
-    std::string more;
-    if (result.corners.size() > 1) {
-      more = " (and " + std::to_string(result.corners.size() - 1) + " more)";
-    }
-    throw EDxfCorner(ChainName(chosen) + " has a corner of " + Fixed3(c.degrees) + "° at " +
-                         PointText(c.point) + " " + where + more + ": bent glass has no corners",
-                     result.corners);
-  }
+  return ends;
+}
 
-  // Which end is read first: a chain bending one way is walked so that its
-  // arcs bend like the arch; any other from its left end (least x, then least
-  // y), its arcs turned over when the first bends the other way.
+// A corner refuses the chain unless corners are allowed: the first is named,
+// the others counted.
+void CheckCorners(const TDxfDrawing& drawing, const TDxfChain& chain, const TChosenChain& chosen,
+                  const TDxfProfile& result, bool allowCorners) {
+  if (result.corners.empty() || allowCorners) return;
+  const TDxfCorner& c = result.corners.front();
+  std::string where = c.before == c.after
+                          ? "inside its piece " + PieceName(drawing, chain, c.after - 1)
+                          : "between its pieces " + PieceName(drawing, chain, c.before - 1) +
+                                " and " + PieceName(drawing, chain, c.after - 1);
+  std::string more;
+  if (result.corners.size() > 1) {
+    more = " (and " + std::to_string(result.corners.size() - 1) + " more)";
+  }
+  throw EDxfCorner(ChainName(chosen) + " has a corner of " + Fixed3(c.degrees) + "° at " +
+                       PointText(c.point) + " " + where + more + ": bent glass has no corners",
+                   result.corners);
+}
+
+// Which end is read first: a chain bending one way is walked so that its
+// arcs bend like the arch; any other from its left end (least x, then least
+// y), its arcs turned over when the first bends the other way.
+void Orient(const TDxfChain& chain, const TWalkEnds& ends, TDxfProfile& result) {
   bool positive = false, negative = false;
-  for (const TSegment& s : segments) {
+  for (const TSegment& s : result.profile.segments) {
     if (s.kind != TSegmentKind::Arc) continue;
     (s.radius > 0 ? positive : negative) = true;
   }
@@ -291,7 +314,7 @@ TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
     const TExt dx = chain.end.x - chain.start.x;
     fromEnd = std::fabs(dx) > kJoinTolerance ? dx < 0 : chain.end.y < chain.start.y;
   }
-  result.start = fromEnd ? TChainPoint{last->point, last->heading + kPi} : *first;
+  result.start = fromEnd ? TChainPoint{ends.last->point, ends.last->heading + kPi} : *ends.first;
   if (fromEnd) result.profile = ReversedProfile(std::move(result.profile));
   for (const TSegment& s : result.profile.segments) {
     if (s.kind != TSegmentKind::Arc) continue;
@@ -301,7 +324,23 @@ TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
     }
     break;
   }
+}
 
+}  // namespace
+
+TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
+                         const TDxfProfileOptions& options) {
+  const TDxfChain& chain = drawing.chains.at(chosen.index);
+  RefuseClosed(drawing, chain, chosen);
+  TDxfProfile result;
+  result.chain = chosen;
+  result.layer = chain.layer;
+  result.pieces = chain.pieces.size();
+  result.drawnLength = chain.length;
+  result.tolerance = options.tolerance;
+  const TWalkEnds ends = PlacePieces(drawing, chain, chosen, options, result);
+  CheckCorners(drawing, chain, chosen, result, options.allowCorners);
+  Orient(chain, ends, result);
   result.skipped = drawing.skipped;
   if (drawing.chains.size() > 1)
     result.skipped[std::string(kOtherChains)] = drawing.chains.size() - 1;

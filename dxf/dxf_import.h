@@ -5,6 +5,7 @@
 // that chain as the profile of a face: lines and arcs exactly, splines and
 // ellipses fitted by tangent arcs. Lengths in mm.
 
+#include <atomic>
 #include <cstddef>
 #include <istream>
 #include <map>
@@ -35,9 +36,10 @@ struct TDxfDrawing {
 };
 
 // Reads a drawing from its bytes. Throws EDxfFile: Bounds beyond kMaxDxfBytes,
-// and as TDxfParser and CollectPieces throw.
-TDxfDrawing ReadDxf(std::istream& in);
-TDxfDrawing ReadDxf(std::string_view bytes);
+// and as TDxfParser and CollectPieces throw; EDxfCancelled once cancel is set
+// (looked at every few thousand groups, from another thread).
+TDxfDrawing ReadDxf(std::istream& in, const std::atomic<bool>* cancel = nullptr);
+TDxfDrawing ReadDxf(std::string_view bytes, const std::atomic<bool>* cancel = nullptr);
 
 enum class TDxfChosenBy { Longest, Layer, Number };
 
@@ -84,9 +86,28 @@ class EDxfCorner : public EDxfCurve {
   std::vector<TDxfCorner> corners_;
 };
 
+// A closed chain, which gives no pane: Message() "chain 1 is closed (layer
+// 'FRAME'): a pane has two ends", or for one whole CIRCLE "chain 1 is a whole
+// circle (the CIRCLE of radius 500.000 mm at line 2025, layer '0'): ...";
+// the circle's radius (mm) for a front end to word it in its own units.
+class EDxfClosedChain : public EDxfCurve {
+ public:
+  EDxfClosedChain(std::string message, std::string layer, std::optional<long double> circleRadius)
+      : EDxfCurve(std::move(message)), layer_(std::move(layer)), circleRadius_(circleRadius) {}
+  const std::string& Layer() const noexcept { return layer_; }
+  const std::optional<long double>& CircleRadius() const noexcept { return circleRadius_; }
+
+ private:
+  std::string layer_;
+  std::optional<long double> circleRadius_;
+};
+
 struct TDxfProfileOptions {
   long double tolerance = kDefaultDxfFitTolerance;  // of the fitted arcs, mm
   bool allowCorners = false;
+  // Set from another thread to stop the fit: ChainProfile then throws
+  // EDxfCancelled.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct TDxfProfile {
@@ -118,10 +139,10 @@ struct TDxfProfile {
 // by count for one of more than four pieces ("LINE ×8, ARC ×4").
 std::string ChainKinds(const TDxfDrawing& drawing, const TDxfChain& chain);
 
-// The chosen chain as a profile. Throws EDxfCurve for a closed chain (a
-// whole circle said as one), EDxfCorner for a corner beyond kCornerDegrees
+// The chosen chain as a profile. Throws EDxfClosedChain for a closed chain
+// (a whole circle said as one), EDxfCorner for a corner beyond kCornerDegrees
 // unless allowed, EDxfCurve when a fit needs more than kMaxSegments segments
-// in all or meets a cusp.
+// in all or meets a cusp, EDxfCancelled when options.cancel is set.
 TDxfProfile ChainProfile(const TDxfDrawing& drawing, const TChosenChain& chosen,
                          const TDxfProfileOptions& options);
 

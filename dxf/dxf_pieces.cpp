@@ -120,6 +120,26 @@ TExt Integrate(F speed, TExt a, TExt b, int parts) {
   return std::fabs(sum);
 }
 
+// A knot span's length: one rule of the nodes where the derivative stays
+// within a quarter of the least speed across the span (the rule is then
+// exact to rounding), four parts where the span turns or slows more.
+TExt SpanLength(const TNurbs& curve, TExt a, TExt b) {
+  const TGauss& g = Gauss();
+  const TExt mid = (a + b) / 2, half = (b - a) / 2;
+  TExt sum = 0, least = INFINITY, spread = 0;
+  TExtPoint first{};
+  for (std::size_t i = 0; i < g.nodes.size(); ++i) {
+    const TExtPoint d = NurbsAt(curve, mid + half * g.nodes[i]).derivative;
+    const TExt speed = Norm(d);
+    sum += g.weights[i] * half * speed;
+    least = std::min(least, speed);
+    if (i == 0) first = d;
+    spread = std::max(spread, Norm(d - first));
+  }
+  if (spread <= least / 4) return std::fabs(sum);
+  return Integrate([&](TExt t) { return Norm(NurbsAt(curve, t).derivative); }, a, b, 4);
+}
+
 TExtPoint EllipseAt(const TEllipseElement& e, TExt t) {
   return e.centre + Cos(t) * e.u + Sin(t) * e.v;
 }
@@ -231,7 +251,7 @@ class TCollector {
       Skip(kTooShort);
       return;
     }
-    result_.pieces.push_back({e.kind, layer, e.line, std::move(elements), wholeCircle});
+    result_.pieces.push_back({e.kind, layer, e.line, std::move(elements), wholeCircle, length});
   }
 
   bool Flat(TExt z0, TExt z1) const {
@@ -537,10 +557,8 @@ TExt ElementLength(const TElement& element) {
           for (TExt k : InnerKnots(*e.curve, e.t0, e.t1)) cuts.push_back(k);
           cuts.push_back(e.t1);
           TExt sum = 0;
-          for (std::size_t i = 1; i < cuts.size(); ++i) {
-            sum += Integrate([&](TExt t) { return Norm(NurbsAt(*e.curve, t).derivative); },
-                             cuts[i - 1], cuts[i], 4);
-          }
+          for (std::size_t i = 1; i < cuts.size(); ++i)
+            sum += SpanLength(*e.curve, cuts[i - 1], cuts[i]);
           return sum;
         }
       },
@@ -565,7 +583,8 @@ TExtPoint ElementPointAt(const TElement& element, TExt fraction) {
       element);
 }
 
-TPlacedElement PlaceElement(const TElement& element, TExt tolerance, std::size_t maxSegments) {
+TPlacedElement PlaceElement(const TElement& element, TExt tolerance, std::size_t maxSegments,
+                            const std::atomic<bool>* cancel) {
   TPlacedElement placed;
   if (const auto* line = std::get_if<TLineElement>(&element)) {
     const TExtPoint d = line->to - line->from;
@@ -596,7 +615,13 @@ TPlacedElement PlaceElement(const TElement& element, TExt tolerance, std::size_t
     curve.t1 = sp.t1;
     curve.breaks = InnerKnots(*nurbs, sp.t0, sp.t1);
   }
-  const TArcFit fit = FitTangentArcs(curve, tolerance, maxSegments);
+  std::function<void()> poll;
+  if (cancel) {
+    poll = [cancel] {
+      if (cancel->load(std::memory_order_relaxed)) throw EDxfCancelled();
+    };
+  }
+  const TArcFit fit = FitTangentArcs(curve, tolerance, maxSegments, poll);
   placed.start = fit.start;
   placed.profile = fit.profile;
   placed.fitted = true;

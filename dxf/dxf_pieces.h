@@ -6,6 +6,7 @@
 // mirroring and array), each a sequence of elements: lines, circular arcs,
 // elliptical arcs and splines. Everything else is counted by kind.
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -81,9 +82,10 @@ struct TPlacedElement {
   std::size_t arcs = 0;  // the fitted arcs
   long double deviation = 0;
 };
-// Throws ECurveFit when a fit needs more than maxSegments segments.
-TPlacedElement PlaceElement(const TElement& element, long double tolerance,
-                            std::size_t maxSegments);
+// Throws ECurveFit when a fit needs more than maxSegments segments,
+// EDxfCancelled when cancel is set (from another thread) during a fit.
+TPlacedElement PlaceElement(const TElement& element, long double tolerance, std::size_t maxSegments,
+                            const std::atomic<bool>* cancel = nullptr);
 
 struct TPiece {
   std::string kind;  // its entity's: LINE, ARC, CIRCLE, LWPOLYLINE, POLYLINE, SPLINE, ELLIPSE
@@ -91,6 +93,7 @@ struct TPiece {
   std::size_t line = 0;  // its entity's line in the file
   std::vector<TElement> elements;
   bool wholeCircle = false;
+  long double length = 0;  // its elements' lengths together
 };
 
 struct TDxfPieces {

@@ -1,6 +1,7 @@
 #include "dxf/dxf_spline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "profile/ext_point.h"
@@ -27,9 +28,15 @@ std::size_t FindSpan(const std::vector<TExt>& U, std::size_t p, std::size_t n, T
 }
 
 // The nonzero basis functions of degree p at t on span i: N[k] is N_{i-p+k,p}.
-std::vector<TExt> BasisFunctions(const std::vector<TExt>& U, std::size_t i, std::size_t p, TExt t) {
-  std::vector<TExt> N(p + 1, 0), left(p + 1, 0), right(p + 1, 0);
+// Fixed arrays: the curve is evaluated at every sample of its fit.
+using TBasis = std::array<TExt, kMaxNurbsDegree + 1>;
+// lower, when given, gets those of degree p - 1 on the way (the same values
+// BasisFunctions(U, i, p - 1, t) gives).
+TBasis BasisFunctions(const std::vector<TExt>& U, std::size_t i, std::size_t p, TExt t,
+                      TBasis* lower = nullptr) {
+  TBasis N{}, left{}, right{};
   N[0] = 1;
+  if (lower && p == 1) *lower = N;
   for (std::size_t j = 1; j <= p; ++j) {
     left[j] = t - U[i + 1 - j];
     right[j] = U[i + j] - t;
@@ -40,6 +47,7 @@ std::vector<TExt> BasisFunctions(const std::vector<TExt>& U, std::size_t i, std:
       saved = left[j - r] * temp;
     }
     N[j] = saved;
+    if (lower && j + 1 == p) *lower = N;
   }
   return N;
 }
@@ -56,8 +64,8 @@ TCurvePoint NurbsAt(const TNurbs& curve, TExt t) {
   const std::size_t n = curve.control.size() - 1;
   t = std::clamp(t, curve.First(), curve.Last());
   const std::size_t i = FindSpan(U, p, n, t);
-  const std::vector<TExt> N = BasisFunctions(U, i, p, t);
-  const std::vector<TExt> M = BasisFunctions(U, i, p - 1, t);
+  TBasis M{};
+  const TBasis N = BasisFunctions(U, i, p, t, &M);
   TExtPoint a{}, da{};
   TExt w = 0, dw = 0;
   for (std::size_t k = 0; k <= p; ++k) {
@@ -125,7 +133,7 @@ TNurbs InterpolateFitPoints(const std::vector<TExtPoint>& fit,
     std::vector<TExt> sub(m), diag(m), super(m);
     std::vector<TExtPoint> rhs(m);
     for (std::size_t k = 1; k <= m; ++k) {
-      const std::vector<TExt> N = BasisFunctions(U, k + 3, 3, t[k]);
+      const TBasis N = BasisFunctions(U, k + 3, 3, t[k]);
       const std::size_t j = k - 1;
       sub[j] = N[0];
       diag[j] = N[1];

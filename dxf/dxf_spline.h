@@ -9,8 +9,11 @@
 
 #include "profile/chain.h"
 
+// The highest degree evaluated (a CAD program writes at most 11).
+inline constexpr int kMaxNurbsDegree = 11;
+
 struct TNurbs {
-  int degree = 3;
+  int degree = 3;                    // 1 to kMaxNurbsDegree
   std::vector<long double> knots;    // control.size() + degree + 1, not decreasing
   std::vector<TExtPoint> control;    // at least degree + 1
   std::vector<long double> weights;  // empty, or one above 0 for every control point

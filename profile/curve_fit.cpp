@@ -20,6 +20,11 @@ constexpr int kSearchSamples = 64;
 constexpr TExt kSearchShare = 0.97L;
 constexpr int kCheckSamples = 1024;
 constexpr int kSamplesPerPiece = 8;
+// A biarc over more pieces than kSearchSamples / kSamplesPerPiece (a spline
+// of many knots) is sampled by the curve's length and turning instead: at
+// least every count-th of its length, and wherever the tangent has turned by
+// kSampleTurn since the last sample.
+constexpr TExt kSampleTurn = kPi / 180;
 // Halvings in the search for a biarc's end; none fitting after them is a cusp.
 constexpr int kSearchSteps = 48;
 // An arc turning by less is a line: its sagitta is below a billionth of its
@@ -37,6 +42,9 @@ struct TFitArc {
   TExt k = 0;
   TExt length = 0;
   TExtPoint q;  // its end
+  // Unless it is straight: its centre and radius, for every sample's distance.
+  TExtPoint centre;
+  TExt radius = 0;
 };
 
 // The arc from p leaving along the unit tangent t that ends at q.
@@ -44,8 +52,12 @@ TFitArc ArcTo(TExtPoint p, TExtPoint t, TExtPoint q) {
   const TExtPoint c = q - p;
   const TExt chord = Norm(c);
   const TExt half = AngleBetween(t, c);
-  TFitArc arc{p, Heading(t), 2 * half, 2 * Sin(half) / chord, chord, q};
+  TFitArc arc{p, Heading(t), 2 * half, 2 * Sin(half) / chord, chord, q, {}, 0};
   if (std::fabs(half) > 1e-12L) arc.length = chord * half / Sin(half);
+  if (!(std::fabs(arc.turn) < kStraight)) {
+    arc.centre = arc.p + (1 / arc.k) * TExtPoint{-Sin(arc.h), Cos(arc.h)};
+    arc.radius = 1 / std::fabs(arc.k);
+  }
   return arc;
 }
 
@@ -58,12 +70,11 @@ TExt DistanceToSegment(TExtPoint q, TExtPoint a, TExtPoint b) {
 
 TExt DistanceToArc(TExtPoint q, const TFitArc& arc) {
   if (std::fabs(arc.turn) < kStraight) return DistanceToSegment(q, arc.p, arc.q);
-  const TExtPoint centre = arc.p + (1 / arc.k) * TExtPoint{-Sin(arc.h), Cos(arc.h)};
-  const TExtPoint a = arc.p - centre, b = q - centre;
+  const TExtPoint a = arc.p - arc.centre, b = q - arc.centre;
   TExt along = AngleBetween(a, b);
   if (arc.k < 0) along = -along;
   if (along < 0) along += 2 * kPi;
-  if (along <= std::fabs(arc.turn)) return std::fabs(Norm(b) - 1 / std::fabs(arc.k));
+  if (along <= std::fabs(arc.turn)) return std::fabs(Norm(b) - arc.radius);
   return std::min(Norm(q - arc.p), Norm(q - arc.q));
 }
 
@@ -97,8 +108,16 @@ std::optional<std::array<TFitArc, 2>> Biarc(TExtPoint p0, TExtPoint t0, TExtPoin
 
 class TFitter {
  public:
-  TFitter(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments)
-      : curve_(curve), tolerance_(tolerance), maxSegments_(maxSegments) {}
+  TFitter(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments,
+          const std::function<void()>& poll)
+      : curve_(curve), tolerance_(tolerance), maxSegments_(maxSegments), poll_(poll) {
+    for (TExt t : curve_.breaks) {
+      if (t > curve_.t0 && t < curve_.t1) breaks_.push_back(t);
+    }
+    std::sort(breaks_.begin(), breaks_.end());
+    breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+    if (breaks_.size() + 1 > kManyPieces) MakeMarks();
+  }
 
   // From each point the longest biarc within tolerance: its end found by
   // halving between the last end that fits and the first that does not, then
@@ -151,12 +170,92 @@ class TFitter {
     return (1 / n) * d;
   }
 
+  static constexpr std::size_t kManyPieces = kSearchSamples / kSamplesPerPiece;
+
+  // Points along the curve, made once for a curve of many pieces: every
+  // piece's end, and enough points inside a piece that the tangent turns by
+  // at most kSampleTurn from one to the next (judged from its middle).
+  struct TMark {
+    TExt t = 0;
+    TExt along = 0;   // the length of the points' polygon from t0
+    TExt turned = 0;  // the tangent's turning from t0 (radians, unsigned)
+  };
+
+  void MakeMarks() {
+    TExtPoint p = curve_.point(curve_.t0), d = curve_.derivative(curve_.t0);
+    marks_.push_back({curve_.t0, 0, 0});
+    TExt along = 0, turned = 0, c0 = curve_.t0;
+    for (std::size_t i = 0; i <= breaks_.size(); ++i) {
+      const TExt c1 = i < breaks_.size() ? breaks_[i] : curve_.t1;
+      const TExtPoint mid = curve_.derivative((c0 + c1) / 2);
+      const TExt turn =
+          std::fabs(AngleBetween(d, mid)) + std::fabs(AngleBetween(mid, curve_.derivative(c1)));
+      const int parts = static_cast<int>(std::clamp<TExt>(std::ceil(turn / kSampleTurn), 1, 4096));
+      for (int k = 1; k <= parts; ++k) {
+        const TExt t = k == parts ? c1 : c0 + (c1 - c0) * k / parts;
+        const TExtPoint q = curve_.point(t), e = curve_.derivative(t);
+        along += Norm(q - p);
+        turned += std::fabs(AngleBetween(d, e));
+        marks_.push_back({t, along, turned});
+        p = q;
+        d = e;
+      }
+      c0 = c1;
+    }
+  }
+
+  // The polygon's length and the turning at t, between the marks about it.
+  TMark MarkAt(TExt t) const {
+    auto after = std::upper_bound(marks_.begin(), marks_.end(), t,
+                                  [](TExt v, const TMark& m) { return v < m.t; });
+    if (after == marks_.end()) return marks_.back();
+    if (after == marks_.begin()) return marks_.front();
+    const TMark& lo = *(after - 1);
+    const TExt f = (t - lo.t) / (after->t - lo.t);
+    return {t, lo.along + f * (after->along - lo.along),
+            lo.turned + f * (after->turned - lo.turned)};
+  }
+
+  // About count samples inside (a, b) spread by length, and more where the
+  // curve turns: at least one every count-th of its length and one wherever
+  // it has turned by kSampleTurn.
+  std::vector<TExt> Spread(TExt a, TExt b, int count) const {
+    const TMark start = MarkAt(a), end = MarkAt(b);
+    const TExt step = (end.along - start.along) / count;
+    auto first = std::upper_bound(marks_.begin(), marks_.end(), a,
+                                  [](TExt v, const TMark& m) { return v < m.t; });
+    std::vector<TExt> samples;
+    TMark last = start, previous = start;
+    for (auto m = first;; ++m) {
+      const bool inside = m != marks_.end() && m->t < b;
+      const TMark& next = inside ? *m : end;
+      // A stretch between marks longer than a step, filled evenly.
+      const TExt gap = next.along - previous.along;
+      if (gap > step && step > 0) {
+        const int parts = static_cast<int>(std::min<TExt>(std::ceil(gap / step), count));
+        for (int k = 1; k < parts; ++k)
+          samples.push_back(previous.t + (next.t - previous.t) * k / parts);
+        last.along = previous.along + gap * (parts - 1) / parts;
+      }
+      if (!inside) break;
+      if (next.along - last.along >= step || next.turned - last.turned >= kSampleTurn) {
+        samples.push_back(next.t);
+        last = next;
+      }
+      previous = next;
+    }
+    return samples;
+  }
+
   // The parameters of the samples inside (a, b).
   std::vector<TExt> Samples(TExt a, TExt b, int count) const {
-    std::vector<TExt> cuts{a};
-    for (TExt t : curve_.breaks) {
-      if (t > a && t < b) cuts.push_back(t);
+    const auto inner = std::upper_bound(breaks_.begin(), breaks_.end(), a);
+    const auto beyond = std::lower_bound(inner, breaks_.end(), b);
+    if (!marks_.empty() && static_cast<std::size_t>(beyond - inner) + 1 > kManyPieces) {
+      return Spread(a, b, count);
     }
+    std::vector<TExt> cuts{a};
+    cuts.insert(cuts.end(), inner, beyond);
     cuts.push_back(b);
     const std::size_t pieces = cuts.size() - 1;
     const int each =
@@ -191,6 +290,7 @@ class TFitter {
   // The biarc from a to b, when it keeps within limit of the curve at count
   // samples.
   std::optional<TTry> Try(TExt a, TExtPoint pa, TExtPoint ta, TExt b, int count, TExt limit) const {
+    if (poll_) poll_();
     const TExtPoint pb = curve_.point(b), tb = Tangent(b, b == curve_.t1 ? -1 : +1);
     const std::optional<std::array<TFitArc, 2>> arcs = Biarc(pa, ta, pb, tb);
     if (!arcs) return std::nullopt;
@@ -230,11 +330,15 @@ class TFitter {
   const TPlaneCurve& curve_;
   TExt tolerance_;
   std::size_t maxSegments_;
+  const std::function<void()>& poll_;
+  std::vector<TExt> breaks_;  // inside (t0, t1), in order
+  std::vector<TMark> marks_;  // for a curve of many pieces
   TArcFit fit_;
 };
 
 }  // namespace
 
-TArcFit FitTangentArcs(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments) {
-  return TFitter(curve, tolerance, maxSegments).Fit();
+TArcFit FitTangentArcs(const TPlaneCurve& curve, TExt tolerance, std::size_t maxSegments,
+                       const std::function<void()>& poll) {
+  return TFitter(curve, tolerance, maxSegments, poll).Fit();
 }

@@ -50,5 +50,7 @@ class ECurveFit : public Exception {
 };
 
 // The chain of biarcs within tolerance (mm, > 0) of the curve, of at most
-// maxSegments segments. Throws ECurveFit as above.
-TArcFit FitTangentArcs(const TPlaneCurve& curve, long double tolerance, std::size_t maxSegments);
+// maxSegments segments. Throws ECurveFit as above. poll, when given, is called
+// before every biarc tried: it may throw to stop the fit.
+TArcFit FitTangentArcs(const TPlaneCurve& curve, long double tolerance, std::size_t maxSegments,
+                       const std::function<void()>& poll = {});

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,16 +180,32 @@ TEST_P(FittedProfile, KeepsWithinTheToleranceOfTheCurve) {
   EXPECT_LE(worst, row.tolerance * 1.0001L) << points.size() << " points";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, FittedProfile,
-                         testing::Values(TFitRow{"SplineFitPoints", "spline_fit_points", 0.1L},
-                                         TFitRow{"SplineFitPointsFine", "spline_fit_points", 0.02L},
-                                         TFitRow{"SplineControlPoints", "spline_control_points",
-                                                 0.1L},
-                                         TFitRow{"SplineS", "spline_s", 0.1L},
-                                         TFitRow{"EllipseHalf", "ellipse_half", 0.1L},
-                                         TFitRow{"EllipsePart", "ellipse_part", 0.05L},
-                                         TFitRow{"ArcStretched", "arc_stretched", 0.1L}),
-                         TRowName());
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, FittedProfile,
+    testing::Values(TFitRow{"SplineFitPoints", "spline_fit_points", 0.1L},
+                    TFitRow{"SplineFitPointsFine", "spline_fit_points", 0.02L},
+                    TFitRow{"SplineControlPoints", "spline_control_points", 0.1L},
+                    TFitRow{"SplineS", "spline_s", 0.1L},
+                    TFitRow{"EllipseHalf", "ellipse_half", 0.1L},
+                    TFitRow{"EllipsePart", "ellipse_part", 0.05L},
+                    TFitRow{"ArcStretched", "arc_stretched", 0.1L},
+                    TFitRow{"SplineManyKnots", "spline_many_knots", 0.1L},
+                    TFitRow{"SplineRationalQuintic", "spline_rational_quintic", 0.1L},
+                    TFitRow{"SplineDegreeEleven", "spline_degree_eleven", 0.05L}),
+    TRowName());
+
+// A spline of many gentle knot spans is measured a span at a time by one
+// quadrature rule: its length is ezdxf's (a polygon of 100,000 of its points)
+// to a part in 10^9, rational and of high degree too.
+TEST(FittedProfile, LengthOfManySpansIsEzdxfs) {
+  for (const char* file :
+       {"spline_many_knots", "spline_rational_quintic", "spline_degree_eleven"}) {
+    const TDxfDrawing drawing = Read(file);
+    ASSERT_EQ(drawing.chains.size(), 1u) << file;
+    const TExt expected = Expected(file, "length");
+    EXPECT_NEAR(static_cast<double>(drawing.chains[0].length / expected), 1, 1e-9) << file;
+  }
+}
 
 TEST(FittedProfile, FinerToleranceTakesMoreArcs) {
   std::size_t before = 0;
@@ -395,6 +412,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "the drawing's units to millimetres (or inches, feet, centimetres, metres) "
                     "and save it again"}),
     TRowName());
+
+// The closed chain's refusal carries what a front end words in its own units.
+TEST(Refused, ClosedChainSaysItsLayerAndCircle) {
+  struct TCase {
+    const char* file;
+    std::optional<long double> radius;
+    const char* layer;
+  };
+  for (const TCase& c :
+       {TCase{"circle", 500.0L, "0"}, TCase{"title_block", std::nullopt, "FRAME"}}) {
+    const TDxfDrawing drawing = Read(c.file);
+    try {
+      ChainProfile(drawing, ChooseChain(drawing, {std::nullopt, 1}), {});
+      ADD_FAILURE() << c.file << ": no refusal";
+    } catch (const EDxfClosedChain& e) {
+      EXPECT_EQ(e.CircleRadius(), c.radius) << c.file;
+      EXPECT_EQ(e.Layer(), c.layer) << c.file;
+    }
+  }
+}
 
 TEST(Refused, Dwg) {
   std::ifstream in(Drawing("drawing.dwg"), std::ios::binary);

@@ -3,6 +3,7 @@
 // groups, document and failure; every failure with its exact message.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -380,5 +381,30 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "has a LWPOLYLINE at line 5 beyond 10^12 mm of the origin"}),
     TRowName());
+
+// A token set from another thread stops the read within a few thousand groups,
+// and the fit of a spline before its next biarc; unset, it changes nothing.
+TEST(Cancel, StopsTheReadAndTheFit) {
+  std::string lines = "0\nSECTION\n2\nENTITIES\n";
+  for (int k = 0; k < 2000; ++k) {
+    lines += "0\nLINE\n8\nCURVE\n10\n" + std::to_string(k) + "\n20\n0\n11\n" +
+             std::to_string(k + 1) + "\n21\n0\n";
+  }
+  lines += "0\nENDSEC\n0\nEOF\n";
+  const std::string spline =
+      "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\nCURVE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n"
+      "40\n1\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n10\n300\n20\n400\n10\n600\n20\n-400\n10\n"
+      "900\n20\n0\n0\nENDSEC\n0\nEOF\n";
+  std::atomic<bool> cancel = false;
+  EXPECT_EQ(ReadDxf(lines, &cancel).chains.size(), 1u);
+  const TDxfDrawing drawing = ReadDxf(spline, &cancel);
+  EXPECT_GT(ChainProfile(drawing, ChooseChain(drawing, {}), {0.1L, false, &cancel}).fittedArcs, 0u);
+  cancel = true;
+  EXPECT_THROW(ReadDxf(lines, &cancel), EDxfCancelled);
+  std::istringstream stream(lines);
+  EXPECT_THROW(ReadDxf(stream, &cancel), EDxfCancelled);
+  EXPECT_THROW(ChainProfile(drawing, ChooseChain(drawing, {}), {0.1L, false, &cancel}),
+               EDxfCancelled);
+}
 
 }  // namespace

@@ -281,6 +281,37 @@ def smooth_curves():
     expect("arc_stretched", "length", ellipse_length(200, 100, 0.0, math.pi))
 
 
+def many_knot_splines():
+    """Splines of many knot spans, their points and lengths by ezdxf: a cubic
+    of 2,000 control points on an arch (its fit sampled by length and turning,
+    not by span), a rational quintic and a non-rational spline of degree 11."""
+    def arch(n, span, rise):
+        return [(span * k / (n - 1), rise * math.sin(math.pi * k / (n - 1))) for k in range(n)]
+
+    def uniform(n, degree):
+        inner = n - degree
+        return [0.0] * (degree + 1) + [k / inner for k in range(1, inner)] + [1.0] * (degree + 1)
+
+    def add(name, control, degree, weights=None):
+        doc = new()
+        knots = uniform(len(control), degree)
+        if weights:
+            spline = doc.modelspace().add_rational_spline(
+                control, weights, degree=degree, knots=knots, dxfattribs={"layer": "CURVE"})
+        else:
+            spline = doc.modelspace().add_open_spline(
+                control, degree=degree, knots=knots, dxfattribs={"layer": "CURVE"})
+        save(doc, name)
+        tool = spline.construction_tool()
+        write_points(name, list(tool.approximate(20000)))
+        expect(name, "length", polyline_length(list(tool.approximate(100000))))
+
+    add("spline_many_knots", arch(2000, 3000.0, 600.0), 3)
+    add("spline_rational_quintic", arch(30, 2000.0, 500.0), 5,
+        [1.0 + 0.5 * math.sin(k) ** 2 for k in range(30)])
+    add("spline_degree_eleven", arch(24, 1800.0, 400.0), 11)
+
+
 def title_block():
     """A customer's sheet: the curve on its own layer, a frame, a title block
     inserted from a block with texts, dimensions, a hatch, a text."""
@@ -368,6 +399,7 @@ def main():
     jbends()
     arches()
     smooth_curves()
+    many_knot_splines()
     title_block()
     chinese_layers()
     refused()

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace {
 
@@ -116,6 +117,17 @@ TEST(CurveFit, RefusesMoreSegmentsThanItsBound) {
     EXPECT_TRUE(e.TooManySegments());
     EXPECT_EQ(e.Message(), "the curve needs more than 6 arcs to keep within the tolerance");
   }
+}
+
+// The poll is called before every biarc tried; what it throws stops the fit.
+TEST(CurveFit, PollThatThrowsStopsTheFit) {
+  int calls = 0;
+  const auto poll = [&] {
+    if (++calls == 5) throw std::runtime_error("stop");
+  };
+  EXPECT_THROW(FitTangentArcs(Ellipse(1000, 400, 0, kPiExt), 0.01L, 1000, poll),
+               std::runtime_error);
+  EXPECT_EQ(calls, 5);
 }
 
 }  // namespace
