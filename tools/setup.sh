@@ -27,6 +27,7 @@ packages=(
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
   nsis openbox xclip unzip
+  zlib1g-dev libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui libz-mingw-w64-dev
 )
 missing=()
 for p in "${packages[@]}"; do
