@@ -152,7 +152,8 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
         std::pair{"--output", &options.output}}) {
     if (*value && !options.csv)
       throw EUsageError{"option '" + std::string(name) + "' needs '--csv'"};
-    if (*value && (*value)->empty()) throw EUsageError{"option '" + std::string(name) + "' is empty"};
+    if (*value && (*value)->empty())
+      throw EUsageError{"option '" + std::string(name) + "' is empty"};
   }
   return options;
 }

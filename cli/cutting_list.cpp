@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -483,6 +484,19 @@ bool IsNumberText(std::string_view text) {
   }
 }
 
+// A unit row: its cells, where not empty, are all units, under a column of
+// the tool's.
+bool IsUnitRow(const std::vector<std::string>& cells,
+               const std::vector<std::optional<TColumnRole>>& roles) {
+  bool any = false;
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (Trim(cells[c]).empty()) continue;
+    if (!IsUnitText(cells[c])) return false;
+    any = any || (c < roles.size() && roles[c]);
+  }
+  return any;
+}
+
 // The header among the first records and each column's role: the first
 // record that names a quantity or a profile (or, with --columns, the
 // first with a given column's cell not empty before the first row of
@@ -493,6 +507,13 @@ std::optional<std::size_t> FindHeader(
     const std::vector<std::pair<std::string_view, std::size_t>>& given,
     std::vector<std::optional<TColumnRole>>& roles) {
   if (!given.empty()) {
+    roles.clear();
+    for (const auto& [role, column] : given) {
+      if (roles.size() <= column) roles.resize(column + 1);
+      roles[column] = TColumnRole{role, false};
+    }
+    // The header is the last row above the first of numbers that is not a
+    // unit row (title rows stand above it).
     std::optional<std::size_t> header;
     for (std::size_t r = 0; r < records.size(); ++r) {
       bool number = false, any = false;
@@ -503,7 +524,7 @@ std::optional<std::size_t> FindHeader(
         number = number || (FieldOfRole(role) != nullptr && IsNumberText(cell));
       }
       if (number) break;
-      if (any && !header) header = r;
+      if (any && !IsUnitRow(records[r].cells, roles)) header = r;
     }
     std::size_t width = header ? records[*header].cells.size() : 0;
     for (const auto& [role, column] : given) width = std::max(width, column + 1);
@@ -527,19 +548,6 @@ std::optional<std::size_t> FindHeader(
   return 0;
 }
 
-// A unit row: its cells, where not empty, are all units, under a column of
-// the tool's.
-bool IsUnitRow(const std::vector<std::string>& cells,
-               const std::vector<std::optional<TColumnRole>>& roles) {
-  bool any = false;
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    if (Trim(cells[c]).empty()) continue;
-    if (!IsUnitText(cells[c])) return false;
-    any = any || (c < roles.size() && roles[c]);
-  }
-  return any;
-}
-
 }  // namespace
 
 int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
@@ -556,9 +564,17 @@ int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
     }
     std::vector<TRecord> records;
     std::vector<std::string> cells;
-    while (records.size() < kHeaderSearchRows && rows.Read(cells)) {
-      records.push_back({rows.Line(), cells});
+    // A fault among the rows read ahead is raised once the rows above it are
+    // written.
+    std::exception_ptr fault;
+    try {
+      while (records.size() < kHeaderSearchRows && rows.Read(cells)) {
+        records.push_back({rows.Line(), cells});
+      }
+    } catch (const EListError&) {
+      fault = std::current_exception();
     }
+    if (records.empty() && fault) std::rethrow_exception(fault);
     if (records.empty()) throw EListError(1, std::nullopt, "the file has no header row");
     std::vector<std::optional<TColumnRole>> roles;
     const std::optional<std::size_t> headerAt = FindHeader(records, given, roles);
@@ -596,7 +612,13 @@ int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
       ++first;
     }
     std::vector<TOutputColumn> columns;
-    const TLayout layout = ReadLayout(header, roles, unitTexts, headerLine, columns);
+    TLayout layout;
+    try {
+      layout = ReadLayout(header, roles, unitTexts, headerLine, columns);
+    } catch (const EListError&) {
+      if (fault) std::rethrow_exception(fault);
+      throw;
+    }
     TSheetOptionsCache sheetOptions;
     output.Start(columns, rows.LineBreak());
 
@@ -622,7 +644,8 @@ int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
       compute(records[r].cells);
     }
     records.clear();
-    while (output.Good() && rows.Read(cells)) {
+    if (fault && output.Good()) std::rethrow_exception(fault);
+    while (!fault && output.Good() && rows.Read(cells)) {
       line = rows.Line();
       compute(cells);
     }

@@ -209,7 +209,8 @@ class UsageErrors : public testing::TestWithParam<TUsageCase> {};
 
 constexpr const char* kUsageLine =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
-    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE | "
+    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE [--sheet NAME] "
+    "[--columns LIST] [--output FILE] | "
     "--help | --version\n";
 
 TEST_P(UsageErrors, ExitWith64AndTheUsageLine) {
@@ -228,9 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"ArgumentWithoutOption", {"500"}, "unexpected argument '500'"},
         TUsageCase{
             "missing_value_at_end", {"--radius", "1000", "--arc"}, "option '--arc' needs a value"},
-        TUsageCase{"NextOptionIsNoValue",
-                   {"--arc", "--radius", "1000"},
-                   "option '--arc' needs a value"},
+        TUsageCase{
+            "NextOptionIsNoValue", {"--arc", "--radius", "1000"}, "option '--arc' needs a value"},
         TUsageCase{"GivenTwice", {"--arc", "1", "--arc=2"}, "option '--arc' given twice"},
         TUsageCase{"CsvMissingFile", {"--csv"}, "option '--csv' needs a value"},
         TUsageCase{"CsvWithFieldOption",

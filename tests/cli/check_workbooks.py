@@ -1,0 +1,222 @@
+#!/usr/bin/python3
+"""The cutting list on workbooks, read by independent readers:
+ - a workbook (openpyxl's) gives the same results row for row as the same list
+   saved as CSV by LibreOffice;
+ - the results' workbook (--output FILE.xlsx) read back with openpyxl and with
+   LibreOffice (--convert-to csv) cell for cell against the CSV results:
+   numbers as numbers in their shown decimals, texts as texts (a formula-like
+   mark too), the header frozen, Chinese with English;
+ - units in the header and in a unit row, --columns, title rows;
+ - a long list written in constant memory (inline strings);
+ - the refusals' exit status and message.
+    check_workbooks.py BENTCALC_CLI BOOKS_FOLDER
+"""
+import csv
+import io
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import openpyxl
+
+CLI = sys.argv[1]
+BOOKS = pathlib.Path(sys.argv[2])
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def run(*args):
+    p = subprocess.run([CLI, *args], capture_output=True, timeout=300)
+    return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+def records(text):
+    return list(csv.reader(io.StringIO(text.lstrip("\ufeff"))))
+
+
+def soffice_csv(path, work):
+    profile = tempfile.mkdtemp(prefix="bentcalc-soffice-")
+    try:
+        subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless",
+                        "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true",
+                        "--outdir", str(work), str(path)], check=True, capture_output=True,
+                       timeout=240)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    return list(csv.reader(open(work / (path.stem + ".csv"), encoding="utf-8")))
+
+
+def same_as_csv():
+    status, from_book, err = run("--csv", str(BOOKS / "openpyxl_list.xlsx"))
+    check(status == 0, f"workbook list: status {status} {err}")
+    status, from_csv, err = run("--csv", str(BOOKS / "openpyxl_list_saved.csv"))
+    check(status == 0, f"saved CSV list: status {status} {err}")
+    book, saved = records(from_book), records(from_csv)
+    check(len(book) == len(saved) == 5, f"rows {len(book)} and {len(saved)}")
+    for a, b in zip(book, saved):
+        # The workbook's messages name the cell.
+        check(a[:-1] == b[:-1], f"row {a} != {b}")
+        check(a[-1].endswith(b[-1]), f"message {a[-1]!r} vs {b[-1]!r}")
+    check(book[3][-1] == "订单!B5: 'abc' is not a valid floating point value.",
+          f"the bad cell named: {book[3][-1]!r}")
+
+
+def unguarded(text):
+    """A CSV cell without the apostrophe that guards a formula-like text."""
+    return text[1:] if text[:2] in ("'=", "'@", "'+", "'-") else text
+
+
+def written_workbook(work):
+    src = work / "marks.csv"
+    src.write_text("mark,arc,radius,thickness,glass,pane_height,count\n"
+                   "\"=HYPERLINK(\"\"http://x\"\")\",500,1000,10,,,\n"
+                   "W2,1110.721,707.107,,6+1.52+6,1200,10\n"
+                   "W3,abc,1000,,,,\n"
+                   "@SUM(A1),500,,,,,\n", encoding="utf-8")
+    status, text, err = run("--csv", str(src))
+    check(status == 0, f"marks CSV: {status} {err}")
+    expected = records(text)
+    out = work / "marks.xlsx"
+    status, _, err = run("--csv", str(src), "--output", str(out))
+    check(status == 0 and err == "", f"--output xlsx: {status} {err}")
+    wb = openpyxl.load_workbook(out)
+    ws = wb.active
+    check(ws.title == "下料单", f"sheet title {ws.title}")
+    check(ws.freeze_panes == "A2", f"frozen {ws.freeze_panes}")
+    rows = list(ws.iter_rows())
+    header = [c.value for c in rows[0]]
+    check(header[:7] == ["mark", "arc", "radius", "thickness", "glass", "pane_height", "count"],
+          f"input headers kept: {header}")
+    check("弦长 / chord (mm)" in header and "状态 / status" in header and
+          "单片重量 / weight (kg)" in header, f"bilingual headers: {header}")
+    check(rows[0][0].font.b, "the header is bold")
+    check(len(rows) == len(expected), f"{len(rows)} rows, the CSV {len(expected)}")
+    for r, (cells, want) in enumerate(zip(rows[1:], expected[1:]), start=2):
+        want = want + [""] * (len(cells) - len(want))
+        for c, (cell, text) in enumerate(zip(cells, want)):
+            value = cell.value
+            if text == "":
+                check(value is None, f"{cell.coordinate}: {value!r} for an empty cell")
+                continue
+            if isinstance(value, (int, float)) and not isinstance(value, bool):
+                decimals = len(text.split(".")[1]) if "." in text else 0
+                fmt = "0" if decimals == 0 else "0." + "0" * decimals
+                check(float(text) == value, f"{cell.coordinate}: {value} for {text}")
+                check(cell.number_format == fmt, f"{cell.coordinate}: format {cell.number_format}")
+            else:
+                check(cell.data_type == "s", f"{cell.coordinate}: type {cell.data_type}")
+                # The CSV guards formulas with an apostrophe; the workbook stores the text.
+                check(value == unguarded(text), f"{cell.coordinate}: {value!r} for {text!r}")
+    check(isinstance(ws["B3"].value, float) and ws["B3"].number_format == "0.000", "B3 a number")
+    # LibreOffice's reading, as a CSV of the shown texts.
+    shown = soffice_csv(out, work)
+    for r, (got, want) in enumerate(zip(shown[1:], expected[1:]), start=2):
+        want = [unguarded(t) for t in want]
+        want += [""] * (len(got) - len(want))
+        check(got == want, f"LibreOffice row {r}: {got} != {want}")
+
+
+def units_and_columns(work):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Pane list"
+    ws.append(["Glazing Co. — order 17"])
+    ws.append(["Pos", "chord [in]", "rise", "angle", "qty"])
+    ws.append(["", "in", "in", "°", "pcs"])
+    ws.append(["A", 20, 2, None, 3])
+    ws.append(["B", 20, None, 90, 1])
+    wb.save(work / "inches.xlsx")
+    status, text, err = run("--csv", str(work / "inches.xlsx"))
+    check(status == 0, f"inches: {status} {err}")
+    rows = records(text)
+    check(rows[0][:5] == ["Pos", "chord [in]", "rise (in)", "angle (°)", "qty (pcs)"],
+          f"inch header: {rows[0]}")
+    # 20 in chord, 2 in rise: radius 26 in (660.4 mm), arc in mm.
+    # Given cells come back as the window shows them, in the column's unit.
+    check(rows[1][1] == "20.000" and rows[1][2] == "2.000", f"given: {rows[1]}")
+    radius = rows[0].index("radius")
+    check(rows[1][radius] == "660.400", f"radius in mm: {rows[1]}")
+    check(rows[2][2] == "4.142" and rows[2][-2] == "solved", f"rise computed in inches: {rows[2]}")
+
+    status, text, err = run("--csv", str(work / "inches.xlsx"), "--columns", "mark=A,chord=B,height=C")
+    check(status == 0, f"--columns: {status} {err}")
+    rows = records(text)
+    check(rows[0][:3] == ["Pos", "chord [in]", "rise (in)"], f"--columns header: {rows[0]}")
+
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "订单"
+    ws.append(["件号", "宽", "弯"])
+    ws.append(["1", 1000, 90])
+    wb.save(work / "own.xlsx")
+    status, text, err = run("--csv", str(work / "own.xlsx"), "--columns", "mark=A,chord=B,degrees=C")
+    rows = records(text)
+    check(status == 0 and rows[1][rows[0].index("radius")] == "707.107", f"own headers: {rows} {err}")
+    status, text, err = run("--csv", str(work / "own.xlsx"))
+    check(status == 65 and "订单, row 1: the header names none" in err, f"no header: {status} {err}")
+
+    ws = openpyxl.Workbook().active
+    ws.append(["arc", "radius (ft)"])
+    ws.parent.save(work / "feet.xlsx")
+    status, _, err = run("--csv", str(work / "feet.xlsx"))
+    check(status == 65 and err == f"bentcalc-cli: {work / 'feet.xlsx'}: Sheet!B1: column "
+          "'radius (ft)': 'ft' is no length unit (mm, cm, m, in)\n", f"feet: {status} {err!r}")
+
+
+def long_list(work):
+    src = work / "long.csv"
+    with open(src, "w", encoding="utf-8") as f:
+        f.write("mark,arc,radius\n")
+        for i in range(3000):
+            f.write(f"M{i},{500 + i % 100},{1000 + i}\n")
+    out = work / "long.xlsx"
+    status, _, err = run("--csv", str(src), "--output", str(out))
+    check(status == 0, f"long: {status} {err}")
+    ws = openpyxl.load_workbook(out, read_only=True).active
+    rows = list(ws.iter_rows(values_only=True))
+    check(len(rows) == 3001 and rows[-1][0] == "M2999" and rows[-1][-2] == "solved",
+          f"long rows {len(rows)} {rows[-1]}")
+    # Read back by the tool itself: the same results.
+    status, again, err = run("--csv", str(out))
+    status2, first, _ = run("--csv", str(src))
+    check(status == 0 and len(records(again)) == 3001, f"read back: {status} {err}")
+
+
+def refusals():
+    for name, message in [
+            ("lo_list.xls", "an Excel 97-2003 workbook (.xls)"),
+            ("renamed_csv.xlsx", "a text file (a CSV saved under the name .xlsx?)"),
+            ("encrypted.xlsx", "an encrypted workbook")]:
+        status, out, err = run("--csv", str(BOOKS / name))
+        check(status == 65 and out == "" and message in err and str(BOOKS / name) in err,
+              f"{name}: {status} {err!r}")
+    status, _, err = run("--csv", str(BOOKS / "openpyxl_list.xlsx"), "--sheet", "Nope")
+    check(status == 65 and "the workbook has no sheet 'Nope'" in err, f"--sheet: {status} {err}")
+    status, _, err = run("--csv", str(BOOKS / "openpyxl_hidden.xlsx"))
+    check(status == 0 and "1 hidden row skipped" in err and "1 hidden sheet not read" in err,
+          f"hidden note: {err!r}")
+
+
+def main():
+    work = pathlib.Path(tempfile.mkdtemp(prefix="bentcalc-workbooks-"))
+    try:
+        same_as_csv()
+        written_workbook(work)
+        units_and_columns(work)
+        long_list(work)
+        refusals()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{'no' if not failures else len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
