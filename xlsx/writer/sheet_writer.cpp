@@ -141,7 +141,7 @@ struct TSheetWriter::TState {
     measure(header);
     for (const auto& cells : heldBack) measure(cells);
     for (std::size_t c = 0; c < widths.size(); ++c) {
-      const double width = std::clamp(widths[c] + 2, 8.0, kMaxWidth);
+      const double width = std::clamp(widths[c] * 1.1 + 3, 8.0, kMaxWidth);
       Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width,
                                  nullptr),
             "a column could not be set");
@@ -180,6 +180,11 @@ TSheetWriter::TSheetWriter(std::string_view sheetName, const std::vector<std::st
     std::filesystem::remove(s.file, error);
     throw EXlsxWriteError("the sheet '" + sheet + "' could not be added");
   }
+  // Printed on A4 across, one page wide, the header on every page.
+  worksheet_set_landscape(s.sheet);
+  worksheet_set_paper(s.sheet, 9);
+  worksheet_fit_to_pages(s.sheet, 1, 0);
+  worksheet_repeat_rows(s.sheet, 0, 0);
   s.headerFormat = workbook_add_format(s.workbook);
   format_set_bold(s.headerFormat);
 }

@@ -34,6 +34,7 @@ bool ReadShownNumber(std::string_view text, TShownNumber& number);
 // as its format (494.808 as 494.808 with "0.000"); every other text as text,
 // never as a formula, whatever it begins with. Large lists are written in
 // libxlsxwriter's constant-memory mode: a row at a time, strings inline.
+// The sheet prints on A4 landscape, one page wide, the header on every page.
 class TSheetWriter {
  public:
   static constexpr std::size_t kMeasuredRows = 200;
