@@ -9,6 +9,7 @@
 
 #include "tests/support/named_rows.h"
 #include "xlsx/workbook.h"
+#include "xlsx/zip_archive.h"
 
 namespace {
 
@@ -43,6 +44,21 @@ TEST(SheetWriter, RowsReadBackAsWritten) {
   std::istringstream in(bytes);
   TWorkbook book(in);
   EXPECT_EQ(book.Sheets().front().name, "下料单");
+}
+
+// The bytes depend on the rows only, not on the time of writing.
+TEST(SheetWriter, SameRowsSameBytes) {
+  auto write = [] {
+    TSheetWriter writer("list", {"a", "b"}, {false, true});
+    writer.WriteRow({"x", "1.5"});
+    return writer.Finish();
+  };
+  const std::string first = write();
+  EXPECT_EQ(write(), first);
+  const TZipArchive zip(first);
+  EXPECT_THAT(
+      zip.Extract(*zip.Find("docProps/core.xml")),
+      testing::HasSubstr("<dcterms:created xsi:type=\"dcterms:W3CDTF\">1980-01-01T00:00:00Z"));
 }
 
 // More rows than are held back for the widths, and more than one buffer.

@@ -173,6 +173,11 @@ TSheetWriter::TSheetWriter(std::string_view sheetName, const std::vector<std::st
   const std::string file = PathText(s.file);
   s.workbook = workbook_new_opt(file.c_str(), &options);
   if (s.workbook == nullptr) throw EXlsxWriteError("the workbook could not be started");
+  // The same rows give the same bytes on every platform and at every time:
+  // the document is dated as its zip entries are, 1980-01-01.
+  lxw_doc_properties properties{};
+  properties.created = 315532800;
+  workbook_set_properties(s.workbook, &properties);
   const std::string sheet(sheetName);
   s.sheet = workbook_add_worksheet(s.workbook, sheet.c_str());
   if (s.sheet == nullptr) {

@@ -35,6 +35,8 @@ bool ReadShownNumber(std::string_view text, TShownNumber& number);
 // never as a formula, whatever it begins with. Large lists are written in
 // libxlsxwriter's constant-memory mode: a row at a time, strings inline.
 // The sheet prints on A4 landscape, one page wide, the header on every page.
+// The same rows give the same bytes on every platform and at every time (the
+// document is dated 1980-01-01, as its zip entries are).
 class TSheetWriter {
  public:
   static constexpr std::size_t kMeasuredRows = 200;
