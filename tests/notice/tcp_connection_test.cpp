@@ -38,10 +38,10 @@ class TcpConnectionTest : public testing::Test {
     ASSERT_NE(peer_, net::kNoSocket);
   }
 
-  // What the peer receives within a second, up to size bytes.
-  std::string PeerReceives(std::size_t size) {
+  // What the peer receives within the time given, up to size bytes.
+  std::string PeerReceives(std::size_t size, milliseconds within = milliseconds(1000)) {
     std::string bytes;
-    const auto deadline = TTcpConnection::TClock::now() + milliseconds(1000);
+    const auto deadline = TTcpConnection::TClock::now() + within;
     while (bytes.size() < size && TTcpConnection::TClock::now() < deadline) {
       std::array<char, 65536> buffer;
       const long n = net::ReceiveSome(peer_, buffer.data(), buffer.size());
@@ -77,12 +77,14 @@ TEST_F(TcpConnectionTest, SendsAndReceives) {
 }
 
 // More than the socket buffers hold: Send waits for room until all is taken.
+// The deadlines are generous: on a loaded machine 8 MiB over loopback can take
+// seconds, and what is tested is that nothing is lost, not the speed.
 TEST_F(TcpConnectionTest, SendsMoreThanTheBuffersHold) {
   Connect();
   const std::string bytes(8 << 20, 'x');
   std::string received;
-  std::thread reader([&] { received = PeerReceives(bytes.size()); });
-  EXPECT_TRUE(client_.Send(bytes, TTcpConnection::TClock::now() + milliseconds(5000)));
+  std::thread reader([&] { received = PeerReceives(bytes.size(), milliseconds(60000)); });
+  EXPECT_TRUE(client_.Send(bytes, TTcpConnection::TClock::now() + milliseconds(60000)));
   reader.join();
   EXPECT_EQ(received.size(), bytes.size());
 }
