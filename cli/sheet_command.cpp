@@ -14,6 +14,7 @@
 #include "cli/profile_command.h"
 #include "cli/profile_report.h"
 #include "cli/sheet_report.h"
+#include "cli/table_workbook.h"
 #include "drawing/profile_drawing.h"
 #include "drawing/template_file.h"
 #include "sheet/pane_sheet.h"
@@ -30,7 +31,7 @@ constexpr std::string_view kSheetUsage =
     "[--fit-tolerance MM]] [--face convex|concave|mid] [--glass 6+1.52+6] "
     "[--legs A[,B]] [--stations STEP | --divisions N] [--ordinate-face FACE] "
     "[--pane-height H] [--count N] [--units mm|in] [--format text|csv|json] "
-    "[--template FILE [--paper A4|A3|A2|A1|A0|roll:WIDTH] "
+    "[--workbook FILE.xlsx] [--template FILE [--paper A4|A3|A2|A1|A0|roll:WIDTH] "
     "[--orientation portrait|landscape|auto]]\n";
 
 constexpr std::string_view kSheetHelp =
@@ -89,6 +90,8 @@ constexpr std::string_view kSheetHelp =
     "                    read and written (default mm)\n"
     "  --format text|csv|json\n"
     "                    输出格式，默认 text / output format (default text)\n"
+    "  --workbook FILE.xlsx\n"
+    "                    另写各表为工作簿 / also write the tables as a workbook\n"
     "  --template FILE   另写 1:1 样板，格式按扩展名：.pdf、.svg、.dxf / also write the\n"
     "                    1:1 template, its format by the extension: .pdf (tiled pages\n"
     "                    with check bar and title block), .svg, .dxf (AutoCAD R12,\n"
@@ -156,6 +159,7 @@ struct TSheetArgs {
   std::optional<std::string> units;
   std::optional<std::string> format;
   std::optional<std::string> templateFile;
+  std::optional<std::string> workbook;  // the tables as .xlsx
   std::optional<std::string> paper;
   std::optional<std::string> orientation;
   bool help = false;
@@ -176,6 +180,7 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"units", &parsed.units},
       {"format", &parsed.format},
       {"template", &parsed.templateFile},
+      {"workbook", &parsed.workbook},
       {"paper", &parsed.paper},
       {"orientation", &parsed.orientation},
       {"profile", &parsed.profile.profile},
@@ -255,7 +260,8 @@ TExitStatus TemplateFileStatus(ETemplateFile::TKind kind) {
 // about its source; what it throws as RunSheetCommand's.
 int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& source,
                       const TSheetOptions& options, TUnits units, TFormat format,
-                      const std::optional<TTemplateRequest>& request, std::ostream& out,
+                      const std::optional<TTemplateRequest>& request,
+                      const std::optional<std::string>& workbook, std::ostream& out,
                       std::ostream& err) {
   TProfileSheet sheet;
   try {
@@ -283,6 +289,10 @@ int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& sou
       out << ProfileSheetJson(sheet, source);
       break;
   }
+  if (workbook) {
+    const int status = WriteTablesWorkbook(ProfileSheetCsv(sheet), units, *workbook, err);
+    if (status != ExitCode(TExitStatus::Ok)) return status;
+  }
   return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
 }
 
@@ -297,7 +307,7 @@ int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUni
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
   }
-  return WriteProfileSheet(input, {}, options, units, format, request, out, err);
+  return WriteProfileSheet(input, {}, options, units, format, request, parsed.workbook, out, err);
 }
 
 // The sheet of --dxf; what it throws as RunSheetCommand's.
@@ -324,7 +334,8 @@ int RunDxfSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits u
   }
   TProfileInput input;
   input.profile = dxf.profile;
-  return WriteProfileSheet(input, dxf.source, options, units, format, request, out, err);
+  return WriteProfileSheet(input, dxf.source, options, units, format, request, parsed.workbook, out,
+                           err);
 }
 
 }  // namespace
@@ -386,6 +397,10 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
       case TFormat::Json:
         out << SheetJson(sheet, units);
         break;
+    }
+    if (parsed.workbook) {
+      const int status = WriteTablesWorkbook(SheetCsv(sheet, units), units, *parsed.workbook, err);
+      if (status != ExitCode(TExitStatus::Ok)) return status;
     }
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   } catch (const ESheetInput& e) {

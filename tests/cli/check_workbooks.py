@@ -189,6 +189,35 @@ def long_list(work):
     check(status == 0 and len(records(again)) == 3001, f"read back: {status} {err}")
 
 
+def sheet_tables(work):
+    """sheet --workbook: the tables of the CSV, parted by an empty row, as numbers."""
+    for args in (["--arc", "1000", "--height", "200", "--glass", "6+1.52+6", "--pane-height",
+                  "1200", "--count", "4"],
+                 ["--profile", "L40 A250/30 L40", "--glass", "6+1.52+6", "--units", "in"]):
+        status, text, err = run("sheet", *args, "--format", "csv")
+        check(status == 0, f"sheet csv {args}: {status} {err}")
+        out = work / "sheet.xlsx"
+        status, _, err = run("sheet", *args, "--format", "csv", "--workbook", str(out))
+        check(status == 0, f"sheet --workbook {args}: {status} {err}")
+        rows = [[c for c in r] for r in openpyxl.load_workbook(out).active.iter_rows()]
+        lines = text.rstrip("\n").split("\n")
+        check(len(rows) == len(lines), f"{len(rows)} rows for {len(lines)} lines")
+        for cells, line in zip(rows, lines):
+            want = next(csv.reader([line])) if line else []
+            values = [c.value for c in cells][:len(want)]
+            if want and not want[0][0].isdigit() and want[0] not in ("concave", "mid", "convex"):
+                check(all(c.font.b for c in cells[:len(want)]), f"heading bold: {want}")
+                check("/" in str(values[0]), f"bilingual heading: {values}")
+                continue
+            for value, text_cell in zip(values, want):
+                if text_cell == "":
+                    check(value is None, f"empty: {value!r}")
+                elif isinstance(value, (int, float)):
+                    check(float(text_cell) == value, f"{value} for {text_cell}")
+                else:
+                    check(value == text_cell, f"{value!r} for {text_cell!r}")
+
+
 def refusals():
     for name, message in [
             ("lo_list.xls", "an Excel 97-2003 workbook (.xls)"),
@@ -211,6 +240,7 @@ def main():
         written_workbook(work)
         units_and_columns(work)
         long_list(work)
+        sheet_tables(work)
         refusals()
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -88,6 +88,7 @@ struct TSheetWriter::TState {
   std::vector<std::string> header;
   std::vector<bool> numeric;
   std::vector<std::vector<std::string>> heldBack;
+  std::vector<bool> heldBackHeading;
   bool started = false;
   lxw_row_t row = 0;
 
@@ -148,8 +149,11 @@ struct TSheetWriter::TState {
     }
     worksheet_freeze_panes(sheet, 1, 0);
     Put(header, headerFormat);
-    for (auto& cells : heldBack) Put(cells);
+    for (std::size_t r = 0; r < heldBack.size(); ++r) {
+      Put(heldBack[r], heldBackHeading[r] ? headerFormat : nullptr);
+    }
     heldBack.clear();
+    heldBackHeading.clear();
   }
 };
 
@@ -203,16 +207,25 @@ TSheetWriter::~TSheetWriter() {
 }
 
 void TSheetWriter::WriteRow(const std::vector<std::string>& cells) {
+  Write(cells, false);
+}
+
+void TSheetWriter::WriteHeadingRow(const std::vector<std::string>& cells) {
+  Write(cells, true);
+}
+
+void TSheetWriter::Write(const std::vector<std::string>& cells, bool heading) {
   TState& s = *state_;
   if (s.row + s.heldBack.size() > kMaxRows) {
     throw EXlsxWriteError("more than 1,048,575 rows, which no sheet holds");
   }
   if (!s.started) {
     s.heldBack.push_back(cells);
+    s.heldBackHeading.push_back(heading);
     if (s.heldBack.size() >= kMeasuredRows) s.Start();
     return;
   }
-  s.Put(cells);
+  s.Put(cells, heading ? s.headerFormat : nullptr);
 }
 
 std::string TSheetWriter::Finish() {

@@ -55,10 +55,13 @@ class TSheetWriter {
   // Throws EXlsxWriteError past kMaxRows or kMaxColumns or for a text of more
   // than kMaxTextCharacters characters, which no sheet holds.
   void WriteRow(const std::vector<std::string>& cells);
+  // A row bold as the header is (a later table's header on the same sheet).
+  void WriteHeadingRow(const std::vector<std::string>& cells);
   // Closes the workbook and returns its bytes; throws EXlsxWriteError.
   std::string Finish();
 
  private:
+  void Write(const std::vector<std::string>& cells, bool heading);
   struct TState;
   std::unique_ptr<TState> state_;
 };

@@ -1,0 +1,97 @@
+#include "cli/table_workbook.h"
+
+#include <array>
+#include <sstream>
+#include <vector>
+
+#include "cli/csv_reader.h"
+#include "cli/exit_status.h"
+#include "drawing/template_file.h"
+#ifdef BENTCALC_HAVE_XLSX_WRITER
+#include "xlsx/writer/sheet_writer.h"
+#endif
+
+namespace {
+
+struct THeading {
+  std::string_view name;
+  std::string_view text;
+  bool length;  // in the sheet's units
+};
+constexpr std::array<THeading, 13> kHeadings = {{
+    {"ply", "层 / ply", false},
+    {"kind", "种类 / kind", false},
+    {"thickness", "厚度 / thickness", true},
+    {"radius", "半径 / radius", true},
+    {"cut", "下料 / cut", true},
+    {"area_m2", "面积 / area (m²)", false},
+    {"weight_kg", "重量 / weight (kg)", false},
+    {"segment", "段 / segment", false},
+    {"length", "长度 / length", true},
+    {"degrees", "角度 / degrees (°)", false},
+    {"face", "面 / face", false},
+    {"girth", "展开长 / girth", true},
+    {"station", "点 / station", false},
+}};
+
+std::vector<std::string> Headings(const std::vector<std::string>& names, TUnits units) {
+  std::vector<std::string> headings;
+  for (const std::string& name : names) {
+    std::string heading = name;
+    for (const THeading& h : kHeadings) {
+      if (name != h.name) continue;
+      heading = std::string(h.text);
+      if (h.length) heading += units == TUnits::In ? " (in)" : " (mm)";
+    }
+    headings.push_back(std::move(heading));
+  }
+  return headings;
+}
+
+}  // namespace
+
+int WriteTablesWorkbook(std::string_view csv, TUnits units, const std::string& path,
+                        std::ostream& err) {
+#ifdef BENTCALC_HAVE_XLSX_WRITER
+  try {
+    // The tables, each its lines up to an empty one.
+    std::vector<std::vector<std::vector<std::string>>> tables;
+    std::size_t at = 0;
+    while (at < csv.size()) {
+      std::size_t end = csv.find("\n\n", at);
+      if (end == std::string_view::npos) end = csv.size();
+      std::istringstream in{std::string(csv.substr(at, end - at))};
+      TCsvReader reader(in);
+      std::vector<std::string> cells;
+      tables.emplace_back();
+      while (reader.ReadRecord(cells)) tables.back().push_back(cells);
+      at = end + 2;
+    }
+    if (tables.empty() || tables.front().empty()) return ExitCode(TExitStatus::Ok);
+    const std::vector<std::string>& first = tables.front().front();
+    TSheetWriter writer("下料单", Headings(first, units),
+                        std::vector<bool>(std::max<std::size_t>(first.size(), 16), true));
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      if (t > 0) {
+        writer.WriteRow({});
+        writer.WriteHeadingRow(Headings(tables[t].front(), units));
+      }
+      for (std::size_t r = 1; r < tables[t].size(); ++r) writer.WriteRow(tables[t][r]);
+    }
+    WriteFileAtomically(path, writer.Finish());
+  } catch (const EXlsxWriteError& e) {
+    err << "bentcalc-cli: cannot write '" << path << "': " << e.what() << '\n';
+    return ExitCode(TExitStatus::OutputError);
+  } catch (const ETemplateFile& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
+    return ExitCode(TExitStatus::OutputError);
+  }
+  return ExitCode(TExitStatus::Ok);
+#else
+  (void)csv;
+  (void)units;
+  err << "bentcalc-cli: cannot write '" << path
+      << "': this build writes no workbooks (built without libxlsxwriter)\n";
+  return ExitCode(TExitStatus::NoPdfWriter);
+#endif
+}
