@@ -68,7 +68,7 @@ std::string Describe(std::istream& in, int sheetChoice) {
     const auto& sheets = book.Sheets();
     if (sheetChoice > 0 && !sheets.empty()) sheet = sheets[sheetChoice % sheets.size()].name;
     TSheetReader reader = book.OpenSheet(sheet);
-    Check(IsUtf8(reader.Name()) || true, "");
+    Check(IsUtf8(reader.Name()), "the sheet's name in UTF-8");
     TSheetRow row;
     long last = 0;
     while (reader.ReadRow(row)) {
