@@ -30,6 +30,8 @@
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
 #include "inspect/inspection.h"
+#include "profile/chain.h"
+#include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
 #include "inspect/pdf/inspection_pdf.h"
@@ -108,6 +110,21 @@ constexpr std::pair<const char*, const char*> kToleranceFields[] = {
     {"弧长", "girth: the tape's girth less the design's"}};
 static_assert(std::size(kToleranceFields) == kToleranceCount);
 
+// The stations table: Enter, which closes a cell's editor, goes on to the
+// next station as in a spreadsheet (and opens its editor, the current cell
+// changing); the arrow keys move as the view moves them.
+class TStationsView : public QTableView {
+ protected:
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+    // Enter's close comes queued: go on only from the cell still current.
+    const QModelIndex at = indexAt(editor->geometry().center());
+    const bool next = hint == QAbstractItemDelegate::SubmitModelCache && at.isValid() &&
+                      at == currentIndex() && at.row() + 1 < model()->rowCount();
+    QTableView::closeEditor(editor, hint);
+    if (next) setCurrentIndex(at.sibling(at.row() + 1, at.column()));
+  }
+};
+
 constexpr std::pair<const char*, const char*> kStationColumns[] = {
     {"点", "station"},
     {"距中点", "from the chord's midpoint"},
@@ -122,18 +139,73 @@ TInspectionStationsModel::TInspectionStationsModel(QObject* parent) : QAbstractT
 void TInspectionStationsModel::SetStations(std::vector<TStation> stations, TUnits units) {
   beginResetModel();
   stations_ = std::move(stations);
-  if (measured_.size() < stations_.size()) measured_.resize(stations_.size());
+  // Stations of one table lie at least a ten-thousandth of its chord apart;
+  // the same place computed for other divisions differs by rounding only.
+  double half = 1;
+  for (const TStation& st : stations_) half = std::max(half, std::fabs(st.fromMid));
+  tolerance_ = 1e-9 * half;
   deviations_.assign(stations_.size(), std::nullopt);
   badRow_ = -1;
   units_ = units;
   endResetModel();
 }
 
-void TInspectionStationsModel::SetMeasured(std::vector<QString> texts) {
-  texts.resize(std::max(texts.size(), stations_.size()));
-  measured_ = std::move(texts);
+std::map<double, QString>::iterator TInspectionStationsModel::TypedAt(double fromMid) {
+  auto it = typed_.lower_bound(fromMid - tolerance_);
+  return it != typed_.end() && it->first <= fromMid + tolerance_ ? it : typed_.end();
+}
+
+std::map<double, QString>::const_iterator TInspectionStationsModel::TypedAt(double fromMid) const {
+  auto it = typed_.lower_bound(fromMid - tolerance_);
+  return it != typed_.end() && it->first <= fromMid + tolerance_ ? it : typed_.end();
+}
+
+std::vector<QString> TInspectionStationsModel::Measured() const {
+  std::vector<QString> texts;
+  texts.reserve(stations_.size());
+  for (const TStation& st : stations_) {
+    const auto it = TypedAt(st.fromMid);
+    texts.push_back(it == typed_.end() ? QString() : it->second);
+  }
+  return texts;
+}
+
+void TInspectionStationsModel::SetMeasured(const std::vector<QString>& texts) {
+  for (std::size_t row = 0; row < stations_.size() && row < texts.size(); ++row) {
+    const auto it = TypedAt(stations_[row].fromMid);
+    if (texts[row].isEmpty()) {
+      if (it != typed_.end()) typed_.erase(it);
+    } else if (it != typed_.end()) {
+      it->second = texts[row];
+    } else {
+      typed_.emplace(stations_[row].fromMid, texts[row]);
+    }
+  }
   if (!stations_.empty())
     emit dataChanged(index(0, kMeasuredColumn), index(rowCount() - 1, kMeasuredColumn));
+}
+
+std::vector<TAsideHeight> TInspectionStationsModel::Aside() const {
+  std::vector<TAsideHeight> aside;
+  for (const auto& [fromMid, text] : typed_) {
+    // The stations run from the left, as the map does.
+    const auto at =
+        std::lower_bound(stations_.begin(), stations_.end(), fromMid - tolerance_,
+                         [](const TStation& st, double place) { return st.fromMid < place; });
+    if (at == stations_.end() || at->fromMid > fromMid + tolerance_)
+      aside.push_back({fromMid, text});
+  }
+  return aside;
+}
+
+void TInspectionStationsModel::ConvertTyped(const std::function<QString(const QString&)>& convert) {
+  for (auto& [fromMid, text] : typed_) text = convert(text);
+  if (!stations_.empty())
+    emit dataChanged(index(0, kMeasuredColumn), index(rowCount() - 1, kMeasuredColumn));
+}
+
+void TInspectionStationsModel::ClearAside() {
+  for (const TAsideHeight& height : Aside()) typed_.erase(TypedAt(height.fromMid));
 }
 
 void TInspectionStationsModel::SetResult(std::vector<std::optional<double>> deviations,
@@ -182,8 +254,10 @@ QVariant TInspectionStationsModel::data(const QModelIndex& index, int role) cons
       return Q(LengthText(st.fromMid, units_));
     case kDesignColumn:
       return Q(LengthText(st.y, units_));
-    case kMeasuredColumn:
-      return measured_[row];
+    case kMeasuredColumn: {
+      const auto it = TypedAt(st.fromMid);
+      return it == typed_.end() ? QString() : it->second;
+    }
     case kDeviationColumn:
       return deviations_[row] ? Q(LengthText(*deviations_[row], units_)) : QString();
     default:
@@ -195,10 +269,17 @@ bool TInspectionStationsModel::setData(const QModelIndex& index, const QVariant&
   if (role != Qt::EditRole || !index.isValid() || index.column() != kMeasuredColumn ||
       index.row() >= rowCount())
     return false;
-  QString& text = measured_[static_cast<std::size_t>(index.row())];
+  const double fromMid = stations_[static_cast<std::size_t>(index.row())].fromMid;
   const QString typed = value.toString().left(kMaxEntry);
-  if (typed == text) return true;
-  text = typed;
+  const auto it = TypedAt(fromMid);
+  if (typed == (it == typed_.end() ? QString() : it->second)) return true;
+  if (typed.isEmpty()) {
+    typed_.erase(it);
+  } else if (it != typed_.end()) {
+    it->second = typed;
+  } else {
+    typed_.emplace(fromMid, typed);
+  }
   emit dataChanged(index, index);
   emit MeasuredChanged();
   return true;
@@ -225,7 +306,7 @@ TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string p
     : QWidget(parent), platform_(platform), program_(std::move(program)) {
   setObjectName(QStringLiteral("inspectionPanel"));
   controls_.stationsModel = new TInspectionStationsModel(this);
-  controls_.stationsTable = new QTableView;
+  controls_.stationsTable = new TStationsView;
   controls_.stationsTable->setObjectName(QStringLiteral("inspectionStationsTable"));
   controls_.stationsTable->setModel(controls_.stationsModel);
   controls_.stationsTable->verticalHeader()->setVisible(false);
@@ -266,6 +347,10 @@ TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string p
                   "Export the A4 inspection sheet with its QR code (lengths in mm)");
   controls_.printButton =
       NamedButton("inspectionPrintButton", "打印检验单…", "Print the A4 inspection sheet");
+  controls_.clearAsideButton =
+      NamedButton("inspectionClearAsideButton", "清除暂存矢高",
+                  "Drop the measured heights kept aside, whose stations the table no longer has");
+  controls_.clearAsideButton->setVisible(false);
 #ifndef BENTCALC_HAVE_INSPECTION_PDF
   for (QPushButton* b : {controls_.pdfButton, controls_.printButton})
     b->setToolTip(U("本版本不能生成检验单 / this build has no inspection sheet"));
@@ -283,7 +368,10 @@ TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string p
   bottom->addWidget(controls_.pdfButton);
   bottom->addWidget(controls_.printButton);
   layout->addLayout(bottom);
-  layout->addWidget(controls_.messageLabel);
+  auto* message = new QHBoxLayout;
+  message->addWidget(controls_.messageLabel, 1);
+  message->addWidget(controls_.clearAsideButton);
+  layout->addLayout(message);
 
   connect(controls_.stationsModel, &TInspectionStationsModel::MeasuredChanged, this,
           [this] { Guarded([this] { Reinspect(); }); });
@@ -291,7 +379,11 @@ TInspectionPanel::TInspectionPanel(ISheetDialogPlatform& platform, std::string p
           [this] { Guarded([this] { Export(); }); });
   connect(controls_.printButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { Print(); }); });
-  ClearResult(U("先计算弯弧 / calculate an arc first"), false);
+  connect(controls_.clearAsideButton, &QPushButton::clicked, this, [this] {
+    controls_.stationsModel->ClearAside();
+    Guarded([this] { Reinspect(); });
+  });
+  ClearResult(U("先计算弯弧或截面 / calculate an arc or a profile first"), false);
 }
 
 // The pane's mark, the tolerances and the tape's figures in a box.
@@ -370,17 +462,79 @@ void TInspectionPanel::Guarded(F&& action) {
 }
 
 void TInspectionPanel::SetSheet(const TPaneSheet* sheet, TUnits units) {
-  units_ = units;
   if (sheet == nullptr) {
-    sheet_.reset();
-    controls_.stationsModel->SetStations({}, units);
-    setEnabled(false);
-  } else {
-    sheet_ = *sheet;
-    controls_.stationsModel->SetStations(sheet->stations, units);
-    setEnabled(true);
+    SetDesign(std::nullopt, units);
+    return;
   }
+  TPanelDesign design;
+  const TFaceFigures& face = sheet->Face(sheet->ordinateFace);
+  design.face = {face.radius, sheet->radians, face.chord, face.height, face.arc, {}};
+  design.stations = sheet->stations;
+  design.measured = sheet->ordinateFace;
+  design.buildUp =
+      sheet->plies.empty() ? "" : BuildUpText(sheet->plies, sheet->thickness, TUnits::Mm);
+  if (sheet->ordinatesNote == TOrdinatesNote::NotAsked) {
+    design.noStations =
+        U("输入矢高点间距或等分数后填实测矢高 / enter stations, then the measured heights");
+  } else if (sheet->ordinatesNote == TOrdinatesNote::OverHalfCircle) {
+    design.noStations = U("圆心角大于 180°，无矢高点 / no stations above 180°");
+  }
+  SetDesign(std::move(design), units);
+}
+
+void TInspectionPanel::SetProfileSheet(const TProfileSheet& sheet, TUnits units) {
+  TPanelDesign design;
+  // The ordinate table's face, offset from the profile's through the build-up.
+  const TProfile face =
+      OffsetProfile(sheet.profile, FaceOffset(sheet.ordinateFace, sheet.face, sheet.thickness));
+  const TChordFrame frame = ChordFrame(face);
+  design.face.chord = sheet.ordinateChord;
+  design.face.height = static_cast<double>(frame.Depth());
+  design.face.arc = sheet.Girth(sheet.ordinateFace);
+  design.face.profile = face;
+  design.stations = sheet.stations;
+  design.measured = sheet.ordinateFace;
+  design.buildUp = sheet.plies.empty() ? "" : BuildUpText(sheet.plies, sheet.thickness, TUnits::Mm);
+  if (sheet.ellipse) {
+    design.rows.push_back(
+        {"椭圆拱 / elliptical arch",
+         "跨度 / span " + Mm3(sheet.ellipse->span) + "，矢高 / rise " + Mm3(sheet.ellipse->rise)});
+  }
+  design.rows.push_back({"截面 / profile", ProfileText(face)});
+  if (sheet.ordinatesNote == TProfileOrdinatesNote::NotAsked) {
+    design.noStations =
+        U("输入矢高点间距或等分数后填实测矢高 / enter stations, then the measured heights");
+  } else if (sheet.ordinatesNote == TProfileOrdinatesNote::NotAFunction) {
+    design.noStations =
+        U("截面折回超过竖直，无矢高点 / the face turns back past the vertical: no stations");
+  }
+  SetDesign(std::move(design), units);
+}
+
+void TInspectionPanel::SetDesign(std::optional<TPanelDesign> design, TUnits units) {
+  units_ = units;
+  design_ = std::move(design);
+  controls_.stationsModel->SetStations(design_ ? design_->stations : std::vector<TStation>{},
+                                       units);
+  setEnabled(design_.has_value());
   Guarded([this] { Reinspect(); });
+}
+
+// The heights kept aside, named by their places, the first few of them.
+QString TInspectionPanel::AsideNote() const {
+  const std::vector<TAsideHeight> aside = controls_.stationsModel->Aside();
+  controls_.clearAsideButton->setVisible(!aside.empty());
+  if (aside.empty()) return {};
+  QString places;
+  for (std::size_t i = 0; i < aside.size() && i < 4; ++i) {
+    places += (i ? U("，") : QString()) + Q(LengthText(aside[i].fromMid, units_)) + U("（") +
+              aside[i].text.trimmed() + U("）");
+  }
+  if (aside.size() > 4) places += U("…");
+  return QString::number(aside.size()) +
+         U(" 个实测矢高的测点已不在表中，暂存不计 / measured heights kept aside, their stations "
+           "gone (from the chord's midpoint): ") +
+         places;
 }
 
 void TInspectionPanel::ClearResult(const QString& why, bool error) {
@@ -400,12 +554,12 @@ void TInspectionPanel::Reinspect() {
   // Marks of the last reading go; this one sets its own.
   for (QLineEdit* edit : controls_.toleranceEdits) SetBad(edit, false);
   for (QLineEdit* edit :
-       {controls_.tapeChordEdit, controls_.tapeHeightEdit, controls_.tapeGirthEdit})
+       {controls_.tapeChordEdit, controls_.tapeHeightEdit, controls_.tapeGirthEdit,
+        controls_.idEdit, controls_.orderEdit, controls_.inspectorEdit})
     SetBad(edit, false);
   badRow_ = -1;
-  if (!sheet_) {
-    ClearResult(U("检验用于单弧：组合截面与椭圆拱不检 / inspection takes one arc, not a profile"),
-                false);
+  if (!design_) {
+    ClearResult(U("先计算弯弧或截面 / calculate an arc or a profile first"), false);
     return;
   }
 
@@ -420,8 +574,25 @@ void TInspectionPanel::Reinspect() {
     }
     return mm;
   };
+  // The mark, order and inspector go onto the sheet and into its QR code.
+  auto fieldText = [&](QLineEdit* field, const char* caption, std::size_t limit) {
+    const std::string text = field->text().trimmed().toStdString();
+    if (text.size() > limit) {
+      SetBad(field, true);
+      throw EEntry{std::string(caption) + "：longer than " + std::to_string(limit) +
+                   " bytes (UTF-8)"};
+    }
+    if (ControlCharacterAt(text) != std::string::npos) {
+      SetBad(field, true);
+      throw EEntry{std::string(caption) + "：holds a control character"};
+    }
+    return text;
+  };
   std::vector<std::optional<double>> heights;
   try {
+    record.id = fieldText(controls_.idEdit, "编号 / pane mark", kMaxMarkBytes);
+    record.order = fieldText(controls_.orderEdit, "订单 / order", kMaxOrderBytes);
+    record.inspector = fieldText(controls_.inspectorEdit, "检验员 / inspector", kMaxInspectorBytes);
     for (std::size_t i = 0; i < kToleranceCount; ++i) {
       record.tolerances.values[i] =
           fieldLength(controls_.toleranceEdits[i], std::string("公差 ") + kToleranceFields[i].first,
@@ -430,8 +601,8 @@ void TInspectionPanel::Reinspect() {
     record.tape = {fieldLength(controls_.tapeChordEdit, "实测弦长", "is not a length above 0"),
                    fieldLength(controls_.tapeHeightEdit, "实测拱高", "is not a length above 0"),
                    fieldLength(controls_.tapeGirthEdit, "实测弧长", "is not a length above 0")};
-    const std::vector<QString>& typed = controls_.stationsModel->Measured();
-    for (std::size_t row = 0; row < sheet_->stations.size(); ++row) {
+    const std::vector<QString> typed = controls_.stationsModel->Measured();
+    for (std::size_t row = 0; row < design_->stations.size(); ++row) {
       const QString text = typed[row].trimmed();
       if (text.isEmpty() || text == QStringLiteral("-")) {
         heights.emplace_back();
@@ -440,8 +611,8 @@ void TInspectionPanel::Reinspect() {
       const std::optional<double> mm = TypedLength(text, units_);
       if (!mm) {
         badRow_ = static_cast<int>(row);
-        throw EEntry{"实测矢高 第 " + std::to_string(row + 1) + " 点：" + Quoted(text) +
-                     " is not a number"};
+        throw EEntry{"实测矢高 第 " + std::to_string(row + 1) + " 点：" + Quoted(text) + " " +
+                     std::string(NumberFaultText(ReadNumber(text.toStdString()).fault))};
       }
       heights.push_back(mm);
     }
@@ -450,47 +621,44 @@ void TInspectionPanel::Reinspect() {
     return;
   }
 
-  const TPaneSheet& sheet = *sheet_;
-  const TFaceFigures& face = sheet.Face(sheet.ordinateFace);
-  record.id = controls_.idEdit->text().trimmed().toStdString();
-  record.order = controls_.orderEdit->text().trimmed().toStdString();
-  record.inspector = controls_.inspectorEdit->text().trimmed().toStdString();
+  const TPanelDesign& design = *design_;
   record.date = TemplateDate();
   record.program = program_;
-  record.faceCaption = FaceCaption(sheet.ordinateFace);
-  record.faceName = FaceName(sheet.ordinateFace);
-  record.buildUp = sheet.plies.empty() ? "" : BuildUpText(sheet.plies, sheet.thickness, TUnits::Mm);
-  record.design = {face.radius, sheet.radians, face.chord, face.height, face.arc};
+  record.faceCaption = FaceCaption(design.measured);
+  record.faceName = FaceName(design.measured);
+  record.buildUp = design.buildUp;
+  record.designRows = design.rows;
+  record.design = design.face;
 
   std::vector<double> fromMid;
-  for (const TStation& st : sheet.stations) fromMid.push_back(st.fromMid);
+  for (const TStation& st : design.stations) fromMid.push_back(st.fromMid);
   const TStationPoints measured = StationPoints(fromMid, heights);
-  QString note;
+  QStringList notes;
   if (!measured.points.empty()) {
     record.kind = TMeasurementKind::Heights;
-    for (std::size_t i = 0; i < sheet.stations.size(); ++i)
-      record.stations.push_back({sheet.stations[i].fromMid, sheet.stations[i].y, heights[i], {}});
+    for (std::size_t i = 0; i < design.stations.size(); ++i)
+      record.stations.push_back({design.stations[i].fromMid, design.stations[i].y, heights[i], {}});
     if (measured.points.size() >= 3) {
       record.points = measured.points;
     } else {
-      note = U("至少测 3 点才有吻合度 / the shape takes at least 3 stations");
+      notes.push_back(U("至少测 3 点才有吻合度 / the shape takes at least 3 stations"));
     }
-  } else if (sheet.ordinatesNote == TOrdinatesNote::NotAsked) {
-    note = U("输入矢高点间距或等分数后填实测矢高 / enter stations, then the measured heights");
-  } else if (sheet.ordinatesNote == TOrdinatesNote::OverHalfCircle) {
-    note = U("圆心角大于 180°，无矢高点 / no stations above 180°");
+  } else if (!design.noStations.isEmpty()) {
+    notes.push_back(design.noStations);
   }
+  if (const QString aside = AsideNote(); !aside.isEmpty()) notes.push_back(aside);
   try {
-    record.result = Inspect({record.design, record.points, record.tape, record.tolerances});
+    TInspectionInput input{record.design, record.points, record.tape, record.tolerances};
+    input.inDesignFrame = true;
+    record.result = Inspect(input);
   } catch (const EFitInput& e) {
     ClearResult(U("实测矢高：") + Q(e.Message()), true);
     return;
   }
   if (record.result.checks.empty()) {
-    ClearResult(note.isEmpty()
-                    ? U("填实测矢高或卷尺尺寸 / type measured heights or a tape's figures")
-                    : note,
-                false);
+    if (notes.isEmpty())
+      notes.push_back(U("填实测矢高或卷尺尺寸 / type measured heights or a tape's figures"));
+    ClearResult(notes.join(QStringLiteral("\n")), false);
     return;
   }
   if (record.result.deviation) {
@@ -498,9 +666,13 @@ void TInspectionPanel::Reinspect() {
     for (TStationRow& row : record.stations)
       if (row.measuredY) row.deviation = record.result.deviation->d[next++];
   }
+  if (record.result.verdict == TVerdict::Incomplete) {
+    for (TShortfall shortfall : record.result.shortfalls)
+      notes.insert(notes.begin(), Q(ShortfallText(record.result, shortfall)));
+  }
   record_ = std::move(record);
   ShowResult();
-  controls_.messageLabel->setText(note);
+  controls_.messageLabel->setText(notes.join(QStringLiteral("\n")));
   controls_.messageLabel->setStyleSheet(QString());
 }
 
@@ -510,19 +682,30 @@ void TInspectionPanel::ShowResult() {
   std::vector<std::optional<double>> deviations;
   for (const TStationRow& row : record.stations) deviations.push_back(row.deviation);
   controls_.stationsModel->SetResult(std::move(deviations), -1);
-  if (const std::optional<TCircleFit>& fit = record.result.fit) {
-    controls_.fitLabel->setText(U("拟合圆 / best fit R ") + length(fit->circle.radius) +
-                                U("，离圆 / off it RMS ") + length(fit->rms) +
-                                U("，最大 / largest ") + length(fit->maxResidual));
-  } else {
-    controls_.fitLabel->clear();
+  QString fit;
+  if (const std::optional<TCircleFit>& circle = record.result.fit) {
+    fit = U("拟合圆 / best fit R ") + length(circle->circle.radius) + U("，离圆 / off it RMS ") +
+          length(circle->rms) + U("，最大 / largest ") + length(circle->maxResidual);
   }
+  for (const TArcFit& arc : record.result.arcFits) {
+    fit += (fit.isEmpty() ? QString() : U("；")) + U("段 ") + QString::number(arc.segment + 1) +
+           U(" 拟合 / fitted R ") + length(arc.fit.circle.radius) + U("（设计 / design ") +
+           length(arc.designRadius) + U("）");
+  }
+  if (const std::optional<TCoverage>& coverage = record.result.coverage) {
+    fit += (fit.isEmpty() ? QString() : U("；")) + U("覆盖 / coverage ") +
+           Q(Percent(coverage->share)) + U("（需要 / required ") + Q(Percent(coverage->required)) +
+           U("）");
+  }
+  controls_.fitLabel->setText(fit);
   QTableWidget* checks = controls_.checksTable;
   FitChecks(checks, static_cast<int>(record.result.checks.size()));
   for (std::size_t i = 0; i < record.result.checks.size(); ++i) {
     const TCheck& c = record.result.checks[i];
     const bool shape = c.name == TToleranceName::Shape;
-    const std::vector<QString> cells = {Q(CheckCaption(c.name)),
+    QString caption = Q(CheckCaption(c.name));
+    if (c.segment) caption += U("（段 ") + QString::number(c.segment) + U("）");
+    const std::vector<QString> cells = {caption,
                                         shape ? Q(kNoValue) : length(c.measured),
                                         shape ? Q(kNoValue) : length(c.design),
                                         length(c.value),
@@ -535,10 +718,12 @@ void TInspectionPanel::ShowResult() {
       checks->setItem(static_cast<int>(i), col, item);
     }
   }
-  const bool pass = record.result.pass;
-  controls_.verdictLabel->setText(U(pass ? "合格 PASS" : "不合格 FAIL"));
-  controls_.verdictLabel->setStyleSheet(pass ? QStringLiteral("color: #007a1f;")
-                                             : QStringLiteral("color: #c00000;"));
+  const TVerdict verdict = record.result.verdict;
+  controls_.verdictLabel->setText(Q(VerdictCaption(verdict)));
+  controls_.verdictLabel->setStyleSheet(
+      verdict == TVerdict::Pass   ? QStringLiteral("color: #007a1f;")
+      : verdict == TVerdict::Fail ? QStringLiteral("color: #c00000;")
+                                  : QStringLiteral("color: #b46400;"));
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
   controls_.pdfButton->setEnabled(true);
   controls_.printButton->setEnabled(true);
@@ -561,9 +746,7 @@ void TInspectionPanel::ChangeUnits(TUnits from, TUnits to) {
     const QSignalBlocker block(field);
     field->setText(convert(field->text()));
   }
-  std::vector<QString> measured = controls_.stationsModel->Measured();
-  for (QString& text : measured) text = convert(text);
-  controls_.stationsModel->SetMeasured(std::move(measured));
+  controls_.stationsModel->ConvertTyped(convert);
 }
 
 void TInspectionPanel::Export() {

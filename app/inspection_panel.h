@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "inspect/inspection_record.h"
 #include "inspect/tolerances.h"
 #include "sheet/pane_sheet.h"
+#include "sheet/profile_sheet.h"
 
 class ISheetDialogPlatform;
 class QLabel;
@@ -32,19 +35,33 @@ enum TStationColumn {
 // A measured height the panel cannot read carries true under this role.
 inline constexpr int kBadHeightRole = Qt::UserRole + 2;
 
+// A height typed at a station that the table no longer has: the station's
+// distance from the chord's midpoint in mm, and the text.
+struct TAsideHeight {
+  double fromMid = 0;
+  QString text;
+};
+
 // The stations with what was measured there, each row written when the view
 // shows it (a sheet has up to 10001 stations, and the table follows every
-// keystroke). The measured column is typed; its texts stay with their rows
-// when the stations change.
+// keystroke). The measured column is typed; each text stays at its station's
+// distance along the chord: when the stations change, a text goes to the
+// station at the same place, and one whose place has no station is kept
+// aside (Aside()) until a station is there again.
 class TInspectionStationsModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit TInspectionStationsModel(QObject* parent = nullptr);
 
   void SetStations(std::vector<TStation> stations, TUnits units);
-  // The typed heights, a text a station.
-  const std::vector<QString>& Measured() const { return measured_; }
-  void SetMeasured(std::vector<QString> texts);
+  // The typed heights of the stations shown, a text a station.
+  std::vector<QString> Measured() const;
+  void SetMeasured(const std::vector<QString>& texts);
+  // The heights typed at places the stations shown do not have, from the
+  // left; and every typed text, shown or kept aside, rewritten by convert.
+  std::vector<TAsideHeight> Aside() const;
+  void ConvertTyped(const std::function<QString(const QString&)>& convert);
+  void ClearAside();
   // Every station's deviation in mm, none where there is none; the row whose
   // height cannot be read, or -1.
   void SetResult(std::vector<std::optional<double>> deviations, int badRow);
@@ -61,8 +78,13 @@ class TInspectionStationsModel : public QAbstractTableModel {
   void MeasuredChanged();
 
  private:
+  // The typed text at a station's distance from the midpoint, if any.
+  std::map<double, QString>::iterator TypedAt(double fromMid);
+  std::map<double, QString>::const_iterator TypedAt(double fromMid) const;
+
   std::vector<TStation> stations_;
-  std::vector<QString> measured_;  // as many as the most stations shown so far
+  std::map<double, QString> typed_;  // by the distance from the chord's midpoint, in mm
+  double tolerance_ = 1e-9;          // how close a place counts as the same station
   std::vector<std::optional<double>> deviations_;
   int badRow_ = -1;
   TUnits units_ = TUnits::Mm;
@@ -85,24 +107,27 @@ struct TInspectionControls {
   QLabel* messageLabel;
   QPushButton* pdfButton;
   QPushButton* printButton;
+  QPushButton* clearAsideButton;  // drops the heights kept aside
 };
 
-// 检验: the inspection of a bent pane against the sheet's ordinate face. The
-// inspector types the heights measured at the ordinate table's stations (and
-// a tape's chord, height, girth); the deviation of every station, the checks
-// against the tolerances (the built-in defaults to start with) and the
-// verdict follow each keystroke. The inspection sheet (A4, in mm) is exported
-// as PDF or printed through the dialog's platform. Lengths typed and shown in
-// the dialog's unit.
+// 检验: the inspection of a bent pane against the sheet's ordinate face, one
+// arc or a compound profile. The inspector types the heights measured at the
+// ordinate table's stations (Enter goes to the next station, as in a
+// spreadsheet), and a tape's chord, height, girth; the deviation of every
+// station, the coverage, the checks against the tolerances (the built-in
+// defaults to start with) and the verdict follow each keystroke. The inspection sheet (A4, in mm)
+// is exported as PDF or printed through the dialog's platform. Lengths typed and shown in the
+// dialog's unit.
 class TInspectionPanel : public QWidget {
   Q_OBJECT
  public:
   TInspectionPanel(ISheetDialogPlatform& platform, std::string program, QWidget* parent = nullptr);
 
-  // The sheet whose ordinate face is measured, or none (no sheet yet, or a
-  // compound profile): the panel then says why and inspects nothing. The
-  // heights typed so far stay with their stations.
+  // The sheet whose ordinate face is measured, or none (no sheet yet): the
+  // panel then says why and inspects nothing. The heights typed so far stay
+  // at their stations' places.
   void SetSheet(const TPaneSheet* sheet, TUnits units);
+  void SetProfileSheet(const TProfileSheet& sheet, TUnits units);
   // Rewrites the typed lengths from one unit to the other.
   void ChangeUnits(TUnits from, TUnits to);
 
@@ -121,10 +146,22 @@ class TInspectionPanel : public QWidget {
   template <class F>
   void Guarded(F&& action);
 
+  // The measured face of the sheet shown, as the inspection takes it.
+  struct TPanelDesign {
+    TDesignFace face;
+    std::vector<TStation> stations;
+    TFace measured = TFace::Convex;
+    std::string buildUp;
+    std::vector<std::vector<std::string>> rows;
+    QString noStations;  // why there are no stations, when there are none
+  };
+  void SetDesign(std::optional<TPanelDesign> design, TUnits units);
+  QString AsideNote() const;
+
   ISheetDialogPlatform& platform_;
   std::string program_;
   TInspectionControls controls_{};
-  std::optional<TPaneSheet> sheet_;
+  std::optional<TPanelDesign> design_;
   TUnits units_ = TUnits::Mm;
   std::optional<TInspectionRecord> record_;
   int badRow_ = -1;  // the station whose height cannot be read

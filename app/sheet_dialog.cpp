@@ -663,7 +663,7 @@ void TSheetDialog::ShowSheet() {
     controls_.inspection->SetSheet(&*sheet_, Units());
   } else {
     FillProfileTables(Tables(), *controls_.profile->Sheet(), Units());
-    controls_.inspection->SetSheet(nullptr, Units());
+    controls_.inspection->SetProfileSheet(*controls_.profile->Sheet(), Units());
   }
   controls_.preview->SetUnderlay(Underlay());
   controls_.preview->SetDrawing(Drawing());

@@ -15,15 +15,20 @@
 #include "calc/solved_curve.h"
 #include "cli/check_report.h"
 #include "cli/csv_reader.h"
+#include "cli/dxf_command.h"
 #include "cli/exit_status.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/points_csv.h"
+#include "cli/profile_command.h"
 #include "common/text_util.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
 #include "inspect/inspection_record.h"
+#include "profile/ellipse_arch.h"
+#include "profile/profile_text.h"
 #include "sheet/pane_sheet.h"
+#include "sheet/profile_sheet.h"
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
 #include "inspect/pdf/inspection_pdf.h"
 #endif
@@ -32,25 +37,38 @@ namespace {
 
 constexpr std::string_view kCheckUsage =
     "usage: bentcalc-cli check [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
-    "[--degrees TEXT] [--radians TEXT] [--face convex|concave|mid] [--glass 6+1.52+6] "
+    "[--degrees TEXT] [--radians TEXT] [--profile TEXT | --ellipse SPAN,RISE "
+    "[--fit-tolerance MM] | --dxf FILE [--layer NAME] [--chain N] [--allow-corners]] "
+    "[--face convex|concave|mid] [--glass 6+1.52+6] "
     "[--stations STEP | --divisions N] [--ordinates \"y1 y2 ...\" | --points FILE] "
     "[--measured-chord MM] [--measured-height MM] [--measured-girth MM] [--tolerances FILE] "
     "[--shape-tolerance MM] [--radius-tolerance MM] [--chord-tolerance MM] "
-    "[--height-tolerance MM] [--girth-tolerance MM] [--format text|csv|json] "
+    "[--height-tolerance MM] [--girth-tolerance MM] [--coverage SHARE] [--format text|csv|json] "
     "[--id MARK] [--order TEXT] [--inspector NAME] [--report FILE.pdf]\n";
 
 constexpr std::string_view kCheckHelp =
-    "  bentcalc-cli check [曲线两项] [测量] [选项] / [two curve options] [measurement] [options]\n"
+    "  bentcalc-cli check [曲线两项|截面] [测量] [选项] / [two curve options|profile] "
+    "[measurement]\n"
+    "                    [options]\n"
     "\n"
-    "检验：弯好的玻璃与设计比较。由实测点求最佳拟合圆（几何最小二乘），把设计圆\n"
-    "（半径不变）放到测点上，求每点的法向偏差（凸侧为正）；各项与公差比较，给出结论。\n"
-    "Inspection of a bent pane against its design: the best-fit circle of the\n"
-    "measured points (geometric least squares), the design circle of its own radius\n"
-    "placed on them, every point's normal deviation (positive on the convex side);\n"
-    "each check against its tolerance, and the verdict.\n"
+    "检验：弯好的玻璃与设计比较。单弧：由实测点求最佳拟合圆（几何最小二乘），把设计圆\n"
+    "（半径不变）放到测点上；组合截面：把设计面移动、转动到测点上（法向距离最小二乘）。\n"
+    "求每点的法向偏差（凸侧为正）与测量覆盖设计面的比例；各项与公差比较，给出结论。\n"
+    "Inspection of a bent pane against its design. One arc: the best-fit circle of\n"
+    "the measured points (geometric least squares) and the design circle of its own\n"
+    "radius placed on them; a compound face: the design face moved and turned onto\n"
+    "the points (least squares of their normal distances). Every point's normal\n"
+    "deviation (positive on the convex side), how much of the design face the\n"
+    "points cover; each check against its tolerance, and the verdict.\n"
     "\n"
     "  --arc, --chord, --radius, --height, --degrees, --radians TEXT\n"
     "                    设计曲线两项，同 sheet / two of the design's quantities\n"
+    "  --profile TEXT, --ellipse SPAN,RISE [--fit-tolerance MM]\n"
+    "                    组合截面或椭圆拱，代替曲线两项，同 sheet / a compound profile or\n"
+    "                    an elliptical arch instead of two quantities, as in sheet\n"
+    "  --dxf FILE [--layer NAME] [--chain N] [--allow-corners] [--fit-tolerance MM]\n"
+    "                    客户图纸中的曲线，同 sheet --dxf / a drawing's chain, as in\n"
+    "                    sheet --dxf\n"
     "  --face convex|concave|mid\n"
     "                    所给尺寸及测量所在的面，默认凸面 / the face the design's\n"
     "                    measures belong to and that was measured (default convex)\n"
@@ -67,35 +85,46 @@ constexpr std::string_view kCheckHelp =
     "                    any plane frame (3 to 100000 points); `-` standard input\n"
     "  --measured-chord MM, --measured-height MM, --measured-girth MM\n"
     "                    卷尺实测弦长、拱高、弧长 / a tape's chord, height, girth\n"
+    "                    (数字可带指数 / numbers may carry an exponent: 1.5e3)\n"
     "  --tolerances FILE 公差文件，每行 name = value（shape radius chord height\n"
-    "                    girth，mm），# 为注释；默认值见 default_tolerances.txt / the\n"
-    "                    tolerance file, one `name = value` a line, # comments;\n"
-    "                    without it the built-in default_tolerances.txt\n"
+    "                    girth，mm；coverage 比例），# 为注释；默认值见\n"
+    "                    default_tolerances.txt / the tolerance file, one `name =\n"
+    "                    value` a line (coverage a share), # comments; without it the\n"
+    "                    built-in default_tolerances.txt\n"
     "  --shape-tolerance MM, --radius-tolerance MM, --chord-tolerance MM,\n"
     "  --height-tolerance MM, --girth-tolerance MM\n"
     "                    改写单项公差 / one tolerance over the file's\n"
+    "  --coverage SHARE  合格所需的覆盖比例（0 到 1，默认 0.8）/ the share of the girth\n"
+    "                    a passing measurement covers (above 0, at most 1; default 0.8)\n"
     "  --format text|csv|json\n"
     "                    输出格式，默认 text / output format (default text)\n"
     "  --report FILE.pdf A4 检验单（含二维码）/ the A4 inspection sheet with a QR code\n"
     "  --id MARK, --order TEXT, --inspector NAME\n"
-    "                    编号、订单、检验员，写入报告与检验单 / the pane mark, order\n"
-    "                    and inspector, in the report and on the sheet\n"
+    "                    编号、订单、检验员，写入报告与检验单（编号、检验员至多 64 字节，\n"
+    "                    订单至多 200 字节，不可含控制字符）/ the pane mark, order and\n"
+    "                    inspector, in the report and on the sheet (mark and inspector\n"
+    "                    at most 64 bytes, order 200, no control characters)\n"
     "\n"
-    "退出码：0 全部合格；7 超差；64 选项错误或无测量；65 点或公差文件有误（行号），\n"
-    "或点不成圆（少于 3 点、共线）；66 文件打不开；69 本版本不能写 PDF；73 检验单\n"
-    "无法写入。Exit status: 0 every check passes; 7 out of tolerance; 64 a bad option\n"
-    "or nothing measured; 65 a points or tolerance file that cannot be read (its\n"
-    "line), or points that give no circle (fewer than 3, on a line); 66 a file that\n"
-    "cannot be opened; 69 this build writes no PDF; 73 the report cannot be written.\n";
+    "退出码：0 全部合格；7 超差；8 测量未覆盖玻璃，结论不完整；64 选项错误或无测量；\n"
+    "65 点或公差文件有误（行号），无测点，或点不成圆（少于 3 点、共线）；66 文件打不开；\n"
+    "69 本版本不能写 PDF；73 检验单无法写入。Exit status: 0 every check passes; 7 out of\n"
+    "tolerance; 8 the measurement does not cover the pane (verdict incomplete); 64 a bad\n"
+    "option or nothing measured; 65 a points or tolerance file that cannot be read (its\n"
+    "line), no measured points, or points that give no circle (fewer than 3, on a\n"
+    "line); 66 a file that cannot be opened; 69 this build writes no PDF; 73 the report\n"
+    "cannot be written.\n";
 
 using TToleranceOptions = std::array<std::optional<std::string>, kToleranceCount>;
 
 struct TCheckArgs {
   TPaneTexts curve;
+  std::string firstQuantity;  // the first of the curve's options given, for messages
   TSheetOptionTexts sheet;
+  TProfileTexts profile;
+  TDxfTexts dxf;
   std::optional<std::string> ordinates, points;
   std::optional<std::string> measuredChord, measuredHeight, measuredGirth;
-  std::optional<std::string> tolerancesFile;
+  std::optional<std::string> tolerancesFile, coverage;
   TToleranceOptions tolerances;
   std::optional<std::string> format, report, id, order, inspector;
   bool help = false;
@@ -112,6 +141,12 @@ TCheckArgs ParseArgs(const std::vector<std::string>& args) {
       {"glass", &s.glass},
       {"stations", &s.stations},
       {"divisions", &s.divisions},
+      {"profile", &parsed.profile.profile},
+      {"ellipse", &parsed.profile.ellipse},
+      {"fit-tolerance", &parsed.profile.fitTolerance},
+      {"dxf", &parsed.dxf.file},
+      {"layer", &parsed.dxf.layer},
+      {"chain", &parsed.dxf.chain},
       {"ordinates", &parsed.ordinates},
       {"points", &parsed.points},
       {"measured-chord", &parsed.measuredChord},
@@ -123,14 +158,26 @@ TCheckArgs ParseArgs(const std::vector<std::string>& args) {
       {"chord-tolerance", tol(N::Chord)},
       {"height-tolerance", tol(N::Height)},
       {"girth-tolerance", tol(N::Girth)},
+      {"coverage", &parsed.coverage},
       {"format", &parsed.format},
       {"report", &parsed.report},
       {"id", &parsed.id},
       {"order", &parsed.order},
       {"inspector", &parsed.inspector},
   };
-  const TSwitch switches[] = {{"--help", &parsed.help}, {"-h", &parsed.help}};
-  ParseCurveOptions(args, switches, options, parsed.curve);
+  const TSwitch switches[] = {{"--help", &parsed.help},
+                              {"-h", &parsed.help},
+                              {"--allow-corners", &parsed.dxf.allowCorners}};
+  const std::array<bool, kFieldCount> given =
+      ParseCurveOptions(args, switches, options, parsed.curve);
+  for (const std::string& arg : args) {
+    for (const TFieldInfo& info : kFields) {
+      if (parsed.firstQuantity.empty() && info.kind == TFieldKind::Geometric &&
+          given[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
+        parsed.firstQuantity = arg;
+      }
+    }
+  }
   return parsed;
 }
 
@@ -144,10 +191,18 @@ struct EOptionValue {
                      std::string(why)};
 }
 
-// A file that cannot be read as what it should be: status 65 or 66.
+// A file or measurement that cannot be used as what it should be: status 65
+// or 66.
 struct EInputFile {
   TExitStatus status;
   std::string what;
+};
+
+// The run ends with status and the line, as it stands (a calculation's
+// message, or none).
+struct EStop {
+  TExitStatus status;
+  std::string line;
 };
 
 // The check's option of each sheet input it takes; the stations belong to the
@@ -183,9 +238,30 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
 
 std::optional<double> TapeFigure(std::string_view option, const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  const std::optional<double> value = ParseLength(Trim(*text));
-  if (!value || !(*value > 0)) BadValue(option, *text, "is not a length in mm above 0");
-  return value;
+  const TNumberReading reading = ReadNumber(Trim(*text));
+  if (reading.fault == TNumberFault::Beyond) {
+    BadValue(option, *text, NumberFaultText(reading.fault));
+  }
+  if (!reading.value || !(*reading.value > 0)) {
+    BadValue(option, *text, "is not a length in mm above 0");
+  }
+  return reading.value;
+}
+
+// The texts that go onto the sheet and into its QR code: bounded, and no
+// control characters (a line break in a mark would add a line to the QR
+// code's text).
+std::string MarkText(std::string_view option, const std::optional<std::string>& text,
+                     std::size_t limit) {
+  if (!text) return "";
+  if (text->size() > limit) {
+    BadValue(option, *text, "is longer than " + std::to_string(limit) + " bytes");
+  }
+  if (const std::size_t bad = ControlCharacterAt(*text); bad != std::string::npos) {
+    BadValue(option, EscapeControls(*text),
+             "holds a control character (byte " + std::to_string(bad + 1) + ")");
+  }
+  return *text;
 }
 
 // The file's bytes, or standard input's for "-"; at most limit bytes.
@@ -233,24 +309,136 @@ TTolerances ReadTolerances(const TCheckArgs& args, std::istream& in) {
         std::string(ToleranceNameText(static_cast<TToleranceName>(i))) + "-tolerance";
     tolerances.values[i] = ParseToleranceValue(*args.tolerances[i]);
     if (!tolerances.values[i])
-      BadValue(option, *args.tolerances[i], "is not a length in mm above 0");
+      BadValue(option, *args.tolerances[i], ToleranceValueFault(*args.tolerances[i]));
+  }
+  if (args.coverage) {
+    tolerances.coverage = ParseCoverage(*args.coverage);
+    if (!tolerances.coverage) BadValue("coverage", *args.coverage, kCoverageFault);
   }
   return tolerances;
 }
 
-std::string BuildUp(const TPaneSheet& sheet) {
-  if (sheet.plies.empty()) return "";
+std::string BuildUp(const std::vector<TPly>& plies, double thickness) {
+  if (plies.empty()) return "";
   std::string text;
-  for (const TPly& ply : sheet.plies) {
+  for (const TPly& ply : plies) {
     if (!text.empty()) text += " + ";
     text += Mm3(ply.thickness);
   }
-  return text + " = " + Mm3(sheet.thickness) + " mm";
+  return text + " = " + Mm3(thickness) + " mm";
+}
+
+// The design as the inspection takes it: the measured face's figures, its
+// stations, and why it has none.
+struct TCheckDesign {
+  TDesignFace face;
+  std::vector<TStation> stations;
+  bool stationsAsked = false;
+  std::string noOrdinates;  // why the face has no ordinates, when it has none
+  TFace measured = TFace::Convex;
+  std::string buildUp;
+  std::vector<std::vector<std::string>> rows;
+};
+
+TCheckDesign ArcDesign(const TCheckArgs& args, const TSheetOptions& options) {
+  const TPaneResult curve = CalculatePane(args.curve);
+  if (curve.status != TPaneStatus::Solved) {
+    throw EStop{PaneStatusInfo(curve.status).exit, curve.message};
+  }
+  const TPaneSheet sheet = ComputePaneSheet(SolvedCurve(curve.records), options);
+  TCheckDesign design;
+  const TFaceFigures& face = sheet.Face(sheet.face);
+  design.face = {face.radius, sheet.radians, face.chord, face.height, face.arc, {}};
+  design.stations = sheet.stations;
+  design.stationsAsked = sheet.ordinatesNote != TOrdinatesNote::NotAsked;
+  if (sheet.ordinatesNote == TOrdinatesNote::OverHalfCircle) {
+    design.noOrdinates = "the design's angle is above 180°: it has no ordinates";
+  }
+  design.measured = sheet.face;
+  design.buildUp = BuildUp(sheet.plies, sheet.thickness);
+  return design;
+}
+
+// The design of --profile, --ellipse or --dxf.
+TCheckDesign ProfileDesign(const TCheckArgs& args, const TSheetOptions& options) {
+  TProfileInput input;
+  std::vector<std::vector<std::string>> rows;
+  if (args.dxf.file) {
+    const char* other = args.profile.profile   ? "--profile"
+                        : args.profile.ellipse ? "--ellipse"
+                                               : nullptr;
+    const std::string with = other ? other : args.firstQuantity;
+    if (!with.empty()) {
+      throw EOptionValue{"option '--dxf': '" + ShortText(*args.dxf.file) + "' cannot go with '" +
+                         with + "'"};
+    }
+    TDxfTexts texts = args.dxf;
+    texts.fitTolerance = args.profile.fitTolerance;
+    try {
+      TDxfSheetInput dxf = ReadDxfInput(texts, TUnits::Mm);
+      input.profile = std::move(dxf.profile);
+      rows = std::move(dxf.source.rows);
+    } catch (const EDxfCommand& e) {
+      throw EStop{e.Status(), "bentcalc-cli: " + e.Message()};
+    }
+  } else {
+    try {
+      input = ReadProfileInput(args.profile, TUnits::Mm, args.firstQuantity);
+    } catch (const EProfileOption& e) {
+      throw EOptionValue{e.Message()};
+    }
+  }
+  TProfileSheet sheet;
+  try {
+    sheet = ComputeProfileSheet(input.profile, options, input.ellipse);
+  } catch (const EFaceThroughCentre& e) {
+    throw EStop{
+        TExitStatus::NoPane,
+        "bentcalc-cli: " + FaceThroughCentreMessage(e, input.profile, TUnits::Mm, options.face)};
+  }
+  TCheckDesign design;
+  design.face.chord = sheet.chord;
+  design.face.height = sheet.depth;
+  design.face.arc = sheet.Girth(sheet.face);
+  design.face.profile = sheet.profile;
+  design.stations = sheet.stations;
+  design.stationsAsked = sheet.ordinatesNote != TProfileOrdinatesNote::NotAsked;
+  if (sheet.ordinatesNote == TProfileOrdinatesNote::NotAFunction) {
+    design.noOrdinates =
+        "the design face turns back past the vertical (or a line of it stands vertical): it has "
+        "no ordinates";
+  }
+  design.measured = sheet.face;
+  design.buildUp = BuildUp(sheet.plies, sheet.thickness);
+  if (sheet.ellipse) {
+    design.rows.push_back(
+        {"椭圆拱 / elliptical arch",
+         "跨度 / span " + Mm3(sheet.ellipse->span) + "，矢高 / rise " + Mm3(sheet.ellipse->rise)});
+  }
+  design.rows.push_back({"截面 / profile", ProfileText(sheet.profile)});
+  design.rows.insert(design.rows.end(), rows.begin(), rows.end());
+  return design;
+}
+
+TCheckDesign ReadDesign(const TCheckArgs& args, const TSheetOptions& options) {
+  if (!args.dxf.file) {
+    for (const auto& [given, option] : {std::pair{args.dxf.layer.has_value(), "--layer"},
+                                        std::pair{args.dxf.chain.has_value(), "--chain"},
+                                        std::pair{args.dxf.allowCorners, "--allow-corners"}}) {
+      if (given) throw EUsageError{"option '" + std::string(option) + "' needs --dxf"};
+    }
+  }
+  if (args.dxf.file || args.profile.Given()) return ProfileDesign(args, options);
+  return ArcDesign(args, options);
+}
+
+std::string PointsName(const std::string& file) {
+  return file == "-" ? "<stdin>" : file;
 }
 
 // The measurement into the record: heights at the stations, or points from a
 // file; the tape figures.
-void ReadMeasurement(const TCheckArgs& args, const TPaneSheet& sheet, std::istream& in,
+void ReadMeasurement(const TCheckArgs& args, const TCheckDesign& design, std::istream& in,
                      TInspectionRecord& record) {
   if (args.ordinates && args.points) {
     throw EUsageError{"options '--ordinates' and '--points' exclude each other"};
@@ -260,13 +448,12 @@ void ReadMeasurement(const TCheckArgs& args, const TPaneSheet& sheet, std::istre
                  TapeFigure("measured-girth", args.measuredGirth)};
   if (args.ordinates) {
     record.kind = TMeasurementKind::Heights;
-    if (sheet.ordinatesNote == TOrdinatesNote::NotAsked) {
+    if (!design.stationsAsked) {
       throw EUsageError{"option '--ordinates' needs --stations or --divisions"};
     }
-    if (sheet.ordinatesNote == TOrdinatesNote::OverHalfCircle) {
-      throw EOptionValue{
-          "option '--ordinates': the design's angle is above 180°: it has no "
-          "ordinates; measure points (--points)"};
+    if (!design.noOrdinates.empty()) {
+      throw EOptionValue{"option '--ordinates': " + design.noOrdinates +
+                         "; measure points (--points)"};
     }
     std::vector<std::optional<double>> heights;
     try {
@@ -274,27 +461,34 @@ void ReadMeasurement(const TCheckArgs& args, const TPaneSheet& sheet, std::istre
     } catch (const EHeightList& e) {
       throw EOptionValue{"option '--ordinates': " + e.Message()};
     }
-    if (heights.size() != sheet.stations.size()) {
+    if (heights.size() != design.stations.size()) {
       throw EOptionValue{"option '--ordinates': " + std::to_string(heights.size()) +
                          (heights.size() == 1 ? " value" : " values") + " for " +
-                         std::to_string(sheet.stations.size()) + " stations"};
+                         std::to_string(design.stations.size()) + " stations"};
     }
     std::vector<double> fromMid;
-    for (std::size_t i = 0; i < sheet.stations.size(); ++i) {
-      fromMid.push_back(sheet.stations[i].fromMid);
-      record.stations.push_back({sheet.stations[i].fromMid, sheet.stations[i].y, heights[i], {}});
+    for (std::size_t i = 0; i < design.stations.size(); ++i) {
+      const TStation& station = design.stations[i];
+      fromMid.push_back(station.fromMid);
+      record.stations.push_back({station.fromMid, station.y, heights[i], {}});
     }
     record.points = StationPoints(fromMid, heights).points;
+    if (record.points.empty()) {
+      throw EInputFile{TExitStatus::MalformedInput, "option '--ordinates': no measured points"};
+    }
   } else if (args.points) {
     record.kind = TMeasurementKind::Points;
     const std::string bytes = ReadInput(*args.points, in, 64 * 1024 * 1024);
     std::istringstream stream(bytes);
-    const std::string name = *args.points == "-" ? "<stdin>" : *args.points;
+    const std::string name = PointsName(*args.points);
     try {
       record.points = ReadPointsCsv(stream);
     } catch (const ECsvError& e) {
       throw EInputFile{TExitStatus::MalformedInput,
                        name + ":" + std::to_string(e.Line()) + ": " + e.what()};
+    }
+    if (record.points.empty()) {
+      throw EInputFile{TExitStatus::MalformedInput, name + ": no measured points"};
     }
   } else if (!record.tape.chord && !record.tape.height && !record.tape.girth) {
     throw EUsageError{
@@ -329,6 +523,18 @@ void WriteReport(const std::string& file, const TInspectionRecord& record) {
   WriteFileAtomically(file, pdf(record));
 }
 
+TExitStatus VerdictStatus(TVerdict verdict) {
+  switch (verdict) {
+    case TVerdict::Pass:
+      return TExitStatus::Ok;
+    case TVerdict::Fail:
+      return TExitStatus::OutOfTolerance;
+    case TVerdict::Incomplete:
+      break;
+  }
+  return TExitStatus::Incomplete;
+}
+
 }  // namespace
 
 std::string_view CheckHelp() {
@@ -357,36 +563,31 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     if (parsed.points == "-" && parsed.tolerancesFile == "-") {
       throw EUsageError{"options '--points' and '--tolerances' cannot both read standard input"};
     }
+    TInspectionRecord record;
+    record.id = MarkText("id", parsed.id, kMaxMarkBytes);
+    record.order = MarkText("order", parsed.order, kMaxOrderBytes);
+    record.inspector = MarkText("inspector", parsed.inspector, kMaxInspectorBytes);
     const TTolerances tolerances = ReadTolerances(parsed, in);
     ResetFpu();
-    const TPaneResult curve = CalculatePane(parsed.curve);
-    if (curve.status != TPaneStatus::Solved) {
-      if (!curve.message.empty()) err << curve.message << '\n';
-      return ExitCode(PaneStatusInfo(curve.status).exit);
-    }
-    const TPaneSheet sheet = ComputePaneSheet(SolvedCurve(curve.records), options);
-    TInspectionRecord record;
-    record.id = parsed.id.value_or("");
-    record.order = parsed.order.value_or("");
-    record.inspector = parsed.inspector.value_or("");
+    const TCheckDesign design = ReadDesign(parsed, options);
     record.date = TemplateDate();
     record.program = "bentcalc " BENTCALC_VERSION;
-    record.faceCaption = FaceCaption(sheet.face);
-    record.faceName = FaceName(sheet.face);
-    record.buildUp = BuildUp(sheet);
-    const TFaceFigures& face = sheet.Face(sheet.face);
-    record.design = {face.radius, sheet.radians, face.chord, face.height, face.arc};
+    record.faceCaption = FaceCaption(design.measured);
+    record.faceName = FaceName(design.measured);
+    record.buildUp = design.buildUp;
+    record.designRows = design.rows;
+    record.design = design.face;
     record.tolerances = tolerances;
-    ReadMeasurement(parsed, sheet, in, record);
+    ReadMeasurement(parsed, design, in, record);
     try {
-      record.result = Inspect({record.design, record.points, record.tape, tolerances});
+      TInspectionInput input{record.design, record.points, record.tape, tolerances};
+      input.inDesignFrame = record.kind == TMeasurementKind::Heights;
+      record.result = Inspect(input);
     } catch (const EFitInput& e) {
-      if (record.kind == TMeasurementKind::Heights) {
-        throw EOptionValue{"option '--ordinates': " + e.Message()};
-      }
-      throw EInputFile{
-          TExitStatus::MalformedInput,
-          (*parsed.points == "-" ? std::string("<stdin>") : *parsed.points) + ": " + e.Message()};
+      throw EInputFile{TExitStatus::MalformedInput, (record.kind == TMeasurementKind::Heights
+                                                         ? std::string("option '--ordinates'")
+                                                         : PointsName(*parsed.points)) +
+                                                        ": " + e.Message()};
     }
     if (record.result.checks.empty()) {
       throw EOptionValue{"nothing to check: no tolerance for what was measured"};
@@ -410,8 +611,10 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
         out << CheckJson(record);
         break;
     }
-    return CheckOutput(
-        out, err, ExitCode(record.result.pass ? TExitStatus::Ok : TExitStatus::OutOfTolerance));
+    return CheckOutput(out, err, ExitCode(VerdictStatus(record.result.verdict)));
+  } catch (const EStop& e) {
+    if (!e.line.empty()) err << e.line << '\n';
+    return ExitCode(e.status);
   } catch (const EOptionValue& e) {
     err << "bentcalc-cli: " << e.what << '\n';
     return ExitCode(TExitStatus::UsageError);
@@ -426,6 +629,9 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     err << ErrorDisplayText(e.Message()) << '\n';
     return ExitCode(TExitStatus::Error);
   } catch (const ESheetGeometry& e) {
+    err << "bentcalc-cli: " << e.Message() << '\n';
+    return ExitCode(TExitStatus::NoPane);
+  } catch (const EEllipseFit& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::NoPane);
   } catch (const ETemplateFile& e) {

@@ -102,6 +102,8 @@ constexpr std::string_view kHelp =
     "  6  sheet --template：图太大 / the drawing is too large for the paper (a roll page\n"
     "     beyond 5080 mm, or more than 500 pages)\n"
     "  7  check：超差 / check: the pane is out of tolerance\n"
+    "  8  check：测量未覆盖玻璃，结论不完整 / check: the measurement does not cover the\n"
+    "     pane (verdict incomplete)\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed, or not a workbook (.xls, .ods,\n"
     "     encrypted); dxf, sheet --dxf: 不是 ASCII DXF / the drawing is no ASCII DXF\n"

@@ -12,6 +12,7 @@ enum class TExitStatus {
   NoPane = 5,            // sheet: build-up thicker than the curve, angle not in (0°, 360°]
   TemplateTooLarge = 6,  // sheet --template: the drawing is too large for the paper
   OutOfTolerance = 7,    // check: the pane was measured and a check fails
+  Incomplete = 8,        // check: the measurement does not cover the pane (verdict incomplete)
   UsageError = 64,
   MalformedInput = 65,  // the CSV file is not a cutting list; check: a bad points or tolerance file
   CannotOpen = 66,      // the file cannot be opened

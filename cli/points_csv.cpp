@@ -39,10 +39,12 @@ std::vector<TFitPoint> ReadPointsCsv(std::istream& in) {
       if (column >= cells.size() || cells[column].empty()) {
         throw ECsvError(line, "the point has no " + name);
       }
-      const std::optional<double> value = ParseLength(cells[column]);
-      if (!value)
-        throw ECsvError(line, name + " '" + ShortText(cells[column]) + "' is not a number");
-      *slot = *value;
+      const TNumberReading reading = ReadNumber(cells[column]);
+      if (!reading.value) {
+        throw ECsvError(line, name + " '" + ShortText(cells[column]) + "' " +
+                                  std::string(NumberFaultText(reading.fault)));
+      }
+      *slot = *reading.value;
     }
     points.push_back(point);
   }

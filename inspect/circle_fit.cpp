@@ -187,6 +187,7 @@ TCircleFit Result(std::span<const TFitPoint> points, TLd cx, TLd cy, TLd r, int 
   fit.maxResidual = static_cast<double>(largest);
   const TSpan span = SpanOf(points, cx, cy);
   fit.radians = static_cast<double>(span.radians);
+  fit.middle = static_cast<double>(std::remainder(span.middle, 2 * std::numbers::pi_v<TLd>));
   fit.chord = static_cast<double>(2 * r * std::sin(span.radians / 2));
   fit.height = static_cast<double>(r * (1 - std::cos(span.radians / 2)));
   return fit;

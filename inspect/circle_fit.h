@@ -54,6 +54,7 @@ struct TCircleFit {
   double radians = 0;
   double chord = 0;
   double height = 0;
+  double middle = 0;  // the span's middle direction from the centre, anticlockwise from +x
   // Every point's signed distance from the circle, in the points' order:
   // positive outside (away from the centre).
   std::vector<double> residuals;

@@ -32,6 +32,9 @@ struct TInspectionRecord {
   std::string faceCaption;  // the measured face, "凸面 convex"
   std::string faceName;     // "convex"
   std::string buildUp;      // as printed, "6.000 + 1.520 + 6.000 = 13.520 mm", or ""
+  // Lines about a compound design, a label and a value each: its profile,
+  // the ellipse, the drawing it was read from.
+  std::vector<std::vector<std::string>> designRows;
   TDesignFace design;
   TMeasurementKind kind = TMeasurementKind::Tape;
   std::vector<TStationRow> stations;  // with heights
@@ -41,13 +44,40 @@ struct TInspectionRecord {
   TInspection result;
 };
 
+// The bounds of the texts a record carries onto the sheet and into its QR
+// code, in bytes of UTF-8: the pane mark, the order, the inspector.
+inline constexpr std::size_t kMaxMarkBytes = 64;
+inline constexpr std::size_t kMaxOrderBytes = 200;
+inline constexpr std::size_t kMaxInspectorBytes = 64;
+
+// The first byte of text that begins a control character (C0 below 0x20,
+// DEL, or a C1 control U+0080 to U+009F), or npos.
+std::size_t ControlCharacterAt(std::string_view text);
+// text with every control character's bytes written as \xNN.
+std::string EscapeControls(std::string_view text);
+
+// "合格 PASS", "不合格 FAIL", "不完整 INCOMPLETE".
+std::string_view VerdictCaption(TVerdict verdict);
+
+// Why a verdict that no check fails is not a pass, one line a shortfall,
+// Chinese then English: "覆盖不足 / the points cover 12.3 % of the girth,
+// 80.0 % needed, reaching within 10.0 % of each end".
+std::string ShortfallText(const TInspection& result, TShortfall shortfall);
+
+// The coverage as the reports print it: "99.9 %（0.300–1046.900 / 1047.198 mm）".
+std::string CoverageText(const TCoverage& coverage);
+
+// A share as a percentage with one decimal: "12.3 %".
+std::string Percent(double share);
+
 // "shape" ... as the reports name a check, Chinese then English:
 // "吻合度 shape", "半径 radius", "弦长 chord", "拱高 height", "弧长 girth".
 std::string_view CheckCaption(TToleranceName name);
 
 // What the inspection sheet's QR code carries, one item a line: the pane mark,
 // the verdict and the largest deviation of the shape (or "-" without points):
-// "bentcalc inspection\nid: W1\nverdict: pass\nmax deviation: 1.234 mm\n".
+// "bentcalc inspection\nid: W1\nverdict: pass\nmax deviation: 1.234 mm\n". A
+// mark's control character (which the front ends refuse) is written as \xNN.
 std::string InspectionQrText(const TInspectionRecord& record);
 
 // A length as the reports print it: three decimals, the point as separator,

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "calc/c_number.h"
 #include "common/text_util.h"
+#include "inspect/number_text.h"
 
 namespace {
 
@@ -18,23 +18,23 @@ std::string_view ToleranceNameText(TToleranceName name) {
 }
 
 std::optional<double> ParseToleranceValue(std::string_view text) {
-  text = Trim(text);
-  // Plain decimals only: digits with at most one point.
-  if (text.empty() || text.size() > 64) return std::nullopt;
-  int digits = 0, points = 0;
-  for (char c : text) {
-    if (IsAsciiDigit(c)) {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return std::nullopt;
-    }
+  const std::optional<double> value = ParseLength(Trim(text));
+  if (!value || !(*value > 0)) return std::nullopt;
+  return value;
+}
+
+std::string ToleranceValueFault(std::string_view text) {
+  if (ParseToleranceValue(text)) return "";
+  if (ReadNumber(Trim(text)).fault == TNumberFault::Beyond) {
+    return std::string(NumberFaultText(TNumberFault::Beyond));
   }
-  if (digits == 0 || points > 1) return std::nullopt;
-  const long double value = StrtoldC(std::string(text).c_str());
-  if (!std::isfinite(value) || !(value > 0)) return std::nullopt;
-  return static_cast<double>(value);
+  return "is not a length in mm above 0";
+}
+
+std::optional<double> ParseCoverage(std::string_view text) {
+  const std::optional<double> value = ParseLength(Trim(text));
+  if (!value || !(*value > 0) || !(*value <= 1)) return std::nullopt;
+  return value;
 }
 
 TTolerances ParseTolerances(std::string_view text, std::string_view source) {
@@ -72,13 +72,23 @@ TTolerances ParseTolerances(std::string_view text, std::string_view source) {
     }
     const std::string_view name = Trim(line.substr(0, eq));
     const std::string_view value = Trim(line.substr(eq + 1));
+    if (EqualsIgnoringAsciiCase(name, "coverage")) {
+      if (tolerances.coverage) throw ETolerancesFile(at + "'coverage' given twice", lineNo);
+      tolerances.coverage = ParseCoverage(value);
+      if (!tolerances.coverage) {
+        throw ETolerancesFile(
+            at + quoted + ": '" + std::string(value) + "' " + std::string(kCoverageFault), lineNo);
+      }
+      continue;
+    }
     std::size_t index = kToleranceCount;
     for (std::size_t i = 0; i < kToleranceCount; ++i) {
       if (EqualsIgnoringAsciiCase(name, kNames[i])) index = i;
     }
     if (index == kToleranceCount) {
       throw ETolerancesFile(
-          at + "'" + std::string(name) + "' is not shape, radius, chord, height or girth", lineNo);
+          at + "'" + std::string(name) + "' is not shape, radius, chord, height, girth or coverage",
+          lineNo);
     }
     if (tolerances.values[index]) {
       throw ETolerancesFile(at + "'" + std::string(kNames[index]) + "' given twice", lineNo);
@@ -86,7 +96,7 @@ TTolerances ParseTolerances(std::string_view text, std::string_view source) {
     const std::optional<double> number = ParseToleranceValue(value);
     if (!number) {
       throw ETolerancesFile(
-          at + quoted + ": '" + std::string(value) + "' is not a length in mm above 0", lineNo);
+          at + quoted + ": '" + std::string(value) + "' " + ToleranceValueFault(value), lineNo);
     }
     tolerances.values[index] = number;
   }

@@ -46,7 +46,7 @@ field 890 159 "SO-2026-118"                       # 订单
 click "$dialog" 977 262                           # the first station's 实测矢高
 for height in 0 62.1 103.0 127.2 135.1 127.9 103.1 61.0 0; do
   xdotool type --delay 40 "$height"
-  xdotool key Return Down
+  xdotool key Return                               # Enter goes to the next station
   sleep 0.3
 done
 field 705 211 "1001.5"                            # 实测弦长

@@ -16,12 +16,18 @@
 
 #include "drawing/pdf/template_paint.h"
 #include "drawing/template_drawing.h"
+#include "profile/chain.h"
+#include "profile/ext_point.h"
 
 namespace {
 
 constexpr double kPageWidth = 210, kPageHeight = 297, kMargin = 15;
 constexpr double kFontPixels = 200;  // the font's size before it is scaled to its height
-const QColor kPassColour(0, 110, 40), kFailColour(190, 0, 0), kGrey(120, 120, 120);
+constexpr double kLineGap = 1.3;     // a wrapped text's lines apart, in their height
+// The QR code in the page's top right corner, its side in mm.
+constexpr double kQrSide = 36, kQrTop = 10;
+const QColor kPassColour(0, 110, 40), kFailColour(190, 0, 0), kIncompleteColour(180, 100, 0),
+    kGrey(120, 120, 120);
 
 enum class TAlign { Left, Centre, Right };
 
@@ -54,6 +60,55 @@ class TSheetPainter {
     p_.restore();
   }
 
+  // The width in mm of text at height (the em's size in mm).
+  double Width(const QString& text, double height, bool bold = false) const {
+    QFont font = font_;
+    font.setBold(bold);
+    return QFontMetricsF(font).horizontalAdvance(text) * height / kFontPixels;
+  }
+
+  // Text kept inside the width from x: at its height when it fits, else
+  // shrunk down to 70 % of it, else broken into lines at that size, at most
+  // maxLines, the last cut with "…". The baseline of the first line at y;
+  // returns the lines' count. Lines are lineGap times their height apart.
+  int FittedText(double x, double y, double width, double height, const std::string& text,
+                 int maxLines, bool bold = false, const QColor& colour = Qt::black) {
+    const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const double natural = Width(q, height, bold);
+    if (natural <= width) {
+      Text(x, y, height, text, TAlign::Left, bold, colour);
+      return 1;
+    }
+    const double least = 0.7 * height;
+    if (natural * least / height <= width) {
+      Text(x, y, height * width / natural, text, TAlign::Left, bold, colour);
+      return 1;
+    }
+    // Greedy lines at the least size, a character (or surrogate pair) at a time.
+    std::vector<QString> lines(1);
+    for (qsizetype i = 0; i < q.size(); ++i) {
+      QString piece(q[i]);
+      if (q[i].isHighSurrogate() && i + 1 < q.size()) piece += q[++i];
+      if (!lines.back().isEmpty() && Width(lines.back() + piece, least, bold) > width) {
+        if (static_cast<int>(lines.size()) == maxLines) {
+          QString& last = lines.back();
+          while (!last.isEmpty() && Width(last + QStringLiteral("…"), least, bold) > width)
+            last.chop(1);
+          last += QStringLiteral("…");
+          break;
+        }
+        lines.emplace_back();
+      }
+      lines.back() += piece;
+    }
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const QByteArray utf8 = lines[k].toUtf8();
+      Text(x, y + k * kLineGap * least, least, std::string(utf8.constData(), utf8.size()),
+           TAlign::Left, bold, colour);
+    }
+    return static_cast<int>(lines.size());
+  }
+
   void Line(double x0, double y0, double x1, double y1, double widthMm,
             const QColor& colour = Qt::black) {
     p_.setPen(QPen(colour, widthMm * k_, Qt::SolidLine, Qt::FlatCap));
@@ -79,10 +134,6 @@ class TSheetPainter {
   QFont font_;
 };
 
-std::string Verdict(bool pass) {
-  return pass ? "合格 PASS" : "不合格 FAIL";
-}
-
 std::string OrDash(const std::string& text) {
   return text.empty() ? "-" : text;
 }
@@ -103,7 +154,10 @@ void PaintTable(TSheetPainter& s, double x, double y, const std::vector<double>&
 
 void PaintQr(TSheetPainter& s, double x, double y, double size, const std::string& text) {
   const std::vector<std::vector<bool>> modules = QrModules(text);
-  if (modules.empty()) return;
+  if (modules.empty()) {
+    throw Exception("the inspection sheet's QR code cannot hold its " +
+                    std::to_string(text.size()) + " bytes");
+  }
   // Four modules of quiet zone round the code.
   const double n = static_cast<double>(modules.size()) + 8;
   const double m = size / n;
@@ -115,10 +169,106 @@ void PaintQr(TSheetPainter& s, double x, double y, double size, const std::strin
   }
 }
 
+// A compound face's plot: the face in its chord frame, the measured points
+// moved back onto it by the placement's inverse and drawn at their foot
+// points with their deviations magnified.
+void PaintFacePlot(TSheetPainter& s, double x, double y, double w, double h,
+                   const TInspectionRecord& r) {
+  s.Box(x, y, w, h, 0.2);
+  s.Text(x + 2, y + 5, 3.2, "设计面与实测点 / design face and measured points", TAlign::Left, true);
+  const TProfile& face = r.design.profile;
+  const TChainPoint start = ChordFrame(face).start;
+  const std::vector<TChainPoint> ends = WalkChain(face, start);
+  // The foot point at a distance along the girth, on an end's tangent beyond it.
+  auto at = [&](double along) -> TExtPoint {
+    long double rest = along;
+    if (rest < 0)
+      return ends.front().point +
+             rest * TExtPoint{std::cos(ends.front().heading), std::sin(ends.front().heading)};
+    for (std::size_t i = 0; i < face.segments.size(); ++i) {
+      const long double length = SegmentLength(face.segments[i]);
+      if (rest <= length) return PointAlong(face.segments[i], ends[i], rest).point;
+      rest -= length;
+    }
+    return ends.back().point +
+           rest * TExtPoint{std::cos(ends.back().heading), std::sin(ends.back().heading)};
+  };
+  std::vector<TExtPoint> drawn;
+  for (std::size_t i = 0; i < face.segments.size(); ++i) {
+    const long double length = SegmentLength(face.segments[i]);
+    const int steps = face.segments[i].kind == TSegmentKind::Line ? 1 : 60;
+    for (int k = 0; k < steps; ++k)
+      drawn.push_back(PointAlong(face.segments[i], ends[i], length * k / steps).point);
+  }
+  drawn.push_back(ends.back().point);
+  TExtPoint low = drawn.front(), high = drawn.front();
+  for (const TExtPoint& p : drawn) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+  }
+  const double innerW = w - 16, innerH = h - 26;
+  const double spanW = static_cast<double>(high.x - low.x),
+               spanH = static_cast<double>(high.y - low.y);
+  const double scale = std::min(innerW / std::max(spanW, 1e-9), innerH / std::max(spanH, 1e-9));
+  const double ox = x + w / 2 - scale * static_cast<double>(low.x + high.x) / 2;
+  const double oy = y + 12 + innerH / 2 + scale * static_cast<double>(low.y + high.y) / 2;
+  auto paper = [&](TExtPoint p) {
+    return s.At(ox + scale * static_cast<double>(p.x), oy - scale * static_cast<double>(p.y));
+  };
+  const auto& dev = r.result.deviation;
+  const int magnification =
+      dev ? DeviationMagnification(std::fabs(dev->max), scale, std::min(10.0, innerH / 3)) : 1;
+  QPainter& p = s.Painter();
+  p.setBrush(Qt::NoBrush);
+  QPainterPath path;
+  path.moveTo(paper(drawn.front()));
+  for (const TExtPoint& q : drawn) path.lineTo(paper(q));
+  p.setPen(QPen(Qt::black, 0.5 * s.Dots()));
+  p.drawPath(path);
+  p.setPen(QPen(kGrey, 0.15 * s.Dots(), Qt::DashLine));
+  p.drawLine(paper(ends.front().point), paper(ends.back().point));
+  if (dev && dev->placement) {
+    const TFacePlacement& m = *dev->placement;
+    const long double c = std::cos(m.radians), sn = std::sin(m.radians);
+    QPainterPath measured;
+    for (std::size_t i = 0; i < r.points.size(); ++i) {
+      // The point in the face's frame: the placement undone.
+      const long double u = r.points[i].x - m.dx, v = r.points[i].y - m.dy;
+      const TExtPoint q{c * u + sn * v, -sn * u + c * v};
+      const TExtPoint foot = at(dev->along[i]);
+      const TExtPoint shown = foot + static_cast<long double>(magnification) * (q - foot);
+      const QColor colour =
+          std::fabs(dev->d[i]) == std::fabs(dev->max) ? kFailColour : QColor(0, 70, 160);
+      p.setPen(QPen(colour, 0.25 * s.Dots()));
+      p.drawLine(paper(foot), paper(shown));
+      p.setBrush(colour);
+      p.drawEllipse(paper(shown), 0.7 * s.Dots(), 0.7 * s.Dots());
+      p.setBrush(Qt::NoBrush);
+      if (i == 0) {
+        measured.moveTo(paper(shown));
+      } else {
+        measured.lineTo(paper(shown));
+      }
+    }
+    if (r.kind == TMeasurementKind::Heights) {
+      p.setPen(QPen(QColor(0, 70, 160), 0.15 * s.Dots()));
+      p.drawPath(measured);
+    }
+  }
+  s.Text(x + 2, y + h - 3, 3,
+         "偏差放大 / deviations magnified ×" + std::to_string(magnification) +
+             "；粗线为设计面 / thick: design face；点为实测 / dots: measured",
+         TAlign::Left, false, kGrey);
+}
+
 // The plot: the placed design circle's arc over the measured span and the
 // points at their deviations magnified, in the box (x, y, w, h).
 void PaintPlot(TSheetPainter& s, double x, double y, double w, double h,
                const TInspectionRecord& r) {
+  if (!r.design.IsArc()) {
+    PaintFacePlot(s, x, y, w, h, r);
+    return;
+  }
   s.Box(x, y, w, h, 0.2);
   s.Text(x + 2, y + 5, 3.2, "设计面与实测点 / design face and measured points", TAlign::Left, true);
   const auto& dev = r.result.deviation;
@@ -268,47 +418,80 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
   const double left = kMargin, right = kPageWidth - kMargin;
   s.Text(left, 24, 7, "弯玻璃检验单", TAlign::Left, true);
   s.Text(left, 31, 4, "Bent glass inspection sheet", TAlign::Left, false, kGrey);
-  PaintQr(s, right - 36, 10, 36, InspectionQrText(r));
+  PaintQr(s, right - kQrSide, kQrTop, kQrSide, InspectionQrText(r));
 
-  const std::vector<std::vector<std::string>> info = {
-      {"编号 / pane mark", OrDash(r.id)},          {"订单 / order", OrDash(r.order)},
-      {"检验员 / inspector", OrDash(r.inspector)}, {"日期 / date", OrDash(r.date)},
-      {"检验面 / measured face", r.faceCaption},   {"玻璃结构 / build-up", OrDash(r.buildUp)},
+  // The head: a label and its value a row, the value kept inside its box,
+  // short of the QR code beside it; a long value wraps, and the rows below
+  // move down.
+  std::vector<std::vector<std::string>> info = {
+      {"编号 / pane mark", OrDash(EscapeControls(r.id))},
+      {"订单 / order", OrDash(EscapeControls(r.order))},
+      {"检验员 / inspector", OrDash(EscapeControls(r.inspector))},
+      {"日期 / date", OrDash(r.date)},
+      {"检验面 / measured face", r.faceCaption},
+      {"玻璃结构 / build-up", OrDash(r.buildUp)},
   };
+  info.insert(info.end(), r.designRows.begin(), r.designRows.end());
+  double y = 40;
   for (std::size_t i = 0; i < info.size(); ++i) {
-    const double y = 40 + 5.5 * i;
+    const double value = left + 45;
+    const bool besideQr = y - 4 < kQrTop + kQrSide + 2;
+    const double width = (besideQr ? right - kQrSide - 3 : right) - value;
     s.Text(left, y, 3.4, info[i][0], TAlign::Left, false, kGrey);
-    s.Text(left + 45, y, 3.8, info[i][1], TAlign::Left, i == 0);
+    const int lines = s.FittedText(value, y, width, 3.8, info[i][1], 3, i == 0);
+    y += 5.5 + (lines - 1) * kLineGap * 3.8 * 0.7;
   }
 
   // The circles.
   const TDesignFace& d = r.design;
   const double degrees = 180 / std::numbers::pi;
   std::vector<std::vector<std::string>> circles = {
-      {"", "半径 / radius", "圆心角 / angle", "弦长 / chord", "拱高 / height", "弧长 / girth"},
-      {"设计 / design", Mm3(d.radius), Mm3(d.radians * degrees) + "°", Mm3(d.chord), Mm3(d.height),
-       Mm3(d.arc)}};
+      {"", "半径 / radius", "圆心角 / angle", "弦长 / chord", "拱高 / height", "弧长 / girth"}};
+  if (d.IsArc()) {
+    circles.push_back({"设计 / design", Mm3(d.radius), Mm3(d.radians * degrees) + "°", Mm3(d.chord),
+                       Mm3(d.height), Mm3(d.arc)});
+  } else {
+    circles.push_back({"设计 / design", "-", "-", Mm3(d.chord), Mm3(d.height), Mm3(d.arc)});
+  }
   if (const auto& fit = r.result.fit) {
     circles.push_back({"拟合圆 / best fit", Mm3(fit->circle.radius),
                        Mm3(fit->radians * degrees) + "°", Mm3(fit->chord), Mm3(fit->height),
                        Mm3(fit->circle.radius * fit->radians)});
   }
+  for (const TArcFit& arc : r.result.arcFits) {
+    if (circles.size() >= 8) break;  // the rest are in the CSV and JSON
+    circles.push_back({"段 / segment " + std::to_string(arc.segment + 1),
+                       Mm3(arc.fit.circle.radius) + "（" + Mm3(arc.designRadius) + "）",
+                       Mm3(arc.fit.radians * degrees) + "°", Mm3(arc.fit.chord),
+                       Mm3(arc.fit.height), Mm3(arc.fit.circle.radius * arc.fit.radians)});
+  }
   if (r.tape.chord || r.tape.height || r.tape.girth) {
     circles.push_back(
         {"卷尺 / tape", "-", "-", Mm3(r.tape.chord), Mm3(r.tape.height), Mm3(r.tape.girth)});
   }
-  PaintTable(s, left, 75, {0, 32, 62, 90, 120, 148}, circles, 5.2, 3.3);
-  double y = 75 + 5.2 * circles.size() + 5;
-  if (const auto& fit = r.result.fit) {
-    s.Text(left, y, 3.3,
-           "拟合圆偏离 / off the best fit: RMS " + Mm3(fit->rms) + " mm，最大 / largest " +
-               Mm3(fit->maxResidual) + " mm；最大偏差 / largest deviation " +
-               Mm3(r.result.deviation->max) + " mm");
+  y = std::max(y + 2, 75.0);
+  PaintTable(s, left, y, {0, 32, 62, 90, 120, 148}, circles, 5.2, 3.3);
+  y += 5.2 * circles.size() + 5;
+  if (const auto& dev = r.result.deviation) {
+    const std::string largest = "最大偏差 / largest deviation " + Mm3(dev->max) + " mm";
+    const std::string line = r.result.fit ? "拟合圆偏离 / off the best fit: RMS " +
+                                                Mm3(r.result.fit->rms) + " mm，最大 / largest " +
+                                                Mm3(r.result.fit->maxResidual) + " mm；" + largest
+                                          : largest;
+    s.FittedText(left, y, right - left, 3.3, line, 1);
+    y += 4.5;
+  }
+  if (const auto& coverage = r.result.coverage) {
+    s.FittedText(left, y, right - left, 3.3,
+                 "覆盖 / coverage " + CoverageText(*coverage) + "，需要 / required " +
+                     Percent(coverage->required) +
+                     (coverage->complete ? "：完整 complete" : "：不完整 incomplete"),
+                 1, false, coverage->complete ? Qt::black : kIncompleteColour);
     y += 4;
   }
 
-  PaintPlot(s, left, y, right - left, 72, r);
-  y += 78;
+  PaintPlot(s, left, y, right - left, 66, r);
+  y += 72;
 
   // The checks and the verdict go at the foot of the page; the stations (or
   // the points) fill what is left above them.
@@ -317,9 +500,10 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
                                                    "公差 / tolerance", "结果 / result"}};
   for (const TCheck& c : r.result.checks) {
     const bool shape = c.name == TToleranceName::Shape;
-    checks.push_back({std::string(CheckCaption(c.name)), shape ? "-" : Mm3(c.measured),
-                      shape ? "-" : Mm3(c.design), Mm3(c.value), "±" + Mm3(c.tolerance),
-                      c.pass ? "合格 pass" : "不合格 fail"});
+    std::string caption(CheckCaption(c.name));
+    if (c.segment) caption += "（段 " + std::to_string(c.segment) + "）";
+    checks.push_back({caption, shape ? "-" : Mm3(c.measured), shape ? "-" : Mm3(c.design),
+                      Mm3(c.value), "±" + Mm3(c.tolerance), c.pass ? "合格 pass" : "不合格 fail"});
   }
   constexpr double kRow = 4.4, kCheckRow = 5, kVerdictHeight = 22;
   const double verdictY = kPageHeight - 14 - kVerdictHeight;
@@ -359,12 +543,19 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
   }
 
   PaintTable(s, left, checksY, {0, 30, 58, 84, 112, 140}, checks, kCheckRow, 3.3);
-  const QColor colour = r.result.pass ? kPassColour : kFailColour;
+  if (r.result.verdict == TVerdict::Incomplete && !r.result.shortfalls.empty()) {
+    s.FittedText(left, verdictY - 1.5, right - left, 3,
+                 ShortfallText(r.result, r.result.shortfalls.front()), 1, false, kIncompleteColour);
+  }
+  const QColor colour = r.result.verdict == TVerdict::Pass   ? kPassColour
+                        : r.result.verdict == TVerdict::Fail ? kFailColour
+                                                             : kIncompleteColour;
   s.Painter().setPen(QPen(colour, 0.8 * s.Dots()));
   s.Painter().setBrush(Qt::NoBrush);
   s.Painter().drawRect(QRectF(s.At(left, verdictY), s.At(left + 95, verdictY + 22)));
   s.Text(left + 4, verdictY + 7, 3.4, "结论 / verdict", TAlign::Left, false, kGrey);
-  s.Text(left + 47.5, verdictY + 18.5, 11, Verdict(r.result.pass), TAlign::Centre, true, colour);
+  s.Text(left + 47.5, verdictY + 18.5, 11, std::string(VerdictCaption(r.result.verdict)),
+         TAlign::Centre, true, colour);
   s.Text(left + 105, verdictY + 8, 3.4, "检验员签字 / signature", TAlign::Left, false, kGrey);
   s.Line(left + 105, verdictY + 20, right, verdictY + 20, 0.2);
   s.Text(left, kPageHeight - 10, 2.8,

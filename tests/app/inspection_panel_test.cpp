@@ -4,12 +4,15 @@
 // and printed through the dialog's platform. Offscreen.
 #include "app/inspection_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <sstream>
 
 #include "app/profile_editor.h"
@@ -42,12 +45,15 @@ struct TCheckCsv {
   int status = -1;
   std::vector<QStringList> checks;  // check, measured, design, deviation, tolerance, pass
   QString verdict;
+  QString coverage;                 // the share, four decimals
   std::vector<QString> deviations;  // a station's, "" where not measured
 };
 
-TCheckCsv RunCheck(const QStringList& heights, std::vector<std::string> more = {}) {
-  std::vector<std::string> args = {"--chord",  "1000",        "--degrees", "60",       "--glass",
-                                   "6+1.52+6", "--divisions", "8",         "--format", "csv"};
+TCheckCsv RunCheck(const QStringList& heights, std::vector<std::string> more = {},
+                   std::vector<std::string> design = {"--chord", "1000", "--degrees", "60"}) {
+  std::vector<std::string> args = design;
+  for (const char* arg : {"--glass", "6+1.52+6", "--divisions", "8", "--format", "csv"})
+    args.push_back(arg);
   args.push_back("--ordinates");
   args.push_back(heights.join(' ').toStdString());
   args.insert(args.end(), more.begin(), more.end());
@@ -67,6 +73,8 @@ TCheckCsv RunCheck(const QStringList& heights, std::vector<std::string> more = {
       csv.deviations.push_back(cells[4]);
     } else if (cells[0] == QStringLiteral("verdict")) {
       csv.verdict = cells[5];
+    } else if (cells[0] == QStringLiteral("coverage")) {
+      csv.coverage = cells[1];
     } else {
       csv.checks.push_back(cells);
     }
@@ -120,9 +128,10 @@ class InspectionTest : public TSheetDialogFixture {
     for (QStringList& row : expected)
       if (row[0] == QStringLiteral("shape")) row[1] = row[2] = QStringLiteral("-");
     EXPECT_EQ(Checks(dialog), expected);
-    EXPECT_EQ(Of(dialog).verdictLabel->text(), csv.verdict == QStringLiteral("pass")
-                                                   ? QStringLiteral("合格 PASS")
-                                                   : QStringLiteral("不合格 FAIL"));
+    EXPECT_EQ(Of(dialog).verdictLabel->text(),
+              csv.verdict == QStringLiteral("pass")   ? QStringLiteral("合格 PASS")
+              : csv.verdict == QStringLiteral("fail") ? QStringLiteral("不合格 FAIL")
+                                                      : QStringLiteral("不完整 INCOMPLETE"));
   }
 };
 
@@ -183,8 +192,11 @@ TEST_F(InspectionTest, TapeFiguresAndOwnTolerancesAreChecked) {
   TSheetDialog* dialog = OpenedOnTheDesign();
   ASSERT_NE(dialog, nullptr);
   Of(*dialog).tapeChordEdit->setText("1001.5");
-  // The tape alone already gives a verdict.
-  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("合格 PASS"));
+  // The tape alone checks its figures, and the shape is not measured: no pass.
+  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("不完整 INCOMPLETE"));
+  EXPECT_EQ(
+      Of(*dialog).messageLabel->text(),
+      QStringLiteral("未测形状 / the shape was not measured: no points, the tape's figures only"));
   Of(*dialog).tapeGirthEdit->setText("1049");
   Of(*dialog).toleranceEdits[static_cast<std::size_t>(TToleranceName::Shape)]->setText("0.8");
   Of(*dialog).toleranceEdits[static_cast<std::size_t>(TToleranceName::Radius)]->setText("5");
@@ -293,6 +305,18 @@ INSTANTIATE_TEST_SUITE_P(
                     d.Controls().inspection->Controls().toleranceEdits[3]->setText("0");
                   },
                   [] { return std::string("公差 拱高：'0' is not a length above 0"); }},
+        TBadEntry{"PaneMarkBeyondItsBound",
+                  [](TSheetDialog& d) {
+                    d.Controls().inspection->Controls().idEdit->setText(
+                        QString(22, QChar(0x5E55)));  // 22 × 3 bytes of UTF-8
+                  },
+                  [] { return std::string("编号 / pane mark：longer than 64 bytes (UTF-8)"); }},
+        TBadEntry{"HeightBeyondTheBound",
+                  [](TSheetDialog& d) {
+                    TypeInCell(d.Controls().inspection->Controls().stationsTable, 3,
+                               kMeasuredColumn, "1e308");
+                  },
+                  [] { return std::string("实测矢高 第 4 点：'1e308' is beyond 10¹² mm"); }},
         TBadEntry{"TapeChordWithAComma",
                   [](TSheetDialog& d) {
                     d.Controls().inspection->Controls().tapeChordEdit->setText("1001,5");
@@ -300,21 +324,115 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return std::string("实测弦长：'1001,5' is not a length above 0"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Heights typed stay with their stations while the sheet is a profile's.
-TEST_F(InspectionTest, AProfileIsNotInspectedAndTheHeightsWait) {
+// A profile is inspected as `check --profile` inspects it; heights typed stay
+// at their places along the chord, those whose stations are gone kept aside.
+TEST_F(InspectionTest, AProfileIsInspectedAndTheHeightsKeepTheirPlaces) {
   TSheetDialog* dialog = OpenedOnTheDesign();
   ASSERT_NE(dialog, nullptr);
   TypeHeights(*dialog, kHeights);
-  dialog->Controls().profile->Controls().modeBox->setCurrentIndex(1);
-  EXPECT_FALSE(Panel(*dialog).isEnabled());
-  EXPECT_FALSE(Panel(*dialog).Record());
-  EXPECT_EQ(Of(*dialog).messageLabel->text(),
-            QStringLiteral(
-                "检验用于单弧：组合截面与椭圆拱不检 / inspection takes one arc, not a profile"));
-  dialog->Controls().profile->Controls().modeBox->setCurrentIndex(0);
+  TProfileEditor& editor = *dialog->Controls().profile;
+  // The segments start as the window's arc: the same stations, the same heights.
+  editor.Controls().modeBox->setCurrentIndex(1);
   EXPECT_TRUE(Panel(*dialog).isEnabled());
+  ASSERT_TRUE(Panel(*dialog).Record());
+  EXPECT_FALSE(Panel(*dialog).Record()->design.IsArc());
+  const TCheckCsv asProfile =
+      RunCheck(kHeights, {}, {"--profile", editor.Controls().profileEdit->text().toStdString()});
+  EXPECT_EQ(asProfile.verdict, QStringLiteral("pass"));
+  ExpectTheCheck(*dialog, asProfile);
+
+  editor.Controls().profileEdit->setText(QStringLiteral("L40 A250/30 A-400/20 L60"));
+  QTest::keyClick(editor.Controls().profileEdit, Qt::Key_Return);
+  // Only the midpoint is a station of both: the other eight heights wait.
+  EXPECT_EQ(Cell(Of(*dialog).stationsTable, 4, kMeasuredColumn), QStringLiteral("135.1"));
+  EXPECT_TRUE(Of(*dialog).messageLabel->text().contains(
+      QStringLiteral("8 个实测矢高的测点已不在表中，暂存不计")))
+      << Of(*dialog).messageLabel->text().toStdString();
+  EXPECT_TRUE(Of(*dialog).clearAsideButton->isVisibleTo(&Panel(*dialog)));
+  const QStringList onProfile = {"0",      "11.693", "17.717", "15.268", "4.903",
+                                 "-3.167", "-5.871", "-3.568", "0"};
+  TypeHeights(*dialog, onProfile);
+  const TCheckCsv csv = RunCheck(onProfile, {}, {"--profile", "L40 A250/30 A-400/20 L60"});
+  EXPECT_EQ(csv.verdict, QStringLiteral("pass"));
+  ExpectTheCheck(*dialog, csv);
+
+  // The arc again: its heights are back at its stations but the midpoint's,
+  // typed over on the profile.
+  editor.Controls().modeBox->setCurrentIndex(0);
+  QStringList back = kHeights;
+  back[4] = "4.903";
+  for (int row = 0; row < 9; ++row)
+    EXPECT_EQ(Cell(Of(*dialog).stationsTable, row, kMeasuredColumn), back[row]) << row;
+  Of(*dialog).clearAsideButton->click();
+  EXPECT_FALSE(Of(*dialog).clearAsideButton->isVisibleTo(&Panel(*dialog)));
+}
+
+// The heights stay at their places along the chord when the divisions
+// change; at 10000 divisions the nine lie at their own stations, not at the
+// first nine.
+TEST_F(InspectionTest, HeightsStayAtTheirStationsWhenTheDivisionsChange) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  TypeHeights(*dialog, kHeights);
+  const TCheckCsv eight = RunCheck(kHeights);
+  dialog->Controls().stationEdit->setText("4");
+  ASSERT_EQ(Rows(Of(*dialog).stationsTable), 5);
+  const QStringList four = {"0", "103.0", "135.1", "103.1", "0"};
+  for (int row = 0; row < 5; ++row)
+    EXPECT_EQ(Cell(Of(*dialog).stationsTable, row, kMeasuredColumn), four[row]) << row;
+  EXPECT_TRUE(Of(*dialog).messageLabel->text().contains(
+      QStringLiteral("4 个实测矢高的测点已不在表中，暂存不计")));
+  EXPECT_TRUE(Of(*dialog).messageLabel->text().contains(QStringLiteral("-375.000（62.1）")))
+      << Of(*dialog).messageLabel->text().toStdString();
+
+  dialog->Controls().stationEdit->setText("10000");
+  ASSERT_EQ(Rows(Of(*dialog).stationsTable), 10001);
+  EXPECT_EQ(Cell(Of(*dialog).stationsTable, 1250, kMeasuredColumn), QStringLiteral("62.1"));
+  EXPECT_EQ(Cell(Of(*dialog).stationsTable, 1, kMeasuredColumn), QString());
+  EXPECT_EQ(Of(*dialog).messageLabel->text(), QString());
+  ASSERT_TRUE(Panel(*dialog).Record());
+  EXPECT_EQ(Of(*dialog).verdictLabel->text(), QStringLiteral("合格 PASS"));
+  EXPECT_EQ(Panel(*dialog).Record()->result.deviation->max, [&] {
+    dialog->Controls().stationEdit->setText("8");
+    return Panel(*dialog).Record()->result.deviation->max;
+  }());
+  ExpectTheCheck(*dialog, eight);
+}
+
+// Enter goes on to the next station, as the Down key does: a column typed
+// with either keeps every height.
+class ColumnTyped : public InspectionTest, public testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(ColumnTyped, KeepsEveryHeightAtItsStation) {
+  const Qt::Key key = GetParam();
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  QTableView* table = Of(*dialog).stationsTable;
+  // The first cell opened, then each height typed into the editor that is open.
+  QLineEdit* editor = StartTyping(table, 0, kMeasuredColumn, kHeights[0]);
+  for (int row = 0; row < 9; ++row) {
+    ASSERT_NE(editor, nullptr) << row;
+    if (row > 0) QTest::keyClicks(editor, kHeights[row]);
+    QTest::keyClick(editor, key);
+    QApplication::processEvents();
+    EXPECT_EQ(table->currentIndex().row(), std::min(row + 1, 8));
+    QList<QLineEdit*> open = table->viewport()->findChildren<QLineEdit*>();
+    open.removeIf([](const QLineEdit* e) { return e->isHidden(); });
+    editor = open.size() == 1 ? open.front() : nullptr;
+    if (row == 8) break;
+  }
+  for (int row = 0; row < 9; ++row)
+    EXPECT_EQ(Cell(table, row, kMeasuredColumn), kHeights[row]) << row;
   ExpectTheCheck(*dialog, RunCheck(kHeights));
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, ColumnTyped,
+                         testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down),
+                         [](const auto& info) {
+                           return std::string(info.param == Qt::Key_Return  ? "Return"
+                                              : info.param == Qt::Key_Enter ? "Enter"
+                                                                            : "Down");
+                         });
 
 // ---- The inspection sheet ----
 

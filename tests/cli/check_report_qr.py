@@ -1,24 +1,55 @@
 #!/usr/bin/python3
 """The inspection sheet: the PDF rendered by poppler's pdftoppm, its QR code
 decoded by zbarimg to what was asked (pane mark, verdict, largest deviation),
-its text read by pdftotext; one passing and one failing pane.
+its text read by pdftotext; a passing and a failing pane, one with a long
+mark and a realistic order text, and a profile's; with pdftotext -bbox, no
+word crosses the QR code or the page's edge.
     check_report_qr.py BENTCALC_CLI
     check_report_qr.py --wine WINE... BENTCALC_CLI.EXE   (the Windows program, given
                                                           the sheet's path as Z:\...)
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
-DESIGN = ["--chord", "1000", "--degrees", "60", "--divisions", "8", "--glass", "6+1.52+6"]
+ARC = ["--chord", "1000", "--degrees", "60", "--divisions", "8", "--glass", "6+1.52+6"]
+PROFILE = ["--profile", "L40 A250/30 A-400/20 L60", "--divisions", "8", "--glass", "6+1.52+6"]
+ORDER = "客户：上海某某幕墙工程有限公司 项目：浦东新区某某大厦东立面弯钢化中空夹胶玻璃 第3批"
 CASES = [
-    # name, ordinates, id, verdict
-    ("pass", "0 62.1 103.0 127.2 135.1 127.9 103.1 61.0 0", "W1-017", "pass"),
-    ("fail", "0 64.1 109.0 127.2 135.1 127.9 103.1 57.0 0", "W1-018", "fail"),
+    # name, design, ordinates, id, order, verdict
+    ("pass", ARC, "0 62.1 103.0 127.2 135.1 127.9 103.1 61.0 0", "W1-017", "SO-118", "pass"),
+    ("fail", ARC, "0 64.1 109.0 127.2 135.1 127.9 103.1 57.0 0", "W1-018", "SO-118", "fail"),
+    # The longest mark the command takes, and an order that wraps.
+    ("long", ARC, "0 62.1 103.0 127.2 135.1 127.9 103.1 61.0 0", "幕墙-W1-" + "8" * 54, ORDER,
+     "pass"),
+    ("profile", PROFILE, "0 11.9 17.5 15.5 4.7 -3.4 -5.6 -3.4 0", "W2-031", ORDER, "pass"),
 ]
+STATUS = {"pass": 0, "fail": 7, "incomplete": 8}
+# The page and the QR code's square (15 mm in from the right, 10 mm down, 36
+# mm a side), in PDF points.
+MM = 72 / 25.4
+PAGE = (595.0, 842.0)
+QR = ((210 - 15 - 36) * MM, 10 * MM, (210 - 15) * MM, 46 * MM)
+
+
+def crossing_words(pdf):
+    """The words whose boxes cross the QR code or leave the page."""
+    html = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True,
+                          check=True).stdout
+    bad = []
+    for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                         r'yMax="([\d.]+)">([^<]*)</word>', html):
+        x0, y0, x1, y1 = (float(v) for v in m.groups()[:4])
+        word = m.group(5)
+        if x0 < 0 or y0 < 0 or x1 > PAGE[0] or y1 > PAGE[1]:
+            bad.append(f"{word!r} leaves the page at ({x0:.1f}, {y0:.1f})-({x1:.1f}, {y1:.1f})")
+        if x0 < QR[2] and x1 > QR[0] and y0 < QR[3] and y1 > QR[1]:
+            bad.append(f"{word!r} crosses the QR code at ({x0:.1f}, {y0:.1f})-({x1:.1f}, {y1:.1f})")
+    return bad
 
 
 def main():
@@ -32,14 +63,14 @@ def main():
             return 77
     faults = []
     with tempfile.TemporaryDirectory() as tmp:
-        for name, heights, mark, verdict in CASES:
+        for name, design, heights, mark, order, verdict in CASES:
             pdf = os.path.join(tmp, f"{name}.pdf")
             # Wine's drive Z: is the build machine's root.
             report = "Z:" + pdf.replace("/", "\\") if windows else pdf
-            args = [*cli, "check", *DESIGN, "--ordinates", heights, "--id", mark, "--order",
-                    "SO-118", "--inspector", "王工", "--report", report]
+            args = [*cli, "check", *design, "--ordinates", heights, "--id", mark, "--order",
+                    order, "--inspector", "王工", "--report", report]
             run = subprocess.run(args + ["--format", "json"], capture_output=True, text=True)
-            if run.returncode != (0 if verdict == "pass" else 7):
+            if run.returncode != STATUS[verdict]:
                 faults.append(f"{name}: exit status {run.returncode}: {run.stderr}")
                 continue
             out = json.loads(run.stdout)
@@ -54,10 +85,16 @@ def main():
                 faults.append(f"{name}: the QR code says {decoded!r}, expected {want!r}")
             text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
                                   text=True, check=True).stdout
-            for words in (mark, "SO-118", "王工", "合格 PASS" if verdict == "pass" else "不合格 FAIL",
-                          "deviations magnified ×", f"{largest:.3f}"):
+            for words in ("王工", "合格 PASS" if verdict == "pass" else "不合格 FAIL",
+                          "deviations magnified ×", f"{largest:.3f}", "coverage"):
                 if words not in text:
                     faults.append(f"{name}: the sheet's text lacks {words!r}")
+            # A wrapped text is on the sheet whole, its lines joined.
+            flat = re.sub(r"\s+", "", text)
+            for words in (mark, order):
+                if re.sub(r"\s+", "", words) not in flat:
+                    faults.append(f"{name}: the sheet's text lacks {words!r}")
+            faults.extend(f"{name}: {word}" for word in crossing_words(pdf))
             pages = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
             if "Pages:           1\n" not in pages or "(A4)" not in pages:
                 faults.append(f"{name}: not one A4 page: {pages}")

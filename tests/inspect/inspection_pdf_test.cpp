@@ -2,6 +2,7 @@
 // modules; the whole sheet is read back by tests/cli/check_report_qr.py.
 #include "inspect/pdf/inspection_pdf.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +54,23 @@ TEST(QrModules, AreASquareWithFinderPatterns) {
 
 TEST(QrModules, OfTooMuchTextAreNone) {
   EXPECT_TRUE(QrModules(std::string(4000, 'x')).empty());
+}
+
+// A sheet whose QR code cannot be made is no sheet: never one without it.
+TEST(InspectionSheet, WithoutItsQrCodeIsRefused) {
+  TInspectionRecord record;
+  record.id = std::string(3000, 'W');
+  EXPECT_THAT([&] { InspectionPdf(record); },
+              testing::ThrowsMessage<Exception>(
+                  "the inspection sheet's QR code cannot hold its 3056 bytes"));
+}
+
+TEST(InspectionSheet, QrTextWritesAControlCharacterEscaped) {
+  TInspectionRecord record;
+  record.id = "A\nverdict: fail";
+  record.result.verdict = TVerdict::Pass;
+  EXPECT_EQ(InspectionQrText(record),
+            "bentcalc inspection\nid: A\\x0Averdict: fail\nverdict: pass\nmax deviation: -\n");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using N = TToleranceName;
 // gives it, and points of it at heights above its chord.
 TDesignFace Design1000() {
   const double r = 1000, a = std::numbers::pi / 3;
-  return {r, a, 1000, r * (1 - std::cos(a / 2)), r * a};
+  return {r, a, 1000, r * (1 - std::cos(a / 2)), r * a, {}};
 }
 
 // Points of a circle of radius r whose arc's top is at height h above the
@@ -35,7 +35,7 @@ std::vector<TFitPoint> OnCircle(double r, double top, const std::vector<double>&
 TTolerances Tolerances(std::optional<double> shape, std::optional<double> radius,
                        std::optional<double> chord, std::optional<double> height,
                        std::optional<double> girth) {
-  return {{shape, radius, chord, height, girth}};
+  return {{shape, radius, chord, height, girth}, {}};
 }
 
 TEST(Deviation, OfTheDesignItselfIsNone) {
@@ -51,7 +51,7 @@ TEST(Deviation, OfTheDesignItselfIsNone) {
   ASSERT_EQ(result.checks.size(), 2u);
   EXPECT_EQ(result.checks[0].name, N::Shape);
   EXPECT_EQ(result.checks[1].name, N::Radius);
-  EXPECT_TRUE(result.pass);
+  EXPECT_TRUE(result.Passed());
 }
 
 TEST(Deviation, OfOnePointPushedOutIsPositiveAndTheLargest) {
@@ -72,7 +72,7 @@ TEST(Deviation, OfOnePointPushedOutIsPositiveAndTheLargest) {
   EXPECT_EQ(result.checks[0].value, result.deviation->max);
   EXPECT_EQ(result.checks[0].tolerance, 3);
   EXPECT_FALSE(result.checks[0].pass);
-  EXPECT_FALSE(result.pass);
+  EXPECT_FALSE(result.Passed());
 }
 
 TEST(Deviation, DoesNotDependOnWhereTheDesignSits) {
@@ -98,7 +98,7 @@ struct TTapeRow {
   TTapeFigures tape;
   TTolerances tolerances;
   std::vector<std::pair<N, bool>> checks;
-  bool pass;
+  TVerdict verdict;
 };
 
 class TapeChecks : public testing::TestWithParam<TTapeRow> {};
@@ -115,32 +115,43 @@ TEST_P(TapeChecks, MeasuredLessDesignWithinTheTolerance) {
     EXPECT_EQ(check.pass, row.checks[i].second) << i;
     EXPECT_DOUBLE_EQ(check.value, check.measured - check.design);
   }
-  EXPECT_EQ(result.pass, row.pass);
+  EXPECT_EQ(result.verdict, row.verdict);
 }
 
-// Design: chord 1000, height 133.975, girth 1047.198.
+// Design: chord 1000, height 133.975, girth 1047.198. With a shape tolerance
+// and no points the shape was not measured: no pass.
 INSTANTIATE_TEST_SUITE_P(
     Figures, TapeChecks,
-    testing::Values(
-        TTapeRow{"AllWithin",
-                 {1002, 132, 1049},
-                 Tolerances(3, 3, 3, 3, 3),
-                 {{N::Chord, true}, {N::Height, true}, {N::Girth, true}},
-                 true},
-        TTapeRow{
-            "chord_short", {996.9, {}, {}}, Tolerances(3, 3, 3, 3, 3), {{N::Chord, false}}, false},
-        TTapeRow{"OnTheTolerancePasses",
-                 {1003, {}, {}},
-                 Tolerances({}, {}, 3, {}, {}),
-                 {{N::Chord, true}},
-                 true},
-        TTapeRow{"GirthLongHeightOk",
-                 {{}, 134, 1051},
-                 Tolerances({}, {}, {}, 3, 3),
-                 {{N::Height, true}, {N::Girth, false}},
-                 false},
-        TTapeRow{
-            "no_tolerance_no_check", {1100, 200, 900}, Tolerances(3, 3, {}, {}, {}), {}, true}),
+    testing::Values(TTapeRow{"AllWithinShapeNotMeasured",
+                             {1002, 132, 1049},
+                             Tolerances(3, 3, 3, 3, 3),
+                             {{N::Chord, true}, {N::Height, true}, {N::Girth, true}},
+                             TVerdict::Incomplete},
+                    TTapeRow{"AllWithinNoShapeTolerance",
+                             {1002, 132, 1049},
+                             Tolerances({}, 3, 3, 3, 3),
+                             {{N::Chord, true}, {N::Height, true}, {N::Girth, true}},
+                             TVerdict::Pass},
+                    TTapeRow{"chord_short",
+                             {996.9, {}, {}},
+                             Tolerances(3, 3, 3, 3, 3),
+                             {{N::Chord, false}},
+                             TVerdict::Fail},
+                    TTapeRow{"OnTheTolerancePasses",
+                             {1003, {}, {}},
+                             Tolerances({}, {}, 3, {}, {}),
+                             {{N::Chord, true}},
+                             TVerdict::Pass},
+                    TTapeRow{"GirthLongHeightOk",
+                             {{}, 134, 1051},
+                             Tolerances({}, {}, {}, 3, 3),
+                             {{N::Height, true}, {N::Girth, false}},
+                             TVerdict::Fail},
+                    TTapeRow{"no_tolerance_no_check",
+                             {1100, 200, 900},
+                             Tolerances(3, 3, {}, {}, {}),
+                             {},
+                             TVerdict::Incomplete}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StationPoints, LeaveOutTheEmptyStations) {
@@ -180,14 +191,21 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, Heights,
     testing::Values(THeightsRow{"Blanks", "0 161.4  207.1\t161.4 0", {0, 161.4, 207.1, 161.4, 0}},
                     THeightsRow{"CommasAndEmpty", "0,-,207.1, - ,-0.5", {0, {}, 207.1, {}, -0.5}},
-                    THeightsRow{"Nothing", "   ", {}}, THeightsRow{"Signs", "+1 -.5", {1, -0.5}}),
+                    THeightsRow{"Nothing", "   ", {}}, THeightsRow{"Signs", "+1 -.5", {1, -0.5}},
+                    THeightsRow{"Exponents", "1e2,-2.5E-1 6.1e+1", {100, -0.25, 61}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Heights, RefusedNamingTheValue) {
   EXPECT_THAT([] { ParseHeights("0 12 x3 4"); },
               ThrowsMessage<EHeightList>("value 3: 'x3' is not a number"));
-  EXPECT_THAT([] { ParseHeights("1e2"); },
-              ThrowsMessage<EHeightList>("value 1: '1e2' is not a number"));
+  EXPECT_THAT([] { ParseHeights("1e2 1e308"); },
+              ThrowsMessage<EHeightList>("value 2: '1e308' is beyond 10¹² mm"));
+  EXPECT_THAT([] { ParseHeights("1e"); },
+              ThrowsMessage<EHeightList>("value 1: '1e' is not a number"));
+  // A long value is cut at a character's start, never inside it.
+  EXPECT_THAT(
+      [] { ParseHeights("1 " + std::string(13, 'x') + "毫米毫米毫米毫米毫米毫米毫米毫米毫米"); },
+      ThrowsMessage<EHeightList>("value 2: 'xxxxxxxxxxxxx毫米毫米毫米毫米毫…' is not a number"));
   EXPECT_THAT([] { ParseHeights("- --"); },
               ThrowsMessage<EHeightList>("value 2: '--' is not a number"));
   std::string many;
