@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "calc/fpu.h"
+#include "cli/book_command.h"
 #include "cli/check_command.h"
 #include "cli/cutting_list.h"
 #include "cli/dxf_command.h"
@@ -35,6 +36,7 @@ constexpr std::string_view kHelp =
     "  bentcalc-cli sheet [选项]（见下 / see below）\n"
     "  bentcalc-cli check [选项]（见下 / see below）\n"
     "  bentcalc-cli dxf 文件 [选项]（见下 / see below）\n"
+    "  bentcalc-cli book 子命令 [选项]（见下 / see below）\n"
     "\n"
     "弯钢计算：输入任意两项，计算其他项，与窗口中的“计算”相同。\n"
     "Bent-glass calculator: give any two of the six geometric quantities and get the\n"
@@ -104,12 +106,16 @@ constexpr std::string_view kHelp =
     "  7  check：超差 / check: the pane is out of tolerance\n"
     "  8  check：测量未覆盖玻璃，结论不完整 / check: the measurement does not cover the\n"
     "     pane (verdict incomplete)\n"
+    "  10 book：他人已修改此行 / book: the row was changed by another user since it was\n"
+    "     read (who and when named)\n"
+    "  11 book：没有此订单、位置或玻璃 / book: no such order, position or pane\n"
     "  64 用法错误 / usage error\n"
     "  65 CSV 文件格式错误 / the CSV file is malformed, or not a workbook (.xls, .ods,\n"
     "     encrypted); dxf, sheet --dxf: 不是 ASCII DXF / the drawing is no ASCII DXF\n"
     "  66 无法打开文件 / the file cannot be opened\n"
     "  69 本版本不能写 PDF 或工作簿 / this build writes no PDF (built without Qt Gui) or no\n"
-    "     .xlsx (built without libxlsxwriter)\n"
+    "     .xlsx (built without libxlsxwriter); book：本版本没有订单簿 / book: this build\n"
+    "     has no order book\n"
     "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
     "  72 sheet --template：缺少 PDF 字体 / the PDF's font WenQuanYi Micro Hei is missing\n"
     "  73 无法写入样板文件 / the template file cannot be written\n"
@@ -265,6 +271,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   if (!args.empty() && args.front() == "check") {
     return RunCheckCommand({args.begin() + 1, args.end()}, in, out, err);
   }
+  if (!args.empty() && args.front() == "book") {
+    return RunBookCommand({args.begin() + 1, args.end()}, in, out, err);
+  }
   if (!args.empty() && args.front() == "dxf") {
     return RunDxfCommand({args.begin() + 1, args.end()}, out, err);
   }
@@ -279,7 +288,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     out << kHelp << "\n下料单 / pane sheet:\n"
         << SheetHelp() << "\n检验 / inspection:\n"
         << CheckHelp() << "\n图纸 / drawing:\n"
-        << DxfHelp();
+        << DxfHelp() << "\n订单簿 / order book:\n"
+        << BookHelp();
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {

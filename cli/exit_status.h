@@ -13,10 +13,12 @@ enum class TExitStatus {
   TemplateTooLarge = 6,  // sheet --template: the drawing is too large for the paper
   OutOfTolerance = 7,    // check: the pane was measured and a check fails
   Incomplete = 8,        // check: the measurement does not cover the pane (verdict incomplete)
+  Conflict = 10,         // book: a change refused, the row changed by another user since
+  NotFound = 11,         // book: no such order, position or pane
   UsageError = 64,
   MalformedInput = 65,  // the CSV file is not a cutting list; check: a bad points or tolerance file
   CannotOpen = 66,      // the file cannot be opened
-  NoPdfWriter = 69,     // sheet --template: a .pdf from a build without the PDF writer
+  NoPdfWriter = 69,     // a .pdf from a build without the PDF writer; a build without the book
   NoFont = 72,          // sheet --template: the PDF's font is missing or lacks a character
   InternalError = 70,   // an unexpected failure, such as exhausted memory
   CannotCreate = 73,    // sheet --template: the template file cannot be written

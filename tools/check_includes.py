@@ -4,7 +4,7 @@ library's private helpers (a *_detail.h header of another folder).
 
 Layers, lowest first: common; xlsx and xlsx/writer (workbooks read and
 written); calc and notice; profile; dxf and sheet; inspect; drawing;
-drawing/pdf; inspect/pdf; cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
+drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
 that library's details.
     tools/check_includes.py [source root]
 """
@@ -26,10 +26,12 @@ ALLOWED = {
     "drawing": {"common", "calc", "profile", "sheet"},
     "drawing/pdf": {"common", "calc", "profile", "sheet", "drawing"},
     "inspect/pdf": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf"},
+    "book": {"common", "xlsx", "xlsx/writer", "calc", "profile", "dxf", "sheet", "inspect",
+             "drawing"},
     "cli": {"common", "xlsx", "xlsx/writer", "calc", "profile", "dxf", "sheet", "inspect",
-            "drawing", "drawing/pdf", "inspect/pdf"},
+            "drawing", "drawing/pdf", "inspect/pdf", "book"},
     "app": {"common", "xlsx", "xlsx/writer", "calc", "notice", "profile", "dxf", "sheet",
-            "inspect", "drawing", "drawing/pdf", "inspect/pdf", "cli"},
+            "inspect", "drawing", "drawing/pdf", "inspect/pdf", "book", "cli"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

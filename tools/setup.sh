@@ -24,6 +24,7 @@ packages=(
   xvfb xauth imagemagick xdotool x11-utils
   poppler-utils python3-ezdxf
   libqrencode-dev zbar-tools
+  libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15 util-linux
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
   nsis openbox xclip unzip
@@ -69,11 +70,13 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 tools/check_package.sh build
 
 sanitized=(common_test xlsx_test xlsx_writer_test calc_test calc_search_test sheet_test inspect_test cli_sheet_test cli_check_test
+           book_test cli_book_test
            dxf_test cli_dxf_test drawing_test notice_socket_test notice_reader_test notice_cookie_test notice_client_test
            app_notice_label_test app_sheet_dialog_test)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBENTCALC_SANITIZE=ON -DBENTCALC_WERROR=ON
 cmake --build build-asan -j"$jobs" --target "${sanitized[@]}"
-labels=$(IFS='|'; echo "${sanitized[*]}")
+# The book's suites need the PostgreSQL cluster that book_postgres starts and stops.
+labels=$(IFS='|'; echo "${sanitized[*]}|book_postgres")
 LSAN_OPTIONS="suppressions=$PWD/tools/lsan_suppressions.txt" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -L "^(${labels})\$"
 

@@ -306,3 +306,27 @@ TEST(CsvOption, ErrorsNameTheFile) {
 }
 
 }  // namespace
+
+// The order book's command where the build has it not (the Windows build for
+// now): its help, and one line saying so with status 69.
+TEST(BookCommand, SaysWhenTheBuildHasNoBook) {
+  auto run = [](const std::vector<std::string>& args, std::string& out, std::string& err) {
+    std::istringstream in;
+    std::ostringstream o, e;
+    const int status = RunCommandLine(args, in, o, e, false);
+    out = o.str();
+    err = e.str();
+    return status;
+  };
+  std::string out, err;
+  EXPECT_EQ(run({"book", "--help"}, out, err), 0);
+  EXPECT_NE(out.find("--book URL|FILE"), std::string::npos);
+#ifndef BENTCALC_HAVE_BOOK
+  EXPECT_EQ(run({"book", "list"}, out, err), 69);
+  EXPECT_EQ(err,
+            "bentcalc-cli: 此版本没有订单簿 / this build has no order book (built without SQLite "
+            "and libpq)\n");
+#else
+  EXPECT_EQ(run({"book"}, out, err), 64);
+#endif
+}
