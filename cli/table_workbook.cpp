@@ -18,7 +18,18 @@ struct THeading {
   std::string_view text;
   bool length;  // in the sheet's units
 };
-constexpr std::array<THeading, 13> kHeadings = {{
+constexpr THeading kHeadings[] = {
+    {"order", "订单 / order", false},
+    {"position", "位置 / position", false},
+    {"mark", "编号 / mark", false},
+    {"shape", "形状 / shape", false},
+    {"glass", "玻璃结构 / glass", false},
+    {"quantity", "数量 / quantity", false},
+    {"concave_girth", "凹面展开长 / concave girth", true},
+    {"mid_girth", "中面展开长 / mid girth", true},
+    {"convex_girth", "凸面展开长 / convex girth", true},
+    {"chord", "弦长 / chord", true},
+    {"ply_cuts", "各层下料量 / ply cuts", true},
     {"ply", "层 / ply", false},
     {"kind", "种类 / kind", false},
     {"thickness", "厚度 / thickness", true},
@@ -32,7 +43,10 @@ constexpr std::array<THeading, 13> kHeadings = {{
     {"face", "面 / face", false},
     {"girth", "展开长 / girth", true},
     {"station", "点 / station", false},
-}};
+    {"pane", "玻璃 / pane", false},
+    {"status", "状态 / status", false},
+    {"verdict", "结论 / verdict", false},
+};
 
 std::vector<std::string> Headings(const std::vector<std::string>& names, TUnits units) {
   std::vector<std::string> headings;
@@ -69,8 +83,14 @@ int WriteTablesWorkbook(std::string_view csv, TUnits units, const std::string& p
     }
     if (tables.empty() || tables.front().empty()) return ExitCode(TExitStatus::Ok);
     const std::vector<std::string>& first = tables.front().front();
-    TSheetWriter writer("下料单", Headings(first, units),
-                        std::vector<bool>(std::max<std::size_t>(first.size(), 16), true));
+    // Texts stay texts even where they look like numbers (a build-up of "8").
+    constexpr std::string_view kTexts[] = {"order", "mark",   "shape",   "glass", "ply_cuts",
+                                           "pane",  "status", "verdict", "kind",  "face"};
+    std::vector<bool> numeric(std::max<std::size_t>(first.size(), 16), true);
+    for (std::size_t c = 0; c < first.size(); ++c) {
+      for (std::string_view text : kTexts) numeric[c] = numeric[c] && first[c] != text;
+    }
+    TSheetWriter writer("下料单", Headings(first, units), std::move(numeric));
     for (std::size_t t = 0; t < tables.size(); ++t) {
       if (t > 0) {
         writer.WriteRow({});

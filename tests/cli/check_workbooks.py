@@ -218,6 +218,43 @@ def sheet_tables(work):
                     check(value == text_cell, f"{value!r} for {text_cell!r}")
 
 
+def book_workbooks(work):
+    """book import from a customer's workbook, book export --workbook read back."""
+    status, _, _ = run("book", "--help")
+    if status != 0:
+        print("the build has no order book: its workbook checks skipped")
+        return
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "订单"
+    ws.append(["编号", "弧长", "半径", "玻璃结构", "数量", "备注"])
+    ws.append(["W1", 500, 1000, "6+1.52+6", 2, "东"])
+    ws.append(["W2", 600, 1200, "8", 1, None])
+    wb.save(work / "order.xlsx")
+    book = str(work / "book.sqlite")
+    status, _, err = run("book", "order", "add", "SO-1", "--customer", "华东", "--book", book)
+    check(status == 0, f"order add: {status} {err}")
+    status, out, err = run("book", "import", "SO-1", str(work / "order.xlsx"), "--book", book)
+    check(status == 0 and "2 个位置 / positions, 3 块玻璃 / panes" in out, f"import: {status} {out} {err}")
+    status, _, err = run("book", "import", "SO-1", str(BOOKS / "lo_list.xls"), "--book", book)
+    check(status == 65 and "an Excel 97-2003 workbook (.xls)" in err, f"import .xls: {status} {err}")
+    status, text, err = run("book", "export", "SO-1", "--format", "csv", "--book", book,
+                            "--workbook", str(work / "export.xlsx"))
+    check(status == 0, f"export: {status} {err}")
+    expected = records(text)
+    rows = list(openpyxl.load_workbook(work / "export.xlsx").active.iter_rows(values_only=True))
+    check(len(rows) == len(expected) == 4, f"export rows {len(rows)}")
+    check(rows[0][0] == "订单 / order" and rows[0][9] == "弦长 / chord (mm)", f"headings {rows[0]}")
+    for got, want in zip(rows[1:], expected[1:]):
+        for value, text_cell in zip(got, want):
+            if text_cell == "":
+                check(value is None, f"empty: {value!r}")
+            elif isinstance(value, (int, float)):
+                check(float(text_cell) == value, f"{value} for {text_cell}")
+            else:
+                check(value == text_cell, f"{value!r} for {text_cell!r}")
+
+
 def refusals():
     for name, message in [
             ("lo_list.xls", "an Excel 97-2003 workbook (.xls)"),
@@ -241,6 +278,7 @@ def main():
         units_and_columns(work)
         long_list(work)
         sheet_tables(work)
+        book_workbooks(work)
         refusals()
     finally:
         shutil.rmtree(work, ignore_errors=True)
