@@ -27,6 +27,7 @@
 #include <new>
 #include <vector>
 
+#include "app/furnace_line.h"
 #include "app/input_length.h"
 #include "app/inspection_panel.h"
 #include "app/screen_placement.h"
@@ -308,7 +309,17 @@ QWidget* TSheetDialog::CreateTables() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(tables);
-  return scroll;
+  // The furnace's line under the tables, outside the scrolled column so that
+  // it is always in view.
+  controls_.furnace =
+      new TFurnaceLine(platform_.FurnaceFolder(), platform_.ChosenFurnace(),
+                       [this](const QString& choice) { platform_.KeepChosenFurnace(choice); });
+  auto* column = new QWidget;
+  auto* columnLayout = new QVBoxLayout(column);
+  columnLayout->setContentsMargins(0, 0, 0, 0);
+  columnLayout->addWidget(scroll, 1);
+  columnLayout->addWidget(controls_.furnace);
+  return column;
 }
 
 // The template's preview with its zoom buttons, and the totals.
@@ -530,6 +541,7 @@ void TSheetDialog::SetCurrent(bool current) {
     table->viewport()->update();
   }
   controls_.preview->SetStale(stale);
+  controls_.furnace->SetStale(stale);
 }
 
 // Export, print and copy on a sheet the inputs no longer give: refused with
@@ -661,9 +673,11 @@ void TSheetDialog::ShowSheet() {
   if (shownMode_ == TCurveMode::Arc) {
     FillSheetTables(Tables(), *sheet_, Units());
     controls_.inspection->SetSheet(&*sheet_, Units());
+    controls_.furnace->Show(*sheet_, Units());
   } else {
     FillProfileTables(Tables(), *controls_.profile->Sheet(), Units());
     controls_.inspection->SetProfileSheet(*controls_.profile->Sheet(), Units());
+    controls_.furnace->Show(*controls_.profile->Sheet(), Units());
   }
   controls_.preview->SetUnderlay(Underlay());
   controls_.preview->SetDrawing(Drawing());
@@ -681,6 +695,7 @@ void TSheetDialog::ShowMode() {
     controls_.preview->SetUnderlay({});
     controls_.preview->SetDrawing(std::nullopt);
     controls_.inspection->SetSheet(nullptr, Units());
+    controls_.furnace->Clear();
   }
   SetCurrent(false);
 }

@@ -22,6 +22,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TFurnaceLine;
 class TInspectionPanel;
 class TOrdinatesModel;
 struct TSheetTables;
@@ -64,6 +65,8 @@ struct TSheetDialogControls {
   TProfileEditor* profile;
   QTabWidget* previewTabs;
   TInspectionPanel* inspection;
+  // The furnace chooser and its line under the tables.
+  TFurnaceLine* furnace;
 };
 
 // 加工单与样板: the pane sheet of the window's last calculation, its inputs

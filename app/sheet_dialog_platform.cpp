@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "app/dialog_texts.h"
 #include "app/dxf_chain_chooser.h"
@@ -52,6 +54,30 @@ std::optional<int> TDesktopSheetPlatform::ChooseDxfChain(QWidget* parent,
 std::unique_ptr<QPagedPaintDevice> TDesktopSheetPlatform::ChoosePrinter(QWidget* parent) {
   const TChineseQtTexts chinese;
   return ::ChoosePrinter(parent, QStringLiteral("打印样板"), "打印");
+}
+
+namespace {
+
+QSettings UserSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("bentcalc"),
+                   QStringLiteral("bentcalc"));
+}
+
+}  // namespace
+
+QString TDesktopSheetPlatform::FurnaceFolder() {
+  const QString folder = UserSettings().value(QStringLiteral("furnaces/folder")).toString();
+  if (!folder.isEmpty()) return folder;
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/bentcalc/furnaces");
+}
+
+QString TDesktopSheetPlatform::ChosenFurnace() {
+  return UserSettings().value(QStringLiteral("furnaces/chosen")).toString();
+}
+
+void TDesktopSheetPlatform::KeepChosenFurnace(const QString& choice) {
+  UserSettings().setValue(QStringLiteral("furnaces/chosen"), choice);
 }
 
 void TDesktopSheetPlatform::SetClipboardText(const QString& text) {

@@ -36,6 +36,12 @@ class ISheetDialogPlatform {
   virtual std::optional<int> ChooseDxfChain(QWidget* /*parent*/, const TDxfChainList& /*list*/) {
     return std::nullopt;
   }
+  // The folder of the furnace files the user's settings name; empty for none
+  // (the chooser then offers the examples alone).
+  virtual QString FurnaceFolder() { return {}; }
+  // The furnace last chosen, as the settings keep it; and a new choice kept.
+  virtual QString ChosenFurnace() { return {}; }
+  virtual void KeepChosenFurnace(const QString& /*choice*/) {}
 };
 
 // QFileDialog, QPrintDialog, TDxfChainChooser and the application's clipboard.
@@ -45,6 +51,12 @@ class TDesktopSheetPlatform : public ISheetDialogPlatform {
                        const QString& suggested) override;
   QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
   std::optional<int> ChooseDxfChain(QWidget* parent, const TDxfChainList& list) override;
+  // The settings' furnaces/folder, or by default the folder furnaces in the
+  // user's application data (~/.local/share/bentcalc/furnaces, %APPDATA%).
+  QString FurnaceFolder() override;
+  // The settings' furnaces/chosen.
+  QString ChosenFurnace() override;
+  void KeepChosenFurnace(const QString& choice) override;
   std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent) override;
   void SetClipboardText(const QString& text) override;
 };

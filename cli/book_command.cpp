@@ -24,6 +24,7 @@
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
 #include "cli/dxf_command.h"
+#include "cli/furnace_report.h"
 #include "cli/json_text.h"
 #include "cli/profile_report.h"
 #include "cli/sheet_report.h"
@@ -33,6 +34,7 @@
 #include "drawing/profile_drawing.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
+#include "furnace/furnace_check.h"
 #include "inspect/inspection.h"
 #include "profile/profile_text.h"
 #ifdef BENTCALC_HAVE_PDF
@@ -58,11 +60,13 @@ constexpr std::string_view kBookHelp =
     "                    --fit-tolerance）或 --dxf FILE [--layer] [--chain] / a position,\n"
     "                    its shape as sheet takes it: two quantities, --profile,\n"
     "                    --ellipse, or a drawing's chain (--dxf, kept with its SHA-256)\n"
-    "  import ORDER FILE.csv\n"
+    "  import ORDER FILE.csv [--furnace FILE]\n"
     "                    由下料单 CSV 导入位置（列 mark/编号、曲线两项或 profile、\n"
     "                    ellipse、face、glass、legs、pane_height、count/数量、remarks/备注），\n"
     "                    全部导入或全不导入 / positions from a cutting list's CSV, all or\n"
-    "                    none\n"
+    "                    none; --furnace：每个位置先查炉子的限制，有一个不合格则全不\n"
+    "                    导入（退出码 9）/ every position checked against the furnace\n"
+    "                    first: one that fails a limit refuses them all (status 9)\n"
     "  list              全部订单 / every order\n"
     "  show ORDER        订单的位置与玻璃 / the order's positions and panes\n"
     "  pane ID           一块玻璃及其全部检验 / one pane and all its inspections\n"
@@ -103,7 +107,8 @@ constexpr std::string_view kBookHelp =
 
 constexpr std::string_view kBookUsage =
     "usage: bentcalc-cli book order add NUMBER --customer NAME | position add ORDER --mark M "
-    "... --quantity N | import ORDER FILE.csv | list | show ORDER | pane ID | status ID STATE | "
+    "... --quantity N | import ORDER FILE.csv [--furnace FILE] | list | show ORDER | pane ID | "
+    "status ID STATE | "
     "sheets ORDER --out DIR | check --pane ID ... | export ORDER  [--book URL|FILE] "
     "[--user NAME] [--format text|csv|json]\n";
 
@@ -407,13 +412,48 @@ int PositionAdd(const std::vector<std::string>& args, std::ostream& out, std::os
   return CheckOutput(out, err, 0);
 }
 
+// The rows that fail a limit of the furnace, each as "line 3 (W2): <the
+// failures>"; a row that gives no sheet is left for the import to refuse.
+std::vector<std::string> FurnaceFailures(const TFurnace& furnace,
+                                         const std::vector<TPositionInput>& rows) {
+  std::vector<std::string> failures;
+  for (const TPositionInput& row : rows) {
+    TPositionSheet sheet;
+    try {
+      sheet = ComputePositionSheet(row);
+    } catch (const EPositionShape&) {
+      continue;
+    }
+    const TFurnaceCheck check =
+        sheet.arch ? CheckFurnace(furnace, *sheet.arch) : CheckFurnace(furnace, *sheet.profile);
+    if (check.Pass()) continue;
+    const std::string where =
+        row.line > 0 ? "line " + std::to_string(row.line) : "position '" + row.mark + "'";
+    failures.push_back(where + " (" + row.mark + "): " + FurnaceCell(check, TUnits::Mm));
+  }
+  return failures;
+}
+
 int Import(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {
-  const TBookArgs parsed = ParseBookArgs(args, 2, {});
+  std::optional<std::string> furnaceFile;
+  const TNamedSlot own[] = {{"furnace", &furnaceFile}};
+  const TBookArgs parsed = ParseBookArgs(args, 2, own);
   if (parsed.help) {
-    out << "用法 / usage: bentcalc-cli book import ORDER FILE.csv|FILE.xlsx (\"-\" 标准输入 / "
-           "standard input)\n";
+    out << "用法 / usage: bentcalc-cli book import ORDER FILE.csv|FILE.xlsx [--furnace FILE] "
+           "(\"-\" "
+           "标准输入 / standard input)\n";
     return CheckOutput(out, err, 0);
+  }
+  // The furnace read before the book is touched.
+  std::optional<TFurnace> furnace;
+  if (furnaceFile) {
+    try {
+      furnace = ReadFurnaceFile(*furnaceFile);
+    } catch (const EFurnaceFile& e) {
+      err << "bentcalc-cli: option '--furnace': " << e.Message() << '\n';
+      return ExitCode(e.CannotOpen() ? TExitStatus::CannotOpen : TExitStatus::MalformedInput);
+    }
   }
   const TBookFormat format = FormatOf(parsed);
   const std::string& file = parsed.words[1];
@@ -438,6 +478,17 @@ int Import(const std::vector<std::string>& args, std::istream& in, std::ostream&
   } catch (const ECsvError& e) {
     throw ECsvError(e.Line(), (file == "-" ? std::string("<stdin>") : file) + ":" +
                                   std::to_string(e.Line()) + ": " + e.what());
+  }
+  if (furnace) {
+    const std::vector<std::string> failures = FurnaceFailures(*furnace, rows);
+    if (!failures.empty()) {
+      for (const std::string& failure : failures) {
+        err << "bentcalc-cli: book import: " << failure << '\n';
+      }
+      err << "bentcalc-cli: book import: " << failures.size() << " of " << rows.size()
+          << " positions fail the furnace " << furnace->name << ": nothing imported\n";
+      return ExitCode(TExitStatus::FurnaceLimit);
+    }
   }
   TSession session(parsed);
   const std::vector<TPosition> added =

@@ -19,13 +19,14 @@
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
+#include "furnace/furnace_file.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
     "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE [--sheet NAME] "
-    "[--columns LIST] [--output FILE] | "
+    "[--columns LIST] [--output FILE] [--furnace FILE] | "
     "--help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -33,6 +34,7 @@ constexpr std::string_view kHelp =
     "  bentcalc-cli [--arc 文本] [--chord 文本] [--radius 文本] [--height 文本]\n"
     "               [--degrees 文本] [--radians 文本] [--cut 文本] [--thickness 文本]\n"
     "  bentcalc-cli --csv 文件 [--sheet 名称] [--columns 列表] [--output 文件]\n"
+    "               [--furnace 文件]\n"
     "  bentcalc-cli sheet [选项]（见下 / see below）\n"
     "  bentcalc-cli check [选项]（见下 / see below）\n"
     "  bentcalc-cli dxf 文件 [选项]（见下 / see below）\n"
@@ -59,6 +61,8 @@ constexpr std::string_view kHelp =
     "                    letter where the headers are the customer's own\n"
     "  --output FILE     结果写入文件：.xlsx 为工作簿，其他为 CSV / write the results to\n"
     "                    FILE: a workbook for .xlsx, else CSV (standard output without)\n"
+    "  --furnace FILE    --csv：每行查炉子的限制，加 furnace 列 / check every row's pane\n"
+    "                    against the furnace file, adding the column furnace\n"
     "  --help            显示本说明 / show this help\n"
     "  --version         显示版本 / show the version\n"
     "\n"
@@ -106,6 +110,8 @@ constexpr std::string_view kHelp =
     "  7  check：超差 / check: the pane is out of tolerance\n"
     "  8  check：测量未覆盖玻璃，结论不完整 / check: the measurement does not cover the\n"
     "     pane (verdict incomplete)\n"
+    "  9  --furnace（sheet、--csv、book import）：炉子的限制不合格 / a furnace limit\n"
+    "     fails (or a figure it needs was not given)\n"
     "  10 book：他人已修改此行 / book: the row was changed by another user since it was\n"
     "     read (who and when named)\n"
     "  11 book：没有此订单、位置或玻璃 / book: no such order, position or pane\n"
@@ -128,6 +134,7 @@ struct TOptions {
   std::optional<std::string> sheet;
   std::optional<std::string> columns;
   std::optional<std::string> output;
+  std::optional<std::string> furnace;
   bool help = false;
   bool version = false;
 };
@@ -142,6 +149,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     if (name == "sheet") return &options.sheet;
     if (name == "columns") return &options.columns;
     if (name == "output") return &options.output;
+    if (name == "furnace") return &options.furnace;
     for (const TFieldInfo& info : kFields) {
       if (name == info.name) return &fields[FieldIndex(info.field)];
     }
@@ -162,6 +170,9 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       throw EUsageError{"option '" + std::string(name) + "' needs '--csv'"};
     if (*value && (*value)->empty())
       throw EUsageError{"option '" + std::string(name) + "' is empty"};
+  }
+  if (options.furnace && !options.csv) {
+    throw EUsageError{"option '--furnace' needs --csv (or the sheet command)"};
   }
   return options;
 }
@@ -206,8 +217,8 @@ class TPrefixedBuffer : public std::streambuf {
   char chunk_[1 << 16];
 };
 
-int RunCsv(const TOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
-           bool showProgress) {
+int RunCsv(const TOptions& options, const TFurnace* furnace, std::istream& in, std::ostream& out,
+           std::ostream& err, bool showProgress) {
   const std::string& file = *options.csv;
   std::ifstream stream;
   std::istream* input = &in;
@@ -236,7 +247,7 @@ int RunCsv(const TOptions& options, std::istream& in, std::ostream& out, std::os
   std::istream rejoined(&buffer);
   input = &rejoined;
   const std::string_view first = head;
-  const TListOptions listOptions{options.columns.value_or(""), showProgress};
+  const TListOptions listOptions{options.columns.value_or(""), showProgress, furnace};
   std::unique_ptr<IListOutput> output;
   if (options.output) {
     output = ListFileOutput(*options.output, "下料单");
@@ -297,6 +308,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();
-  if (options.csv) return RunCsv(options, in, out, err, showProgress);
+  if (options.csv) {
+    std::optional<TFurnace> furnace;
+    if (options.furnace) {
+      try {
+        furnace = ReadFurnaceFile(*options.furnace);
+      } catch (const EFurnaceFile& e) {
+        err << "bentcalc-cli: option '--furnace': " << e.Message() << '\n';
+        return ExitCode(e.CannotOpen() ? TExitStatus::CannotOpen : TExitStatus::MalformedInput);
+      }
+    }
+    return RunCsv(options, furnace ? &*furnace : nullptr, in, out, err, showProgress);
+  }
   return RunOne(options.texts, out, err);
 }

@@ -14,6 +14,7 @@
 #include "calc/solved_curve.h"
 #include "cli/csv_reader.h"
 #include "cli/csv_writer.h"
+#include "cli/furnace_report.h"
 #include "cli/list_columns.h"
 #include "cli/pane_calculation.h"
 #include "cli/profile_command.h"
@@ -73,6 +74,7 @@ struct TLayout {
   bool sheet = false;              // the header has a sheet column: the sheet's results are added
   std::vector<std::string> names;  // each input column's header, trimmed, for messages
   std::vector<TColumnUnit> units;  // each input column's unit
+  const TFurnace* furnace = nullptr;  // --furnace: every row's pane checked, its cell added
 };
 
 const TFieldInfo* FieldOfRole(std::string_view role) {
@@ -98,9 +100,10 @@ std::string_view FieldUnit(TField field) {
 // columns. Throws EListError for a header the list cannot have.
 TLayout ReadLayout(const std::vector<std::string>& header,
                    const std::vector<std::optional<TColumnRole>>& roles,
-                   const std::vector<std::string>& unitTexts, long line,
+                   const std::vector<std::string>& unitTexts, long line, const TFurnace* furnace,
                    std::vector<TOutputColumn>& output) {
   TLayout layout;
+  layout.furnace = furnace;
   layout.inputColumns = header.size();
   bool captions = false;
   std::vector<std::pair<std::string_view, std::size_t>> named;  // name, column
@@ -170,6 +173,7 @@ TLayout ReadLayout(const std::vector<std::string>& header,
                         info.name != "ply_cuts"});
     }
   }
+  if (furnace) output.push_back({captions ? "炉子" : "furnace", "炉子 / furnace", false});
   output.push_back({"status", "状态 / status", false});
   output.push_back({"message", "信息 / message", false});
   return layout;
@@ -254,13 +258,26 @@ std::array<std::string, kSheetResults.size()> SheetCells(const TProfileSheet& sh
   return cells;
 }
 
+// A row's furnace cell, and whether a limit fails.
+struct TFurnaceOutcome {
+  std::string cell;
+  bool fails = false;
+};
+
+template <class TSheet>
+TFurnaceOutcome CheckRow(const TLayout& layout, const TSheet& sheet) {
+  if (!layout.furnace) return {};
+  const TFurnaceCheck check = CheckFurnace(*layout.furnace, sheet);
+  return {FurnaceCell(check, TUnits::Mm), !check.Pass()};
+}
+
 // A row with a profile: its sheet, no calculation; the quantity cells must be
 // empty but for the thickness, which stands for a missing build-up. Returns
 // the status and message.
 std::pair<TPaneStatus, std::string> ComputeProfileRow(
     const TLayout& layout, const TCellLabel& label, std::string_view profileText,
     const std::vector<std::string>& cells, TSheetOptionsCache& sheetOptions,
-    std::array<std::string, kSheetResults.size()>& sheetCells) {
+    std::array<std::string, kSheetResults.size()>& sheetCells, TFurnaceOutcome& furnace) {
   const std::string column = label(*layout.profileColumn);
   auto error = [&](const std::string& value, const std::string& why) {
     return std::pair{TPaneStatus::Error, column + ": '" + value + "' " + why};
@@ -292,35 +309,41 @@ std::pair<TPaneStatus, std::string> ComputeProfileRow(
   if (const TSheetOptions* cached = sheetOptions.Get(layout, cells)) options = *cached;
   if (options.buildUp.empty() && thickness && *thickness > 0) options.buildUp = {*thickness};
   try {
-    sheetCells = SheetCells(ComputeProfileSheet(profile, options));
+    const TProfileSheet sheet = ComputeProfileSheet(profile, options);
+    sheetCells = SheetCells(sheet);
+    furnace = CheckRow(layout, sheet);
   } catch (const EFaceThroughCentre& e) {
     return {TPaneStatus::Error, FaceThroughCentreMessage(e, profile, TUnits::Mm, options.face)};
   }
   return {TPaneStatus::Solved, ""};
 }
 
-// One row: the window's calculation and, with sheet cells, the pane sheet of
-// its curve. A bad sheet cell is the row's error; the calculation is not run.
-void ComputeRow(const TLayout& layout, const TCellLabel& label, TSheetOptionsCache& sheetOptions,
+// One row: the window's calculation and, with sheet cells or a furnace, the
+// pane sheet of its curve. A bad sheet cell is the row's error; the
+// calculation is not run. Returns whether a furnace limit fails.
+bool ComputeRow(const TLayout& layout, const TCellLabel& label, TSheetOptionsCache& sheetOptions,
                 std::vector<std::string>& cells) {
   const std::string_view profileText =
       layout.profileColumn ? Trim(cells[*layout.profileColumn]) : std::string_view();
   if (!profileText.empty()) {
     std::array<std::string, kSheetResults.size()> sheetCells;
     std::pair<TPaneStatus, std::string> outcome;
+    TFurnaceOutcome furnace;
     try {
-      outcome = ComputeProfileRow(layout, label, profileText, cells, sheetOptions, sheetCells);
+      outcome =
+          ComputeProfileRow(layout, label, profileText, cells, sheetOptions, sheetCells, furnace);
     } catch (const ESheetInput& e) {
       outcome = {TPaneStatus::Error, CellMessage(layout, label, e)};
     } catch (const EMathError& e) {
       outcome = {TPaneStatus::Error, ErrorDisplayText(e.Message())};
     }
-    if (outcome.first != TPaneStatus::Solved) sheetCells = {};
+    if (outcome.first != TPaneStatus::Solved) sheetCells = {}, furnace = {};
     for (std::size_t i = 0; i < layout.appended.size(); ++i) cells.emplace_back();
     for (std::string& cell : sheetCells) cells.push_back(std::move(cell));
+    if (layout.furnace) cells.push_back(std::move(furnace.cell));
     cells.emplace_back(PaneStatusInfo(outcome.first).name);
     cells.push_back(std::move(outcome.second));
-    return;
+    return furnace.fails;
   }
   TPaneTexts given;
   for (std::size_t q = 0; q < kFieldCount; ++q) {
@@ -328,18 +351,17 @@ void ComputeRow(const TLayout& layout, const TCellLabel& label, TSheetOptionsCac
   }
   TPaneResult result;
   std::array<std::string, kSheetResults.size()> sheetCells;
+  TFurnaceOutcome furnace;
   try {
     const TSheetOptions* options = sheetOptions.Get(layout, cells);
     result = CalculatePane(given, kMessageQuoted);
-    if (options && result.status == TPaneStatus::Solved) {
+    if ((options || layout.furnace) && result.status == TPaneStatus::Solved) {
       const TSolvedCurve curve = SolvedCurve(result.records);
-      if (options->buildUp.empty()) {
-        TSheetOptions onePly = *options;
-        onePly.buildUp = BuildUpOrOnePly(onePly.buildUp, result.records.read.blhd);
-        sheetCells = SheetCells(ComputePaneSheet(curve, onePly));
-      } else {
-        sheetCells = SheetCells(ComputePaneSheet(curve, *options));
-      }
+      TSheetOptions rowOptions = options ? *options : TSheetOptions{};
+      rowOptions.buildUp = BuildUpOrOnePly(rowOptions.buildUp, result.records.read.blhd);
+      const TPaneSheet sheet = ComputePaneSheet(curve, rowOptions);
+      sheetCells = SheetCells(sheet);
+      furnace = CheckRow(layout, sheet);
     }
   } catch (const ESheetInput& e) {
     result = TPaneResult{};
@@ -349,9 +371,11 @@ void ComputeRow(const TLayout& layout, const TCellLabel& label, TSheetOptionsCac
   } catch (const ESheetGeometry& e) {
     result.status = TPaneStatus::Error;
     result.message = e.Message();
+    sheetCells = {}, furnace = {};
   } catch (const EMathError& e) {
     result.status = TPaneStatus::Error;
     result.message = ErrorDisplayText(e.Message());
+    sheetCells = {}, furnace = {};
   }
   for (std::size_t q = 0; q < kFieldCount; ++q) {
     if (layout.column[q]) cells[*layout.column[q]] = std::move(result.texts[q]);
@@ -360,8 +384,10 @@ void ComputeRow(const TLayout& layout, const TCellLabel& label, TSheetOptionsCac
   if (layout.sheet) {
     for (std::string& cell : sheetCells) cells.push_back(std::move(cell));
   }
+  if (layout.furnace) cells.push_back(std::move(furnace.cell));
   cells.emplace_back(PaneStatusInfo(result.status).name);
   cells.push_back(std::move(result.message));
+  return furnace.fails;
 }
 
 // A length in mm as a text the calculation reads: 15 significant digits.
@@ -376,8 +402,9 @@ std::string MmText(double mm) {
 // One row of a list whose columns may be in other units than mm: their cells
 // converted to mm for the calculation, and its results back to the column's
 // unit (a cell given stays as typed when the calculation kept it). With
-// places, a text that is no number is named by its cell.
-void ComputeListRow(const TLayout& layout, const TCellLabel& label, bool places,
+// places, a text that is no number is named by its cell. Returns whether a
+// furnace limit fails.
+bool ComputeListRow(const TLayout& layout, const TCellLabel& label, bool places,
                     TSheetOptionsCache& sheetOptions, std::vector<std::string>& cells) {
   struct TTyped {
     std::size_t column;
@@ -394,7 +421,7 @@ void ComputeListRow(const TLayout& layout, const TCellLabel& label, bool places,
       // Left as typed: the calculation names it.
     }
   }
-  ComputeRow(layout, label, sheetOptions, cells);
+  const bool furnaceFails = ComputeRow(layout, label, sheetOptions, cells);
   for (const TFieldInfo& info : kFields) {
     const std::optional<std::size_t>& at = layout.column[FieldIndex(info.field)];
     if (!at || layout.units[*at].toMm == 1) continue;
@@ -418,7 +445,7 @@ void ComputeListRow(const TLayout& layout, const TCellLabel& label, bool places,
   }
   const std::string& status = cells[cells.size() - 2];
   std::string& message = cells.back();
-  if (!places || status != PaneStatusInfo(TPaneStatus::Error).name) return;
+  if (!places || status != PaneStatusInfo(TPaneStatus::Error).name) return furnaceFails;
   for (TField field : kReadOrder) {
     const std::optional<std::size_t>& at = layout.column[FieldIndex(field)];
     if (!at || Trim(cells[*at]).empty()) continue;
@@ -427,9 +454,10 @@ void ComputeListRow(const TLayout& layout, const TCellLabel& label, bool places,
     } catch (const Exception&) {
       const std::string place = label(*at);
       if (!message.starts_with(place)) message = place + ": " + message;
-      return;
+      return furnaceFails;
     }
   }
+  return furnaceFails;
 }
 
 // Keeps "<n> panes" on a terminal's last line, at most ten times a second.
@@ -553,6 +581,7 @@ std::optional<std::size_t> FindHeader(
 int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
                    const TListOptions& options) {
   TProgress progress(err, options.showProgress);
+  bool furnaceFails = false;
   try {
     std::vector<std::pair<std::string_view, std::size_t>> given;
     if (!options.columns.empty()) {
@@ -614,7 +643,7 @@ int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
     std::vector<TOutputColumn> columns;
     TLayout layout;
     try {
-      layout = ReadLayout(header, roles, unitTexts, headerLine, columns);
+      layout = ReadLayout(header, roles, unitTexts, headerLine, options.furnace, columns);
     } catch (const EListError&) {
       if (fault) std::rethrow_exception(fault);
       throw;
@@ -634,7 +663,7 @@ int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
                              std::to_string(layout.inputColumns));
       }
       row.resize(layout.inputColumns);
-      ComputeListRow(layout, label, places, sheetOptions, row);
+      if (ComputeListRow(layout, label, places, sheetOptions, row)) furnaceFails = true;
       output.Row(row);
       progress.Count();
     };
@@ -658,17 +687,16 @@ int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
   }
   progress.Clear();
   const int status = output.Finish(err);
-  if (status == ExitCode(TExitStatus::Ok)) {
-    const std::string skipped = rows.Skipped();
-    if (!skipped.empty())
-      err << "bentcalc-cli: " << rows.Where(1, std::nullopt) << ": " << skipped << '\n';
-  }
-  return status;
+  if (status != ExitCode(TExitStatus::Ok)) return status;
+  const std::string skipped = rows.Skipped();
+  if (!skipped.empty())
+    err << "bentcalc-cli: " << rows.Where(1, std::nullopt) << ": " << skipped << '\n';
+  return ExitCode(furnaceFails ? TExitStatus::FurnaceLimit : TExitStatus::Ok);
 }
 
 int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
-                   std::ostream& err, bool showProgress) {
+                   std::ostream& err, bool showProgress, const TFurnace* furnace) {
   TCsvRows rows(in, inputName);
   TCsvOutput output(out);
-  return RunCuttingList(rows, output, err, TListOptions{"", showProgress});
+  return RunCuttingList(rows, output, err, TListOptions{"", showProgress, furnace});
 }

@@ -6,6 +6,7 @@
 
 #include "cli/list_output.h"
 #include "cli/list_rows.h"
+#include "furnace/furnace_file.h"
 
 // Computes a cutting list, one pane a row, streaming: the header names the
 // quantity columns (arc ... thickness, or the window's captions 弧长 ... 玻璃厚度,
@@ -27,10 +28,14 @@
 // at the first write that failed, reading no further row); 65 and 74 with one
 // line on err, "bentcalc-cli: <where>: ..." for 65. With showProgress, a count
 // of the panes done is kept on err. What the rows left out (hidden rows and
-// sheets) is a note on err.
+// sheets) is a note on err. With a furnace every row's pane (the thickness as
+// the one ply when there is no glass) is checked against it: a column furnace
+// (炉子) before status holds "pass" or the failures' messages, empty for a row
+// in error, and 9 is returned in place of 0 when a row's limit fails.
 struct TListOptions {
   std::string columns;  // --columns "mark=B,chord=D": the columns by letter
   bool showProgress = false;
+  const TFurnace* furnace = nullptr;  // --furnace
 };
 int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
                    const TListOptions& options);
@@ -38,4 +43,4 @@ int RunCuttingList(IListRows& rows, IListOutput& output, std::ostream& err,
 // A CSV list from in, its results as CSV on out (a byte-order mark, the
 // input's line break).
 int RunCuttingList(std::istream& in, const std::string& inputName, std::ostream& out,
-                   std::ostream& err, bool showProgress);
+                   std::ostream& err, bool showProgress, const TFurnace* furnace = nullptr);

@@ -13,10 +13,11 @@ enum class TExitStatus {
   TemplateTooLarge = 6,  // sheet --template: the drawing is too large for the paper
   OutOfTolerance = 7,    // check: the pane was measured and a check fails
   Incomplete = 8,        // check: the measurement does not cover the pane (verdict incomplete)
+  FurnaceLimit = 9,      // --furnace (sheet, a cutting list, book import): a furnace limit fails
   Conflict = 10,         // book: a change refused, the row changed by another user since
   NotFound = 11,         // book: no such order, position or pane
   UsageError = 64,
-  MalformedInput = 65,  // the CSV file is not a cutting list; check: a bad points or tolerance file
+  MalformedInput = 65,  // not a cutting list; check: a bad points or tolerance file; a furnace file
   CannotOpen = 66,      // the file cannot be opened
   NoPdfWriter = 69,     // a .pdf from a build without the PDF writer; a build without the book
   NoFont = 72,          // sheet --template: the PDF's font is missing or lacks a character

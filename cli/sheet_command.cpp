@@ -9,6 +9,7 @@
 #include "calc/solved_curve.h"
 #include "cli/dxf_command.h"
 #include "cli/exit_status.h"
+#include "cli/furnace_report.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/profile_command.h"
@@ -17,6 +18,7 @@
 #include "cli/table_workbook.h"
 #include "drawing/profile_drawing.h"
 #include "drawing/template_file.h"
+#include "furnace/furnace_check.h"
 #include "sheet/pane_sheet.h"
 #ifdef BENTCALC_HAVE_PDF
 #include "drawing/pdf/template_paint.h"
@@ -30,7 +32,7 @@ constexpr std::string_view kSheetUsage =
     "[--fit-tolerance MM] | --dxf FILE [--layer NAME] [--chain N] [--allow-corners] "
     "[--fit-tolerance MM]] [--face convex|concave|mid] [--glass 6+1.52+6] "
     "[--legs A[,B]] [--stations STEP | --divisions N] [--ordinate-face FACE] "
-    "[--pane-height H] [--count N] [--units mm|in] [--format text|csv|json] "
+    "[--pane-height H] [--count N] [--furnace FILE] [--units mm|in] [--format text|csv|json] "
     "[--workbook FILE.xlsx] [--template FILE [--paper A4|A3|A2|A1|A0|roll:WIDTH] "
     "[--orientation portrait|landscape|auto]]\n";
 
@@ -86,6 +88,9 @@ constexpr std::string_view kSheetHelp =
     "                    edge along the bend axis, for area and weight\n"
     "  --count N         数量，默认 1，至多 1000000000 / number of panes (default 1,\n"
     "                    at most 1000000000)\n"
+    "  --furnace FILE    炉子文件：查弯炉的各项限制，加“炉子”一节 / a furnace file: the\n"
+    "                    bending line's limits checked, a furnace section added\n"
+    "                    (示例 / examples: share/bentcalc/furnaces/)\n"
     "  --units mm|in     长度单位，默认 mm（1 in = 25.4 mm）/ the unit of every length\n"
     "                    read and written (default mm)\n"
     "  --format text|csv|json\n"
@@ -110,6 +115,9 @@ constexpr std::string_view kSheetHelp =
     "退出码另有 5：玻璃结构比曲线允许的厚（内弧半径 ≤ 0），或圆心角不在 0° 至 360°。\n"
     "Exit status 5: the build-up is thicker than the curve allows (concave radius\n"
     "<= 0), or the central angle is not above 0 and at most 360 degrees.\n"
+    "--furnace: 9 炉子的限制有一项不合格（含未测）/ a furnace limit fails (or is not\n"
+    "measured); 65 炉子文件有误 / the furnace file is malformed; 66 无法打开 / cannot be\n"
+    "opened.\n"
     "样板 / template: 6 图太大（卷纸页长超过 5080 mm，或超过 500 页）/ the drawing is\n"
     "too large (a roll page beyond 5080 mm, or more than 500 pages); 64 未知扩展名、\n"
     "纸张或方向 / an unknown extension, paper or orientation; 69 本版本不能写 PDF /\n"
@@ -162,6 +170,7 @@ struct TSheetArgs {
   std::optional<std::string> workbook;  // the tables as .xlsx
   std::optional<std::string> paper;
   std::optional<std::string> orientation;
+  std::optional<std::string> furnace;
   bool help = false;
 };
 
@@ -183,6 +192,7 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"workbook", &parsed.workbook},
       {"paper", &parsed.paper},
       {"orientation", &parsed.orientation},
+      {"furnace", &parsed.furnace},
       {"profile", &parsed.profile.profile},
       {"ellipse", &parsed.profile.ellipse},
       {"fit-tolerance", &parsed.profile.fitTolerance},
@@ -256,12 +266,24 @@ TExitStatus TemplateFileStatus(ETemplateFile::TKind kind) {
   return TExitStatus::CannotCreate;
 }
 
+// Ok, or FurnaceLimit when a limit of the furnace fails.
+int FurnaceStatus(const std::optional<TFurnaceCheck>& check) {
+  return ExitCode(check && !check->Pass() ? TExitStatus::FurnaceLimit : TExitStatus::Ok);
+}
+
+// The furnace of --furnace, read before any sheet is made.
+std::optional<TFurnace> ReadFurnace(const TSheetArgs& args) {
+  if (!args.furnace) return std::nullopt;
+  return ReadFurnaceFile(*args.furnace);
+}
+
 // The sheet of a profile read from the options, with the front end's lines
 // about its source; what it throws as RunSheetCommand's.
 int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& source,
                       const TSheetOptions& options, TUnits units, TFormat format,
                       const std::optional<TTemplateRequest>& request,
-                      const std::optional<std::string>& workbook, std::ostream& out,
+                      const std::optional<std::string>& workbook,
+                      const std::optional<TFurnace>& furnace, std::ostream& out,
                       std::ostream& err) {
   TProfileSheet sheet;
   try {
@@ -278,28 +300,35 @@ int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& sou
     WriteTemplateFile(request->file, request->format, drawing, request->paper, request->orientation,
                       PdfRenderer());
   }
+  std::optional<TFurnaceCheck> check;
+  if (furnace) check = CheckFurnace(*furnace, sheet);
   switch (format) {
     case TFormat::Text:
       out << ProfileSheetText(sheet, source);
+      if (check) out << '\n' << FurnaceText(*furnace, *check, units);
       break;
     case TFormat::Csv:
       out << ProfileSheetCsv(sheet);
+      if (check) out << '\n' << FurnaceCsv(*check, units);
       break;
-    case TFormat::Json:
-      out << ProfileSheetJson(sheet, source);
+    case TFormat::Json: {
+      TProfileSheetSource withFurnace = source;
+      if (check) withFurnace.jsonMembers += FurnaceJsonMember(*furnace, *check, units);
+      out << ProfileSheetJson(sheet, withFurnace);
       break;
+    }
   }
   if (workbook) {
     const int status = WriteTablesWorkbook(ProfileSheetCsv(sheet), units, *workbook, err);
     if (status != ExitCode(TExitStatus::Ok)) return status;
   }
-  return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
+  return CheckOutput(out, err, FurnaceStatus(check));
 }
 
 // The sheet of --profile or --ellipse; what it throws as RunSheetCommand's.
 int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits units,
                     TFormat format, const std::optional<TTemplateRequest>& request,
-                    std::ostream& out, std::ostream& err) {
+                    const std::optional<TFurnace>& furnace, std::ostream& out, std::ostream& err) {
   TProfileInput input;
   try {
     input = ReadProfileInput(parsed.profile, units, parsed.firstQuantity);
@@ -307,13 +336,14 @@ int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUni
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
   }
-  return WriteProfileSheet(input, {}, options, units, format, request, parsed.workbook, out, err);
+  return WriteProfileSheet(input, {}, options, units, format, request, parsed.workbook, furnace,
+                           out, err);
 }
 
 // The sheet of --dxf; what it throws as RunSheetCommand's.
 int RunDxfSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits units,
-                TFormat format, const std::optional<TTemplateRequest>& request, std::ostream& out,
-                std::ostream& err) {
+                TFormat format, const std::optional<TTemplateRequest>& request,
+                const std::optional<TFurnace>& furnace, std::ostream& out, std::ostream& err) {
   const char* other = parsed.profile.profile   ? "--profile"
                       : parsed.profile.ellipse ? "--ellipse"
                                                : nullptr;
@@ -334,8 +364,8 @@ int RunDxfSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits u
   }
   TProfileInput input;
   input.profile = dxf.profile;
-  return WriteProfileSheet(input, dxf.source, options, units, format, request, parsed.workbook, out,
-                           err);
+  return WriteProfileSheet(input, dxf.source, options, units, format, request, parsed.workbook,
+                           furnace, out, err);
 }
 
 }  // namespace
@@ -363,9 +393,10 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     const TSheetOptions options = ParseSheetOptions(parsed.sheet, units);
     const TFormat format = ParseFormat(parsed.format);
     const std::optional<TTemplateRequest> request = ParseTemplateRequest(parsed, units);
+    const std::optional<TFurnace> furnace = ReadFurnace(parsed);
     ResetFpu();
     if (parsed.dxf.file) {
-      return RunDxfSheet(parsed, options, units, format, request, out, err);
+      return RunDxfSheet(parsed, options, units, format, request, furnace, out, err);
     }
     for (const auto& [given, option] : {std::pair{parsed.dxf.layer.has_value(), "--layer"},
                                         std::pair{parsed.dxf.chain.has_value(), "--chain"},
@@ -373,7 +404,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
       if (given) throw EUsageError{"option '" + std::string(option) + "' needs --dxf"};
     }
     if (parsed.profile.Given()) {
-      return RunProfileSheet(parsed, options, units, format, request, out, err);
+      return RunProfileSheet(parsed, options, units, format, request, furnace, out, err);
     }
     const TPaneResult curve = CalculatePane(parsed.curve);
     if (curve.status != TPaneStatus::Solved) {
@@ -387,25 +418,32 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
       WriteTemplateFile(request->file, request->format, drawing, request->paper,
                         request->orientation, PdfRenderer());
     }
+    std::optional<TFurnaceCheck> check;
+    if (furnace) check = CheckFurnace(*furnace, sheet);
     switch (format) {
       case TFormat::Text:
         out << SheetText(sheet, units);
+        if (check) out << '\n' << FurnaceText(*furnace, *check, units);
         break;
       case TFormat::Csv:
         out << SheetCsv(sheet, units);
+        if (check) out << '\n' << FurnaceCsv(*check, units);
         break;
       case TFormat::Json:
-        out << SheetJson(sheet, units);
+        out << SheetJson(sheet, units, check ? FurnaceJsonMember(*furnace, *check, units) : "");
         break;
     }
     if (parsed.workbook) {
       const int status = WriteTablesWorkbook(SheetCsv(sheet, units), units, *parsed.workbook, err);
       if (status != ExitCode(TExitStatus::Ok)) return status;
     }
-    return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
+    return CheckOutput(out, err, FurnaceStatus(check));
   } catch (const ESheetInput& e) {
     err << "bentcalc-cli: " << OptionMessage(e, units) << '\n';
     return ExitCode(TExitStatus::UsageError);
+  } catch (const EFurnaceFile& e) {
+    err << "bentcalc-cli: option '--furnace': " << e.Message() << '\n';
+    return ExitCode(e.CannotOpen() ? TExitStatus::CannotOpen : TExitStatus::MalformedInput);
   } catch (const ETemplateInput& e) {
     err << "bentcalc-cli: " << OptionMessage(e) << '\n';
     return ExitCode(TExitStatus::UsageError);

@@ -102,7 +102,7 @@ std::string SheetText(const TPaneSheet& sheet, TUnits units) {
   return text;
 }
 
-std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
+std::string SheetJson(const TPaneSheet& sheet, TUnits units, std::string_view members) {
   auto length = [&](double mm) { return JsonNumber(FromMm(mm, units)); };
   auto optionalLength = [&](const std::optional<double>& mm) {
     return mm ? length(*mm) : std::string("null");
@@ -160,6 +160,7 @@ std::string SheetJson(const TPaneSheet& sheet, TUnits units) {
   json += ", \"count\": " + std::to_string(sheet.count);
   json += ", \"total_area_m2\": " + JsonNumber(sheet.totalAreaM2);
   json += ", \"total_weight_kg\": " + JsonNumber(sheet.totalWeightKg);
+  json += members;
   json += "}\n";
   return json;
 }

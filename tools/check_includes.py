@@ -3,8 +3,8 @@
 library's private helpers (a *_detail.h header of another folder).
 
 Layers, lowest first: common; xlsx and xlsx/writer (workbooks read and
-written); calc and notice; profile; dxf and sheet; inspect; drawing;
-drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
+written); calc and notice; profile; dxf and sheet; inspect, furnace and
+drawing; drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
 that library's details.
     tools/check_includes.py [source root]
 """
@@ -23,15 +23,16 @@ ALLOWED = {
     "dxf": {"common", "calc", "profile"},
     "sheet": {"common", "calc", "profile"},
     "inspect": {"common", "calc", "profile", "sheet"},
+    "furnace": {"common", "calc", "profile", "sheet"},
     "drawing": {"common", "calc", "profile", "sheet"},
     "drawing/pdf": {"common", "calc", "profile", "sheet", "drawing"},
     "inspect/pdf": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf"},
     "book": {"common", "xlsx", "xlsx/writer", "calc", "profile", "dxf", "sheet", "inspect",
              "drawing"},
     "cli": {"common", "xlsx", "xlsx/writer", "calc", "profile", "dxf", "sheet", "inspect",
-            "drawing", "drawing/pdf", "inspect/pdf", "book"},
+            "furnace", "drawing", "drawing/pdf", "inspect/pdf", "book"},
     "app": {"common", "xlsx", "xlsx/writer", "calc", "notice", "profile", "dxf", "sheet",
-            "inspect", "drawing", "drawing/pdf", "inspect/pdf", "book", "cli"},
+            "inspect", "furnace", "drawing", "drawing/pdf", "inspect/pdf", "book", "cli"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -69,6 +69,12 @@ file -b "$root/usr/share/icons/hicolor/scalable/apps/$id.svg" | grep -q SVG || f
 grep -qx 'shape = 3' "$root/usr/share/bentcalc/default_tolerances.txt" ||
   fail "share/bentcalc/default_tolerances.txt is missing or has no shape tolerance"
 
+# The example furnace files, one per process.
+for process in tempered annealed laminated; do
+  grep -qx "process = $process" "$root/usr/share/bentcalc/furnaces/$process.txt" ||
+    fail "share/bentcalc/furnaces/$process.txt is missing or not of its process"
+done
+
 # The unpacked programs, with no display at all.
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 expect_output "bentcalc-cli --version" "bentcalc-cli $version" \
@@ -95,6 +101,9 @@ expected=$(sort <<LIST
 ./usr/lib/bentcalc/libbentcalc_printing.so
 ./usr/share/applications/$id.desktop
 ./usr/share/bentcalc/default_tolerances.txt
+./usr/share/bentcalc/furnaces/annealed.txt
+./usr/share/bentcalc/furnaces/laminated.txt
+./usr/share/bentcalc/furnaces/tempered.txt
 ./usr/share/doc/bentcalc/changelog.gz
 ./usr/share/doc/bentcalc/copyright
 ./usr/share/icons/hicolor/16x16/apps/$id.png

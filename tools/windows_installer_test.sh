@@ -42,7 +42,8 @@ wineserver -w
 ms=$((($(date +%s%N) - start) / 1000000))
 echo "windows_installer_test.sh: installed in $((ms / 1000)).$((ms % 1000 / 100)) s"
 
-for f in bin/bentcalc.exe bin/bentcalc-cli.exe Uninstall.exe; do
+for f in bin/bentcalc.exe bin/bentcalc-cli.exe Uninstall.exe share/bentcalc/furnaces/annealed.txt \
+  share/bentcalc/furnaces/laminated.txt share/bentcalc/furnaces/tempered.txt; do
   [[ -f "$dir/$f" ]] || fail "not installed: Program Files/bentcalc/$f"
 done
 menu=$(find "$drive" -type d -path '*Start Menu/Programs/弯钢计算器' | head -1)

@@ -61,6 +61,9 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     chainLists.push_back(list);
     return chainChoice;
   }
+  QString FurnaceFolder() override { return furnaceFolder; }
+  QString ChosenFurnace() override { return chosenFurnace; }
+  void KeepChosenFurnace(const QString& choice) override { chosenFurnace = choice; }
 
   struct TSaveRequest {
     QString title, filter, suggested;
@@ -77,6 +80,8 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
   QString openPath;                        // empty: cancelled
   std::vector<TDxfChainList> chainLists;
   std::optional<int> chainChoice;  // none: cancelled
+  QString furnaceFolder;           // empty: none, the examples alone
+  QString chosenFurnace;           // as the settings keep it
 };
 
 // The PDF's creation time is the one byte run that differs between two

@@ -7,6 +7,7 @@
    numbers as numbers in their shown decimals, texts as texts (a formula-like
    mark too), the header frozen, Chinese with English;
  - units in the header and in a unit row, --columns, title rows;
+ - --furnace's column on a workbook list and in the results' workbook;
  - a long list written in constant memory (inline strings);
  - the refusals' exit status and message.
     check_workbooks.py BENTCALC_CLI BOOKS_FOLDER
@@ -170,6 +171,62 @@ def units_and_columns(work):
           "'radius (ft)': 'ft' is no length unit (mm, cm, m, in)\n", f"feet: {status} {err!r}")
 
 
+# The furnace of the test (kLine in furnace_command_test.cpp, cut down): 6 mm
+# tempered down to 600 mm radius, bends at most 90°.
+FURNACE = """name = line 1
+process = tempered
+min_thickness = 5
+min_radius 6 = 600
+min_radius 8 = 800
+max_angle = 90
+"""
+
+
+def furnace_column(work):
+    """A workbook list with --furnace: the column 炉子 before status, on
+    standard output and in the results' workbook, and status 9 for a row that
+    fails a limit."""
+    (work / "line1.txt").write_text(FURNACE, encoding="utf-8")
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "订单"
+    ws.append(["华东幕墙 订单"])
+    ws.append(["编号", "半径(mm)", "圆心角", "厚度"])
+    ws.append(["W1", 1206, 60, 6])
+    ws.append(["W2", 456, 90, 6])
+    ws.append(["W3", 1000, None, 6])
+    wb.save(work / "furnace.xlsx")
+    args = ["--csv", str(work / "furnace.xlsx"), "--furnace", str(work / "line1.txt")]
+    status, text, err = run(*args)
+    check(status == 9, f"furnace list: status {status} {err}")
+    rows = records(text)
+    check(rows[0][-3:] == ["炉子", "status", "message"], f"furnace header: {rows[0]}")
+    check([r[-3] for r in rows[1:]] ==
+          ["pass", "min_radius: 450 mm below 600 mm for 6 mm tempered", ""],
+          f"furnace cells: {rows}")
+
+    out = work / "furnace_results.xlsx"
+    status, text, err = run(*args, "--output", str(out))
+    check(status == 9 and text == "", f"furnace workbook: status {status} {err} {text!r}")
+    sheet = openpyxl.load_workbook(out).active
+    got = [[c.value for c in row] for row in sheet.iter_rows()]
+    check(got[0][-3:] == ["炉子 / furnace", "状态 / status", "信息 / message"],
+          f"furnace workbook header: {got[0]}")
+    check([r[-3] for r in got[1:]] ==
+          ["pass", "min_radius: 450 mm below 600 mm for 6 mm tempered", None],
+          f"furnace workbook cells: {got}")
+
+    passing = work / "passing.xlsx"
+    wb = openpyxl.Workbook()
+    wb.active.append(["radius", "degrees", "thickness"])
+    wb.active.append([1206, 60, 6])
+    wb.save(passing)
+    status, text, err = run("--csv", str(passing), "--furnace", str(work / "line1.txt"))
+    rows = records(text)
+    check(status == 0 and rows[0][-3] == "furnace" and rows[1][-3] == "pass",
+          f"passing furnace list: {status} {rows} {err}")
+
+
 def long_list(work):
     src = work / "long.csv"
     with open(src, "w", encoding="utf-8") as f:
@@ -219,7 +276,8 @@ def sheet_tables(work):
 
 
 def book_workbooks(work):
-    """book import from a customer's workbook, book export --workbook read back."""
+    """book import from a customer's workbook (with --furnace too), book export
+    --workbook read back."""
     status, _, _ = run("book", "--help")
     if status != 0:
         print("the build has no order book: its workbook checks skipped")
@@ -238,6 +296,20 @@ def book_workbooks(work):
     check(status == 0 and "2 个位置 / positions, 3 块玻璃 / panes" in out, f"import: {status} {out} {err}")
     status, _, err = run("book", "import", "SO-1", str(BOOKS / "lo_list.xls"), "--book", book)
     check(status == 65 and "an Excel 97-2003 workbook (.xls)" in err, f"import .xls: {status} {err}")
+    # --furnace on a workbook: a failing row named by its row, nothing imported.
+    (work / "line1.txt").write_text(FURNACE, encoding="utf-8")
+    ws = openpyxl.Workbook().active
+    ws.append(["编号", "半径", "圆心角角度", "玻璃厚度"])
+    ws.append(["F1", 1206, 60, 6])
+    ws.append(["F2", 456, 90, 6])
+    ws.parent.save(work / "furnace_order.xlsx")
+    status, _, err = run("book", "order", "add", "SO-2", "--customer", "华东", "--book", book)
+    status, out, err = run("book", "import", "SO-2", str(work / "furnace_order.xlsx"), "--furnace",
+                           str(work / "line1.txt"), "--book", book)
+    check(status == 9 and "line 3 (F2): min_radius: 450 mm below 600 mm" in err
+          and "nothing imported" in err, f"import --furnace: {status} {out} {err}")
+    status, out, err = run("book", "show", "SO-2", "--book", book)
+    check(status == 0 and "F1" not in out, f"nothing imported: {status} {out} {err}")
     status, text, err = run("book", "export", "SO-1", "--format", "csv", "--book", book,
                             "--workbook", str(work / "export.xlsx"))
     check(status == 0, f"export: {status} {err}")
@@ -276,6 +348,7 @@ def main():
         same_as_csv()
         written_workbook(work)
         units_and_columns(work)
+        furnace_column(work)
         long_list(work)
         sheet_tables(work)
         book_workbooks(work)

@@ -210,7 +210,7 @@ class UsageErrors : public testing::TestWithParam<TUsageCase> {};
 constexpr const char* kUsageLine =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
     "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE [--sheet NAME] "
-    "[--columns LIST] [--output FILE] | "
+    "[--columns LIST] [--output FILE] [--furnace FILE] | "
     "--help | --version\n";
 
 TEST_P(UsageErrors, ExitWith64AndTheUsageLine) {
