@@ -46,6 +46,19 @@ constexpr THeading kHeadings[] = {
     {"pane", "玻璃 / pane", false},
     {"status", "状态 / status", false},
     {"verdict", "结论 / verdict", false},
+    {"check", "检查项 / check", false},
+    {"measured", "实测 / measured", true},
+    {"design", "设计 / design", true},
+    {"deviation", "偏差 / deviation", true},
+    {"tolerance", "公差 / tolerance", true},
+    {"pass", "结果 / result", false},
+    {"from_mid", "距中点 / from mid", true},
+    {"design_y", "设计矢高 / design y", true},
+    {"measured_y", "实测矢高 / measured y", true},
+    {"point", "测点 / point", false},
+    {"x", "x", true},
+    {"y", "y", true},
+    {"along", "沿展开长 / along", true},
 };
 
 std::vector<std::string> Headings(const std::vector<std::string>& names, TUnits units) {
@@ -65,7 +78,7 @@ std::vector<std::string> Headings(const std::vector<std::string>& names, TUnits 
 }  // namespace
 
 int WriteTablesWorkbook(std::string_view csv, TUnits units, const std::string& path,
-                        std::ostream& err) {
+                        std::ostream& err, std::string_view sheetName) {
 #ifdef BENTCALC_HAVE_XLSX_WRITER
   try {
     // The tables, each its lines up to an empty one.
@@ -90,7 +103,7 @@ int WriteTablesWorkbook(std::string_view csv, TUnits units, const std::string& p
     for (std::size_t c = 0; c < first.size(); ++c) {
       for (std::string_view text : kTexts) numeric[c] = numeric[c] && first[c] != text;
     }
-    TSheetWriter writer("下料单", Headings(first, units), std::move(numeric));
+    TSheetWriter writer(std::string(sheetName), Headings(first, units), std::move(numeric));
     for (std::size_t t = 0; t < tables.size(); ++t) {
       if (t > 0) {
         writer.WriteRow({});
@@ -110,6 +123,7 @@ int WriteTablesWorkbook(std::string_view csv, TUnits units, const std::string& p
 #else
   (void)csv;
   (void)units;
+  (void)sheetName;
   err << "bentcalc-cli: cannot write '" << path
       << "': this build writes no workbooks (built without libxlsxwriter)\n";
   return ExitCode(TExitStatus::NoPdfWriter);

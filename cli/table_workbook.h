@@ -10,7 +10,8 @@
 // faces and plies, the tables parted by empty lines) as one sheet of a
 // workbook at path, through the safe writer: each table's header bold, in
 // Chinese with English and the unit (lengths in units), its numbers as
-// numbers in their decimals. Returns 0; 74 with one line on err when the file
-// cannot be written; 69 in a build without the workbook writer.
+// numbers in their decimals, on the sheet sheetName. Returns 0; 74 with one
+// line on err when the file cannot be written; 69 in a build without the
+// workbook writer.
 int WriteTablesWorkbook(std::string_view csv, TUnits units, const std::string& path,
-                        std::ostream& err);
+                        std::ostream& err, std::string_view sheetName = "下料单");

@@ -9,6 +9,7 @@
  - units in the header and in a unit row, --columns, title rows;
  - --furnace's column on a workbook list and in the results' workbook;
  - a long list written in constant memory (inline strings);
+ - check --workbook's checks, verdict and stations;
  - the refusals' exit status and message.
     check_workbooks.py BENTCALC_CLI BOOKS_FOLDER
 """
@@ -275,6 +276,47 @@ def sheet_tables(work):
                     check(value == text_cell, f"{value!r} for {text_cell!r}")
 
 
+def check_workbook(work):
+    """check --workbook: the checks and the verdict, then the stations with
+    design, measured and deviation, cell for cell as the CSV has them."""
+    out = work / "inspection.xlsx"
+    args = ["check", "--chord", "1000", "--degrees", "60", "--glass", "6+1.52+6", "--divisions",
+            "8", "--ordinates", "0 62.1 103.0 127.2 135.1 127.9 103.1 61.0 -",
+            "--measured-chord", "1001.5", "--format", "csv"]
+    status, text, err = run(*args)
+    status_book, text_book, err = run(*args, "--workbook", str(out))
+    check(status_book == status and text_book == text, f"check --workbook: {status_book} {err}")
+    book = openpyxl.load_workbook(out)
+    check(book.sheetnames == ["检验 inspection"], f"check sheet: {book.sheetnames}")
+    rows = [[c.value for c in r] for r in book.active.iter_rows()]
+    lines = text.rstrip("\n").split("\n")
+    check(len(rows) == len(lines), f"check rows: {len(rows)} for {len(lines)} lines")
+    check(rows[0][:6] == ["检查项 / check", "实测 / measured (mm)", "设计 / design (mm)",
+                          "偏差 / deviation (mm)", "公差 / tolerance (mm)", "结果 / result"],
+          f"check heading: {rows[0]}")
+    stations = lines.index("") + 1
+    check(rows[stations][:5] == ["点 / station", "距中点 / from mid (mm)", "设计矢高 / design y (mm)",
+                                 "实测矢高 / measured y (mm)", "偏差 / deviation (mm)"],
+          f"station heading: {rows[stations]}")
+    verdicts = [r for r in rows if r[0] == "verdict"]
+    check(len(verdicts) == 1 and verdicts[0][5] in ("pass", "fail", "incomplete"),
+          f"verdict row: {verdicts}")
+    for cells, line in zip(rows, lines):
+        want = next(csv.reader([line])) if line else []
+        if not want or want[0] in ("check", "station"):
+            continue
+        for value, text_cell in zip(cells, want):
+            if text_cell == "":
+                check(value is None, f"check empty: {value!r} in {want}")
+            elif isinstance(value, (int, float)):
+                check(float(text_cell) == value, f"check {value} for {text_cell}")
+            else:
+                check(value == text_cell, f"check {value!r} for {text_cell!r}")
+    # The last station was not measured: its measured height and deviation are empty.
+    check(rows[-1][3] is None and rows[-1][4] is None and rows[-1][2] == 0,
+          f"unmeasured station: {rows[-1]}")
+
+
 def book_workbooks(work):
     """book import from a customer's workbook (with --furnace too), book export
     --workbook read back."""
@@ -351,6 +393,7 @@ def main():
         furnace_column(work)
         long_list(work)
         sheet_tables(work)
+        check_workbook(work)
         book_workbooks(work)
         refusals()
     finally:
