@@ -61,6 +61,10 @@ void TDesktopPlatform::OpenUrl(const QUrl& url) {
   OpenInShell(url);
 }
 
+void TDesktopPlatform::ShowAboutQt(QWidget* owner) {
+  QMessageBox::aboutQt(owner);
+}
+
 std::optional<std::string> TDesktopPlatform::FetchNoticeBody() {
   return IdHTTP1.Get();
 }

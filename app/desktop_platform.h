@@ -15,6 +15,7 @@ class TDesktopPlatform : public IFormPlatform {
   bool AskYesNo(const QString& text, const QString& title) override;
   void ShowError(const QString& text) override;
   void OpenUrl(const QUrl& url) override;
+  void ShowAboutQt(QWidget* owner) override;
   std::optional<std::string> FetchNoticeBody() override;
   QString DecimalSeparator() const override;
 

@@ -15,6 +15,7 @@
 #include "app/profile_editor.h"
 #include "app/widget_kit.h"
 #include "calc/fpu.h"
+#include "common/regular_file.h"
 #include "sheet/sheet_text.h"
 
 namespace {
@@ -172,14 +173,9 @@ TDxfOutcome ReadDrawing(const QString& path) {
     // The name is UTF-8 on every platform (on Windows not the ANSI code page).
     const QByteArray utf8 = path.toUtf8();
     const std::filesystem::path file(std::u8string(utf8.begin(), utf8.end()));
-    std::error_code ignored;
-    const bool directory = std::filesystem::is_directory(file, ignored);
     std::ifstream stream;
-    if (!directory) stream.open(file, std::ios::binary);
-    if (directory || !stream) {
-      const int code = directory ? EISDIR : errno;
-      outcome.error =
-          Q(prefix + "无法打开 / cannot open it: " + std::generic_category().message(code));
+    if (const std::string why = OpenRegularFile(file, stream); !why.empty()) {
+      outcome.error = Q(prefix + "无法打开 / cannot open it: " + why);
       return;
     }
     auto drawing = std::make_shared<TDxfDrawing>(ReadDxf(stream));
@@ -296,12 +292,19 @@ void TDxfImporter::Start(Job job) {
         }
         return outcome;
       },
-      [](TDxfImporter* owner, TDxfOutcome outcome) {
+      [job = ++job_](TDxfImporter* owner, TDxfOutcome outcome) {
+        if (owner->job_ != job) return;  // cancelled
         owner->running_ = false;
         owner->outcome_ = std::move(outcome);
         emit owner->Finished();
       });
   running_ = true;
+}
+
+void TDxfImporter::Cancel() {
+  ++job_;
+  running_ = false;
+  outcome_ = {};
 }
 
 void TDxfImporter::Read(const QString& path) {

@@ -74,6 +74,9 @@ class TDxfImporter : public QObject {
   void Read(const QString& path);
   void Fit(const TDxfOutcome& read, const TChosenChain& chosen, TUnits units);
   bool Busy() const { return running_; }
+  // Drops the running job: its outcome, when it comes, is let go, and the
+  // importer takes the next job at once.
+  void Cancel();
   // The last job's outcome, handed over: the importer keeps no drawing.
   TDxfOutcome TakeOutcome() { return std::move(outcome_); }
 
@@ -86,5 +89,6 @@ class TDxfImporter : public QObject {
 
   TDxfOutcome outcome_;
   bool running_ = false;
+  unsigned long long job_ = 0;               // the job whose outcome is awaited
   TOwnedWorker<TDxfImporter> worker_{this};  // last: gone first
 };

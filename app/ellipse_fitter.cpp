@@ -39,10 +39,21 @@ void TEllipseFitter::Start(const TEllipseRequest& request) {
         }
         return outcome;
       },
-      [](TEllipseFitter* owner, TEllipseOutcome outcome) { owner->Done(std::move(outcome)); });
+      [job = ++job_](TEllipseFitter* owner, TEllipseOutcome outcome) {
+        if (owner->job_ == job) owner->Done(std::move(outcome));
+      });
   running_ = true;
   runningRequest_ = request;
   waiting_.reset();
+}
+
+void TEllipseFitter::Cancel() {
+  if (!running_) return;
+  ++job_;
+  running_ = false;
+  waiting_.reset();
+  last_ = TEllipseOutcome{runningRequest_, std::nullopt, "已取消拟合 / the fit was cancelled"};
+  emit Finished();
 }
 
 void TEllipseFitter::Done(TEllipseOutcome outcome) {

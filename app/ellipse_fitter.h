@@ -40,6 +40,9 @@ class TEllipseFitter : public QObject {
   const TEllipseOutcome* Outcome(const TEllipseRequest& request);
   // Whether a fit is running or waiting.
   bool Busy() const { return running_; }
+  // Drops the running fit and any waiting: the running one's request ends
+  // as cancelled (its outcome says so), and Finished() is emitted.
+  void Cancel();
 
  signals:
   // A fit ended; its outcome is the one Outcome() now gives.
@@ -53,5 +56,6 @@ class TEllipseFitter : public QObject {
   std::optional<TEllipseRequest> waiting_;
   TEllipseRequest runningRequest_;
   bool running_ = false;
+  unsigned long long job_ = 0;                 // the fit whose outcome is awaited
   TOwnedWorker<TEllipseFitter> worker_{this};  // last: gone first
 };

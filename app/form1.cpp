@@ -21,6 +21,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/about_dialog.h"
 #include "app/app_titles.h"
 #include "app/desktop_platform.h"
 #include "app/input_blocking_wait.h"
@@ -167,6 +168,7 @@ TForm1::TForm1(std::unique_ptr<IFormPlatform> platform) : platform_(std::move(pl
   resize(500, 293);
 
   ConnectSheetDialog();
+  ConnectAboutDialog();
   decimalSeparator_ = platform_->DecimalSeparator();
 }
 
@@ -362,6 +364,30 @@ void TForm1::OpenSheetDialog() {
   } catch (...) {
     // Nothing may escape into the event loop; the dialog stays as it was.
   }
+}
+
+void TForm1::ConnectAboutDialog() {
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  f1->setContext(Qt::WindowShortcut);
+  connect(f1, &QShortcut::activated, this, &TForm1::OpenAboutDialog);
+}
+
+void TForm1::OpenAboutDialog() {
+  try {
+    if (!aboutDialog_) {
+      aboutDialog_ = new TAboutDialog(*platform_, this);
+      aboutDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    aboutDialog_->show();
+    aboutDialog_->raise();
+    aboutDialog_->activateWindow();
+  } catch (...) {
+    // Nothing may escape into the event loop.
+  }
+}
+
+TAboutDialog* TForm1::AboutDialog() const {
+  return aboutDialog_;
 }
 
 void TForm1::SetSheetDialogPlatform(std::unique_ptr<ISheetDialogPlatform> platform) {

@@ -14,6 +14,7 @@ class ISheetDialogPlatform;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TAboutDialog;
 class TImage;
 class TKeyFilter;
 class TPanel;
@@ -89,6 +90,11 @@ class TForm1 : public QWidget, public ICalcHost {
   void SetSheetDialogPlatform(std::unique_ptr<ISheetDialogPlatform> platform);
   TSheetDialog* SheetDialog() const;
 
+  // 关于 bentcalc (F1): opens or raises the About dialog. Never throws.
+  void OpenAboutDialog();
+  // The About dialog while it is open, else null.
+  TAboutDialog* AboutDialog() const;
+
   // ICalcHost
   std::string FieldText(TField field) const override;
   void SetFieldText(TField field, const std::string& text) override;
@@ -115,6 +121,8 @@ class TForm1 : public QWidget, public ICalcHost {
   void KeepOnScreen();
   // F2 and the free area's context menu.
   void ConnectSheetDialog();
+  // F1: a key, so that no control of the window moves.
+  void ConnectAboutDialog();
 
   std::unique_ptr<IFormPlatform> platform_;
   std::array<QLineEdit*, kFieldCount> fields_{};  // indexed by TField
@@ -129,4 +137,5 @@ class TForm1 : public QWidget, public ICalcHost {
   bool solvedStale_ = false;
   std::unique_ptr<ISheetDialogPlatform> sheetPlatform_;
   QPointer<TSheetDialog> sheetDialog_;
+  QPointer<TAboutDialog> aboutDialog_;
 };

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+class QWidget;
+
 // What the main window needs of the desktop: its message boxes, the shell's
 // open operation, the notice page and the regional decimal separator. The
 // program uses TDesktopPlatform; tests record the calls instead.
@@ -25,6 +27,8 @@ class IFormPlatform {
   // a worker thread while the window waits, one call at a time: it must touch
   // no widget.
   virtual std::optional<std::string> FetchNoticeBody() = 0;
+  // Qt's own About box (QMessageBox::aboutQt), modal on `owner`.
+  virtual void ShowAboutQt(QWidget* owner) = 0;
   // The decimal separator of the user's regional settings.
   virtual QString DecimalSeparator() const = 0;
 };

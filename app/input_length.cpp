@@ -19,3 +19,25 @@ long double MmPerUnit(TUnits units) {
   // The double 25.4 widened, as the command line multiplies its profiles.
   return units == TUnits::In ? static_cast<long double>(kMmPerInch) : 1.0L;
 }
+
+std::string TTypedLengths::Switched(const void* field, const std::string& shown, TUnits from,
+                                    TUnits to, const TConvert& convert) {
+  const auto [text, units] = Typed(field, shown, from);
+  std::string now = shown;
+  if (to == units) {
+    now = text;
+  } else if (const std::optional<std::string> converted = convert(text, units, to)) {
+    now = *converted;
+  }
+  typed_[field] = {text, units, now};
+  return now;
+}
+
+std::pair<std::string, TUnits> TTypedLengths::Typed(const void* field, const std::string& shown,
+                                                    TUnits units) const {
+  const auto found = typed_.find(field);
+  if (found != typed_.end() && found->second.shown == shown) {
+    return {found->second.text, found->second.units};
+  }
+  return {shown, units};
+}

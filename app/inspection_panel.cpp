@@ -567,7 +567,8 @@ void TInspectionPanel::Reinspect() {
   auto fieldLength = [&](QLineEdit* field, const std::string& caption,
                          const char* why) -> std::optional<double> {
     if (field->text().trimmed().isEmpty()) return std::nullopt;
-    const std::optional<double> mm = TypedLength(field->text(), units_);
+    const auto [text, in] = typed_.Typed(field, field->text().toStdString(), units_);
+    const std::optional<double> mm = TypedLength(Q(text), in);
     if (!mm || !(*mm > 0)) {
       SetBad(field, true);
       throw EEntry{caption + "：" + Quoted(field->text()) + " " + why};
@@ -687,7 +688,7 @@ void TInspectionPanel::ShowResult() {
     fit = U("拟合圆 / best fit R ") + length(circle->circle.radius) + U("，离圆 / off it RMS ") +
           length(circle->rms) + U("，最大 / largest ") + length(circle->maxResidual);
   }
-  for (const TArcFit& arc : record.result.arcFits) {
+  for (const TSegmentFit& arc : record.result.arcFits) {
     fit += (fit.isEmpty() ? QString() : U("；")) + U("段 ") + QString::number(arc.segment + 1) +
            U(" 拟合 / fitted R ") + length(arc.fit.circle.radius) + U("（设计 / design ") +
            length(arc.designRadius) + U("）");
@@ -733,18 +734,21 @@ void TInspectionPanel::ShowResult() {
 void TInspectionPanel::ChangeUnits(TUnits from, TUnits to) {
   units_ = to;
   if (from == to) return;
-  // Texts that do not read in the old unit are left for the inspector.
+  // Texts that do not read in the old unit are left for the inspector; the
+  // fields' lengths come back as typed in their own unit.
+  const TTypedLengths::TConvert length = [](const std::string& text, TUnits in, TUnits out) {
+    const std::optional<double> value = ParseLength(Q(text).trimmed().toStdString());
+    return value ? std::optional(InputLength(ToMm(*value, in), out)) : std::nullopt;
+  };
   auto convert = [&](const QString& text) {
-    const std::string typed = text.trimmed().toStdString();
-    const std::optional<double> value = ParseLength(typed);
-    return value ? Q(InputLength(ToMm(*value, from), to)) : text;
+    return Q(length(text.toStdString(), from, to).value_or(text.toStdString()));
   };
   std::vector<QLineEdit*> fields(controls_.toleranceEdits.begin(), controls_.toleranceEdits.end());
   fields.insert(fields.end(),
                 {controls_.tapeChordEdit, controls_.tapeHeightEdit, controls_.tapeGirthEdit});
   for (QLineEdit* field : fields) {
     const QSignalBlocker block(field);
-    field->setText(convert(field->text()));
+    field->setText(Q(typed_.Switched(field, field->text().toStdString(), from, to, length)));
   }
   controls_.stationsModel->ConvertTyped(convert);
 }
@@ -752,8 +756,12 @@ void TInspectionPanel::ChangeUnits(TUnits from, TUnits to) {
 void TInspectionPanel::Export() {
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
   if (!record_) return;
-  const QString suggested =
-      record_->id.empty() ? U("检验单.pdf") : U("检验单 ") + Q(record_->id) + U(".pdf");
+  // The pane's mark as a name in the chosen folder: no separator or ".." in
+  // it may lead the file out of it.
+  QString mark = Q(record_->id);
+  mark.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+  mark.replace(QStringLiteral(".."), QStringLiteral("_"));
+  const QString suggested = record_->id.empty() ? U("检验单.pdf") : U("检验单 ") + mark + U(".pdf");
   QString path =
       platform_.SaveFileName(window(), U("导出检验单"), U("PDF 文件 (*.pdf)"), suggested);
   if (path.isEmpty()) return;

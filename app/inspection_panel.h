@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_length.h"
 #include "inspect/inspection_record.h"
 #include "inspect/tolerances.h"
 #include "sheet/pane_sheet.h"
@@ -163,6 +164,7 @@ class TInspectionPanel : public QWidget {
   TInspectionControls controls_{};
   std::optional<TPanelDesign> design_;
   TUnits units_ = TUnits::Mm;
+  TTypedLengths typed_;  // the lengths as typed, kept across unit switches
   std::optional<TInspectionRecord> record_;
   int badRow_ = -1;  // the station whose height cannot be read
 };

@@ -240,6 +240,12 @@ bool TProfileEditor::Fitting() const {
   return typing_->isActive() || fitter_->Busy();
 }
 
+void TProfileEditor::CancelFit() {
+  // A pause in the typing is left to end: the fit it starts is the one to
+  // cancel then.
+  fitter_->Cancel();
+}
+
 void TProfileEditor::Seed(double radius, double degrees, double chord, double height,
                           TUnits units) {
   if (controls_.segmentsTable->rowCount() == 0 && radius > 0 && degrees > 0) {
@@ -380,6 +386,7 @@ void TProfileEditor::ReadProfileEdit() {
 
 void TProfileEditor::SetProfileText(const QString& typed, TUnits units) {
   units_ = units;
+  typed_.Clear();
   const std::string text = typed.trimmed().toStdString();
   try {
     (void)ReadProfile(text, MmPerUnit(units));
@@ -418,6 +425,7 @@ void TProfileEditor::SetProfileText(const QString& typed, TUnits units) {
 
 void TProfileEditor::SetProfile(const TProfile& profile, TUnits units) {
   units_ = units;
+  typed_.Clear();
   if (profile.segments.size() > static_cast<std::size_t>(kMaxTableSegments)) {
     throw EProfileEntry("截面：has " + std::to_string(profile.segments.size()) +
                         " segments, more than the table's " + std::to_string(kMaxTableSegments));
@@ -445,8 +453,11 @@ TSegment TProfileEditor::ReadRow(int row, TUnits units) {
   const QTableWidget* table = controls_.segmentsTable;
   const bool arc =
       static_cast<QComboBox*>(table->cellWidget(row, kKindColumn))->currentIndex() == 1;
-  const QString valueText = table->item(row, kValueColumn)->text();
-  const std::optional<double> value = Number(valueText);
+  const QTableWidgetItem* valueItem = table->item(row, kValueColumn);
+  const QString valueText = valueItem->text();
+  // The length as typed, in the unit it was typed in.
+  const auto [typedText, typedUnits] = typed_.Typed(valueItem, valueText.toStdString(), units);
+  const std::optional<double> value = Number(Q(typedText));
   const char* field = arc ? "半径" : "长度";
   auto fail = [&](int column, const char* what, const std::string& why) {
     MarkCell(row, column);
@@ -459,7 +470,8 @@ TSegment TProfileEditor::ReadRow(int row, TUnits units) {
                                   : " is not a length above 0"));
   }
   // As the profile's reader computes them, so that a row and its text agree.
-  if (!arc) return {TSegmentKind::Line, static_cast<long double>(*value) * MmPerUnit(units), 0, 0};
+  if (!arc)
+    return {TSegmentKind::Line, static_cast<long double>(*value) * MmPerUnit(typedUnits), 0, 0};
   const QString angleText = table->item(row, kAngleColumn)->text();
   const std::optional<double> degrees = Number(angleText);
   if (!degrees) fail(kAngleColumn, "角度", Quoted(angleText) + " is not a number");
@@ -468,7 +480,7 @@ TSegment TProfileEditor::ReadRow(int row, TUnits units) {
   const bool reverse =
       static_cast<QComboBox*>(table->cellWidget(row, kDirectionColumn))->currentIndex() == 1;
   const long double radius = reverse ? -static_cast<long double>(*value) : *value;
-  return {TSegmentKind::Arc, 0, radius * MmPerUnit(units),
+  return {TSegmentKind::Arc, 0, radius * MmPerUnit(typedUnits),
           static_cast<long double>(*degrees) * kPi / 180};
 }
 
@@ -520,26 +532,33 @@ bool TProfileEditor::Compute(const TSheetOptions& options, TUnits units) {
 }
 
 bool TProfileEditor::ComputeEllipse(const TSheetOptions& options, TUnits units) {
+  // A field's length as typed, in mm.
+  auto typed = [&](QLineEdit* field) -> std::optional<long double> {
+    const auto [text, in] = typed_.Typed(field, field->text().toStdString(), units);
+    const std::optional<double> value = Number(Q(text));
+    if (!value) return std::nullopt;
+    return static_cast<long double>(*value) * MmPerUnit(in);
+  };
   auto length = [&](QLineEdit* field, const char* caption) {
-    const std::optional<double> value = Number(field->text());
+    const std::optional<long double> value = typed(field);
     if (!value || !(*value > 0)) {
       MarkField(field);
       throw EProfileEntry(std::string(caption) + "：" + Quoted(field->text()) +
                           " is not a length above 0");
     }
-    return static_cast<long double>(*value) * MmPerUnit(units);
+    return *value;
   };
   TEllipseRequest request;
   request.span = length(controls_.spanEdit, "跨度");
   request.rise = length(controls_.riseEdit, "矢高");
   if (!controls_.toleranceEdit->text().trimmed().isEmpty()) {
-    const std::optional<double> value = Number(controls_.toleranceEdit->text());
-    if (!value || !(*value * MmPerUnit(units) >= kLeastFitTolerance)) {
+    const std::optional<long double> value = typed(controls_.toleranceEdit);
+    if (!value || !(*value >= kLeastFitTolerance)) {
       MarkField(controls_.toleranceEdit);
       throw EProfileEntry("拟合公差：" + Quoted(controls_.toleranceEdit->text()) +
                           " is not a tolerance of at least 0.01 mm");
     }
-    request.tolerance = *value * MmPerUnit(units);
+    request.tolerance = *value;
   }
   if (typing_->isActive()) return false;
   const TEllipseOutcome* outcome = fitter_->Outcome(request);
@@ -639,21 +658,25 @@ void TProfileEditor::ClearMarks() {
 void TProfileEditor::ChangeUnits(TUnits from, TUnits to) {
   units_ = to;
   if (from == to) return;
-  // Texts that do not read in the old unit are left for the operator.
-  auto convert = [&](const QString& text) {
-    const std::optional<double> value = Number(text);
-    return value ? Q(InputLength(ToMm(*value, from), to)) : text;
+  // Texts that do not read in the old unit are left for the operator; what
+  // was typed comes back as typed in its own unit.
+  const TTypedLengths::TConvert convert = [](const std::string& text, TUnits in, TUnits out) {
+    const std::optional<double> value = Number(Q(text));
+    return value ? std::optional(InputLength(ToMm(*value, in), out)) : std::nullopt;
+  };
+  auto switched = [&](const void* field, const QString& text) {
+    return Q(typed_.Switched(field, text.toStdString(), from, to, convert));
   };
   {
     const QSignalBlocker block(controls_.segmentsTable);
     for (int row = 0; row < controls_.segmentsTable->rowCount(); ++row) {
       QTableWidgetItem* item = controls_.segmentsTable->item(row, kValueColumn);
-      item->setText(convert(item->text()));
+      item->setText(switched(item, item->text()));
     }
   }
   for (QLineEdit* field : {controls_.spanEdit, controls_.riseEdit, controls_.toleranceEdit}) {
     const QSignalBlocker block(field);
-    if (!field->text().trimmed().isEmpty()) field->setText(convert(field->text()));
+    if (!field->text().trimmed().isEmpty()) field->setText(switched(field, field->text()));
   }
   controls_.toleranceEdit->setPlaceholderText(
       Q(InputLength(static_cast<double>(kDefaultFitTolerance), to)));

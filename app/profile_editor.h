@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/input_length.h"
 #include "calc/errors.h"
 #include "sheet/pane_sheet.h"
 #include "sheet/profile_sheet.h"
@@ -107,6 +108,9 @@ class TProfileEditor : public QGroupBox {
   long double SheetLeadingLeg() const { return profileLead_; }
   // Whether an ellipse's fit is running or waiting for the typing to stop.
   bool Fitting() const;
+  // Stops waiting for the running fit; its fields then read as cancelled
+  // until they change.
+  void CancelFit();
   void ClearMarks();
   // Rewrites the typed lengths from one unit to the other.
   void ChangeUnits(TUnits from, TUnits to);
@@ -142,5 +146,6 @@ class TProfileEditor : public QGroupBox {
   long double profileLead_ = 0;
   std::optional<TProfileSheet> ellipseSheet_;
   TUnits units_ = TUnits::Mm;  // of the typed lengths, as the dialog last said
+  TTypedLengths typed_;        // the rows' and fields' lengths as typed
   bool filling_ = false;       // rows written by the editor, not typed
 };

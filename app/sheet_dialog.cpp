@@ -392,6 +392,9 @@ QLayout* TSheetDialog::CreateButtons() {
   controls_.copyButton =
       NamedButton("copyButton", "复制表格", "Copy the tables as tab-separated text");
   controls_.closeButton = NamedButton("closeButton", "关闭", "Close");
+  controls_.cancelJobButton =
+      NamedButton("cancelJobButton", "取消", "Cancel the drawing's read or the fit under way");
+  controls_.cancelJobButton->hide();
   controls_.staleNote = new QLabel(U("输入有误，表格与样板为上次有效的结果"));
   controls_.staleNote->setObjectName(QStringLiteral("staleNote"));
   controls_.staleNote->hide();
@@ -408,6 +411,7 @@ QLayout* TSheetDialog::CreateButtons() {
                          controls_.printButton, controls_.copyButton})
     buttons->addWidget(b);
   buttons->addWidget(controls_.staleNote, 1);
+  buttons->addWidget(controls_.cancelJobButton);
   buttons->addWidget(controls_.closeButton);
   return buttons;
 }
@@ -451,6 +455,8 @@ void TSheetDialog::Connect() {
   connect(controls_.profile->Controls().openDxfButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { OpenDxf(); }); });
   connect(importer_, &TDxfImporter::Finished, this, [this] { Guarded([this] { DxfJobDone(); }); });
+  connect(controls_.cancelJobButton, &QPushButton::clicked, this,
+          [this] { Guarded([this] { CancelJob(); }); });
 }
 
 template <class F>
@@ -519,8 +525,11 @@ void TSheetDialog::SetStatus(const QString& text, bool error) {
   }
 }
 
-void TSheetDialog::SetCurrent(bool current) {
+void TSheetDialog::SetCurrent(bool current, bool fitting) {
   current = current && HasSheet();
+  ShowCancel();
+  controls_.staleNote->setText(fitting ? U("正在拟合，表格与样板为上次的结果 / fitting")
+                                       : U("输入有误，表格与样板为上次有效的结果"));
   // The buttons first: they are what must not act on a stale sheet.
   for (QPushButton* b : {controls_.pdfButton, controls_.svgButton, controls_.dxfButton,
                          controls_.printButton, controls_.copyButton})
@@ -561,33 +570,40 @@ void TSheetDialog::ChangeUnits(TUnits from, TUnits to) {
   const bool followsWindow = controls_.buildUpEdit->text() == thicknessText_;
   const QSignalBlocker blockBuildUp(controls_.buildUpEdit), blockLegs(controls_.legsEdit),
       blockHeight(controls_.paneHeightEdit), blockStation(controls_.stationEdit);
-  // Texts that do not read in the old unit are left for the operator.
+  // Texts that do not read in the old unit are left for the operator; what
+  // was typed comes back as typed in its own unit.
   auto convert = [&](QLineEdit* edit, auto&& rewrite) {
     const std::string text = edit->text().trimmed().toStdString();
     if (text.empty()) return;
-    try {
-      edit->setText(Q(rewrite(text)));
-    } catch (const Exception&) {
-    }
+    const TTypedLengths::TConvert tried = [&](const std::string& t, TUnits in,
+                                              TUnits out) -> std::optional<std::string> {
+      try {
+        return rewrite(t, in, out);
+      } catch (const Exception&) {
+        return std::nullopt;
+      }
+    };
+    edit->setText(Q(typed_.Switched(edit, text, from, to, tried)));
   };
-  auto join = [&](const auto& lengths, const char* separator) {
+  auto join = [&](const auto& lengths, const char* separator, TUnits out) {
     std::string text;
     for (double mm : lengths) {
       // Appended in turn: GCC 12 at -O3 takes separator + std::string for an
       // overlapping copy (-Wrestrict).
       if (!text.empty()) text += separator;
-      text += InputLength(mm, to);
+      text += InputLength(mm, out);
     }
     return text;
   };
-  convert(controls_.buildUpEdit,
-          [&](const std::string& t) { return join(ParseBuildUp(t, from), "+"); });
-  convert(controls_.legsEdit, [&](const std::string& t) {
-    const std::array<double, 2> legs = ParseLegs(t, from);
-    return t.find(',') == std::string::npos ? InputLength(legs[0], to) : join(legs, ",");
+  convert(controls_.buildUpEdit, [&](const std::string& t, TUnits in, TUnits out) {
+    return join(ParseBuildUp(t, in), "+", out);
   });
-  auto length = [&](const std::string& t) {
-    return InputLength(ToMm(ParseFieldNumber(t), from), to);
+  convert(controls_.legsEdit, [&](const std::string& t, TUnits in, TUnits out) {
+    const std::array<double, 2> legs = ParseLegs(t, in);
+    return t.find(',') == std::string::npos ? InputLength(legs[0], out) : join(legs, ",", out);
+  });
+  auto length = [&](const std::string& t, TUnits in, TUnits out) {
+    return InputLength(ToMm(ParseFieldNumber(t), in), out);
   };
   convert(controls_.paneHeightEdit, length);
   if (controls_.stationModeBox->currentIndex() == 0) convert(controls_.stationEdit, length);
@@ -637,8 +653,9 @@ void TSheetDialog::Recompute() {
       sheet = ComputePaneSheet(SolvedCurve(*records_), options);
     } else if (!controls_.profile->Compute(options, Units())) {
       // The last sheet stays, greyed, until the arcs are fitted.
-      SetCurrent(false);
+      SetCurrent(false, true);
       SetStatus(U("正在拟合圆弧… / fitting the arcs…"), false);
+      ShowCancel();
       return;
     }
   } catch (const EProfileEntry& e) {
@@ -798,6 +815,23 @@ bool SameProfile(const TProfile& rows, const TProfile& read) {
 
 void TSheetDialog::SetDxfBusy(bool busy) {
   controls_.profile->Controls().openDxfButton->setEnabled(!busy);
+  ShowCancel();
+}
+
+void TSheetDialog::ShowCancel() {
+  controls_.cancelJobButton->setVisible(
+      importer_->Busy() || (Mode() == TCurveMode::Ellipse && controls_.profile->Fitting()));
+}
+
+void TSheetDialog::CancelJob() {
+  if (importer_->Busy()) {
+    importer_->Cancel();
+    SetDxfBusy(false);
+    SetStatus(U("已取消打开 DXF / the drawing's read was cancelled"), false);
+  }
+  // The fit's end is the editor's Changed: the dialog computes again.
+  if (controls_.profile->Fitting()) controls_.profile->CancelFit();
+  ShowCancel();
 }
 
 void TSheetDialog::OpenDxf() {

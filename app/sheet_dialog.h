@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/dxf_importer.h"
+#include "app/input_length.h"
 #include "app/profile_editor.h"
 #include "calc/calculate.h"
 #include "drawing/template_drawing.h"
@@ -60,6 +61,9 @@ struct TSheetDialogControls {
   QPushButton* printButton;
   QPushButton* copyButton;
   QPushButton* closeButton;
+  // 取消: shown while a drawing is read or fitted, or an ellipse fitted, off
+  // the window's thread; stops waiting for it.
+  QPushButton* cancelJobButton;
   // The compound profile or ellipse over the tables (its mode box among the
   // inputs), and the inspection in a tab beside the preview.
   TProfileEditor* profile;
@@ -125,7 +129,8 @@ class TSheetDialog : public QDialog {
   void SetStatus(const QString& text, bool error);
   // The tables and the preview marked as the inputs' sheet or as the last
   // good one, the buttons that use it on or off.
-  void SetCurrent(bool current);
+  // Not current while fitting: the note says so, not that an input is refused.
+  void SetCurrent(bool current, bool fitting = false);
   // The failure of a recomputation (refusing the sheet) or of an action, in
   // the status line; never throws, so that nothing leaves a handler.
   void Fail(const QString& text, bool recomputing) noexcept;
@@ -140,6 +145,8 @@ class TSheetDialog : public QDialog {
   void OpenDxf();
   void DxfJobDone();
   void SetDxfBusy(bool busy);
+  void CancelJob();
+  void ShowCancel();
   // The opened drawing's chain under the template, while the rows are the
   // profile read from it.
   std::vector<std::vector<TPoint>> Underlay() const;
@@ -161,6 +168,7 @@ class TSheetDialog : public QDialog {
   const QString unknownError_;
   TOrdinatesModel* ordinatesModel_ = nullptr;
   TDxfImporter* importer_;
+  TTypedLengths typed_;             // the fields' lengths as typed, kept across unit switches
   std::optional<TDxfOutcome> dxf_;  // the drawing whose profile was opened last
   // The status line before a drawing was asked for, for a chooser cancelled.
   QString statusBefore_;

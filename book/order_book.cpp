@@ -1,5 +1,6 @@
 #include "book/order_book.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -386,6 +387,134 @@ std::vector<TPosition> TOrderBook::ImportPositions(const std::string& order,
   }
   transaction.Commit();
   return added;
+}
+
+namespace {
+
+// The position's row by its order and mark, with its id; or EBook NotFound.
+std::pair<std::int64_t, TPosition> ReadPositionRow(IDatabase& db, const std::string& order,
+                                                   const std::string& mark) {
+  const std::vector<TDbRow> found =
+      db.Query("SELECT p.id, " + std::string(kPositionColumns) +
+                   " FROM positions p JOIN orders o ON p.order_id = o.id"
+                   " WHERE o.number = ? AND p.mark = ?",
+               TParams{order, mark});
+  if (found.empty()) {
+    if (db.Query("SELECT 1 FROM orders WHERE number = ?", TParams{order}).empty()) {
+      throw EBook(EBook::TKind::NotFound, "no order " + order + " in the book");
+    }
+    throw EBook(EBook::TKind::NotFound,
+                "order " + order + " has no position marked '" + mark + "'");
+  }
+  return {Number(found[0][0]), PositionOf(found[0], 1)};
+}
+
+// " name=before" and " name=after" for a field that changes.
+void AddChange(std::string& before, std::string& after, std::string_view name,
+               const std::string& from, const std::string& to) {
+  if (from == to) return;
+  before += std::string(before.empty() ? "" : " ") + std::string(name) + "=" + from;
+  after += std::string(after.empty() ? "" : " ") + std::string(name) + "=" + to;
+}
+
+}  // namespace
+
+TPosition TOrderBook::ChangePosition(const std::string& order, const std::string& mark,
+                                     const TPositionChange& change,
+                                     std::optional<std::int64_t> basedOn, const TRowCheck& check) {
+  const std::string now = clock_.Now();
+  TTransaction transaction(*db_);
+  const auto [positionId, old] = ReadPositionRow(*db_, order, mark);
+  const std::string what = "position " + order + "/" + mark;
+  if (basedOn && *basedOn != old.version) {
+    throw EConflict(what, *basedOn, old.version, old.changedBy, old.changedAt);
+  }
+  TPositionInput row = old.input;
+  row.line = 0;
+  if (change.quantity) row.quantity = *change.quantity;
+  if (change.face) row.face = *change.face;
+  if (change.glass) row.glass = *change.glass;
+  if (change.legs) row.legs = *change.legs;
+  if (change.paneHeight) row.paneHeight = *change.paneHeight;
+  if (change.remarks) row.remarks = *change.remarks;
+  CheckRow(row);
+  if (check) check(row);
+
+  // The panes as they are, to add to or take planned ones from.
+  std::vector<TPane> panes;
+  for (const TDbRow& r : db_->Query("SELECT " + std::string(kPaneColumns) +
+                                        " FROM panes pa WHERE pa.position_id = ? ORDER BY pa.piece",
+                                    TParams{positionId})) {
+    panes.push_back(PaneOf(r));
+  }
+  const auto have = static_cast<std::int64_t>(panes.size());
+  std::vector<std::string> removed;
+  if (row.quantity < have) {
+    for (auto p = panes.rbegin(); p != panes.rend() && have - std::ssize(removed) > row.quantity;
+         ++p) {
+      if (p->status == TPaneState::Planned) removed.push_back(p->code);
+    }
+    if (have - std::ssize(removed) > row.quantity) {
+      const std::int64_t started = have - std::count_if(panes.begin(), panes.end(), [](auto& p) {
+                                     return p.status == TPaneState::Planned;
+                                   });
+      throw EBook(EBook::TKind::Invalid, what + ": " + std::to_string(started) + " of its " +
+                                             std::to_string(have) +
+                                             " panes are past planned: it cannot have fewer than " +
+                                             std::to_string(started) + " pieces");
+    }
+  }
+
+  db_->Query(
+      "UPDATE positions SET face = ?, glass = ?, legs = ?, pane_height = ?, quantity = ?, "
+      "remarks = ?, version = version + 1, changed_at = ?, changed_by = ? "
+      "WHERE id = ? AND version = ?",
+      TParams{Nullable(row.face), Nullable(row.glass), Nullable(row.legs), Nullable(row.paneHeight),
+              row.quantity, Nullable(row.remarks), now, user_, positionId, old.version});
+  if (db_->Changes() != 1) {
+    const TPosition current = ReadPositionRow(*db_, order, mark).second;
+    throw EConflict(what, old.version, current.version, current.changedBy, current.changedAt);
+  }
+  const auto logPane = [&](const std::string& code, const char* action, const TDbValue& before,
+                           const TDbValue& after) {
+    db_->Query(
+        "INSERT INTO events (at, by_user, entity, entity_key, action, before_value, after_value) "
+        "VALUES (?, ?, 'pane', ?, ?, ?, ?)",
+        TParams{now, user_, code, std::string(action), before, after});
+  };
+  for (const std::string& code : removed) {
+    db_->Query("DELETE FROM panes WHERE code = ?", TParams{code});
+    logPane(code, "remove", std::string("planned"), std::monostate{});
+  }
+  std::int64_t piece = panes.empty() ? 0 : panes.back().piece;
+  for (std::int64_t n = have; n < row.quantity; ++n) {
+    const std::string code = PaneCode(order, old.seq, ++piece);
+    db_->Query(
+        "INSERT INTO panes (code, position_id, piece, status, version, changed_at, changed_by) "
+        "VALUES (?, ?, ?, 'planned', 1, ?, ?)",
+        TParams{code, positionId, piece, now, user_});
+    logPane(code, "add", std::monostate{}, std::string("planned"));
+  }
+  std::string before, after;
+  AddChange(before, after, "quantity", std::to_string(old.input.quantity),
+            std::to_string(row.quantity));
+  AddChange(before, after, "face", old.input.face, row.face);
+  AddChange(before, after, "glass", old.input.glass, row.glass);
+  AddChange(before, after, "legs", old.input.legs, row.legs);
+  AddChange(before, after, "pane_height", old.input.paneHeight, row.paneHeight);
+  AddChange(before, after, "remarks", old.input.remarks, row.remarks);
+  db_->Query(
+      "INSERT INTO events (at, by_user, entity, entity_key, action, before_value, after_value) "
+      "VALUES (?, ?, 'position', ?, 'change', ?, ?)",
+      TParams{now, user_, order + "/" + mark, before, after});
+  TPosition changed = ReadPositionRow(*db_, order, mark).second;
+  for (const TDbRow& r : db_->Query("SELECT " + std::string(kPaneColumns) +
+                                        " FROM panes pa WHERE pa.position_id = ? ORDER BY pa.piece",
+                                    TParams{positionId})) {
+    changed.panes.push_back(PaneOf(r));
+  }
+  transaction.Commit();
+  return changed;
 }
 
 std::vector<TOrderSummary> TOrderBook::ListOrders() {

@@ -158,6 +158,13 @@ class TSystemClock final : public IClock {
   std::string Now() const override;
 };
 
+// A change of a position's options: each one given replaces the stored one
+// (an empty text clears it); the shape and the mark stay.
+struct TPositionChange {
+  std::optional<std::int64_t> quantity;
+  std::optional<std::string> face, glass, legs, paneHeight, remarks;
+};
+
 // Checks a row before it is added (the front end computes its sheet); throws
 // to refuse it, and the whole import with it.
 using TRowCheck = std::function<void(const TPositionInput&)>;
@@ -184,6 +191,16 @@ class TOrderBook {
   std::vector<TPosition> ImportPositions(const std::string& order,
                                          std::span<const TPositionInput> rows,
                                          const TRowCheck& check);
+
+  // Changes the position marked mark in the order, in one transaction with
+  // its event (the fields changed, before and after). More pieces add planned
+  // panes numbered on from the last; fewer remove planned panes, the highest
+  // pieces first, and are refused when too few panes are still planned.
+  // check sees the changed row. Returns the position with its panes. Throws
+  // EBook NotFound, EBook Invalid, EConflict (basedOn as SetPaneStatus's).
+  TPosition ChangePosition(const std::string& order, const std::string& mark,
+                           const TPositionChange& change, std::optional<std::int64_t> basedOn,
+                           const TRowCheck& check);
 
   std::vector<TOrderSummary> ListOrders();
   // The order with every position and pane. Throws EBook NotFound.

@@ -60,6 +60,13 @@ constexpr std::string_view kBookHelp =
     "                    --fit-tolerance）或 --dxf FILE [--layer] [--chain] / a position,\n"
     "                    its shape as sheet takes it: two quantities, --profile,\n"
     "                    --ellipse, or a drawing's chain (--dxf, kept with its SHA-256)\n"
+    "  position set ORDER MARK [--quantity N] [--face F] [--glass G] [--legs A[,B]]\n"
+    "                    [--pane-height H] [--remarks TEXT] [--if-version N]\n"
+    "                    改位置的选项（空值清除）；加数量添计划中的玻璃，减数量只删\n"
+    "                    计划中的玻璃；--if-version：仅当位置仍为此版本 / change a\n"
+    "                    position's options (an empty one clears it): more pieces add\n"
+    "                    planned panes, fewer remove planned ones only; only if the\n"
+    "                    position is still at version N\n"
     "  import ORDER FILE.csv [--furnace FILE]\n"
     "                    由下料单 CSV 导入位置（列 mark/编号、曲线两项或 profile、\n"
     "                    ellipse、face、glass、legs、pane_height、count/数量、remarks/备注），\n"
@@ -107,8 +114,8 @@ constexpr std::string_view kBookHelp =
 
 constexpr std::string_view kBookUsage =
     "usage: bentcalc-cli book order add NUMBER --customer NAME | position add ORDER --mark M "
-    "... --quantity N | import ORDER FILE.csv [--furnace FILE] | list | show ORDER | pane ID | "
-    "status ID STATE | "
+    "... --quantity N | position set ORDER MARK ... | import ORDER FILE.csv [--furnace FILE] | "
+    "list | show ORDER | pane ID | status ID STATE | "
     "sheets ORDER --out DIR | check --pane ID ... | export ORDER  [--book URL|FILE] "
     "[--user NAME] [--format text|csv|json]\n";
 
@@ -255,6 +262,26 @@ struct TSession {
   TOrderBook book;
 };
 
+// "--quantity"'s whole number, 1 to kMaxQuantity (0 and a larger one the
+// book refuses with its own message).
+std::int64_t QuantityOption(const std::string& text) {
+  std::int64_t quantity = 0;
+  for (char c : Trim(text)) {
+    if (c < '0' || c > '9' || quantity > kMaxQuantity) {
+      throw EBookUsage{"option '--quantity': '" + ShortText(text) +
+                       "' is not a whole number from 1 to " + std::to_string(kMaxQuantity)};
+    }
+    quantity = quantity * 10 + (c - '0');
+  }
+  return quantity;
+}
+
+// The order reported with its one position marked mark.
+std::string PositionReport(TOrder order, const std::string& mark, TBookFormat format) {
+  std::erase_if(order.positions, [&](const TPosition& p) { return p.input.mark != mark; });
+  return OrderReport(order, format);
+}
+
 // A row's shape checked as `sheet` computes it; the message names the row.
 void CheckShape(const TPositionInput& row) {
   try {
@@ -391,24 +418,49 @@ int PositionAdd(const std::vector<std::string>& args, std::ostream& out, std::os
   row.legs = legs.value_or("");
   row.paneHeight = paneHeight.value_or("");
   row.remarks = remarks.value_or("");
-  const std::string q(Trim(*quantity));
-  row.quantity = 0;
-  for (char c : q) {
-    if (c < '0' || c > '9' || row.quantity > kMaxQuantity) {
-      throw EBookUsage{"option '--quantity': '" + ShortText(*quantity) +
-                       "' is not a whole number from 1 to " + std::to_string(kMaxQuantity)};
-    }
-    row.quantity = row.quantity * 10 + (c - '0');
-  }
+  row.quantity = QuantityOption(*quantity);
   TSession session(common);
   session.book.ImportPositions(words[0], std::vector{row}, CheckShape);
-  const TOrder order = session.book.Order(words[0]);
-  TOrder one = order;
-  one.positions.clear();
-  for (const TPosition& p : order.positions) {
-    if (p.input.mark == row.mark) one.positions.push_back(p);
+  out << PositionReport(session.book.Order(words[0]), row.mark, outFormat);
+  return CheckOutput(out, err, 0);
+}
+
+// `position set ORDER MARK`: the options given replace the stored ones.
+int PositionSet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> quantity, face, glass, legs, paneHeight, remarks, ifVersion;
+  const TNamedSlot own[] = {{"quantity", &quantity},
+                            {"face", &face},
+                            {"glass", &glass},
+                            {"legs", &legs},
+                            {"pane-height", &paneHeight},
+                            {"remarks", &remarks},
+                            {"if-version", &ifVersion}};
+  const TBookArgs parsed = ParseBookArgs(args, 2, own);
+  if (parsed.help) {
+    out << "用法 / usage: bentcalc-cli book position set ORDER MARK [--quantity N] [--face F] "
+           "[--glass G] [--legs A[,B]] [--pane-height H] [--remarks TEXT] [--if-version N]\n"
+           "  改位置的选项（空值清除）；加数量添计划中的玻璃，减数量只删计划中的玻璃 / the "
+           "options given replace the position's (an empty one clears it); more pieces add "
+           "planned panes, fewer remove planned ones only\n";
+    return CheckOutput(out, err, 0);
   }
-  out << OrderReport(one, outFormat);
+  const TBookFormat format = FormatOf(parsed);
+  TPositionChange change;
+  if (quantity) change.quantity = QuantityOption(*quantity);
+  change.face = face;
+  change.glass = glass;
+  change.legs = legs;
+  change.paneHeight = paneHeight;
+  change.remarks = remarks;
+  if (!quantity && !face && !glass && !legs && !paneHeight && !remarks) {
+    throw EUsageError{
+        "nothing to change: give --quantity, --face, --glass, --legs, --pane-height or "
+        "--remarks"};
+  }
+  const std::optional<std::int64_t> version = VersionOption(ifVersion);
+  TSession session(parsed);
+  session.book.ChangePosition(parsed.words[0], parsed.words[1], change, version, CheckShape);
+  out << PositionReport(session.book.Order(parsed.words[0]), parsed.words[1], format);
   return CheckOutput(out, err, 0);
 }
 
@@ -856,15 +908,19 @@ int RunBookCommand(const std::vector<std::string>& args, std::istream& in, std::
   }
   const std::string& command = args[0];
   const bool twoWords = command == "order" || command == "position";
-  if (twoWords && (args.size() < 2 || args[1] != "add")) {
-    err << "bentcalc-cli: book " << command << ": the subcommand is '" << command << " add'\n"
-        << kBookUsage;
+  const bool known =
+      args.size() >= 2 && (args[1] == "add" || (command == "position" && args[1] == "set"));
+  if (twoWords && !known) {
+    err << "bentcalc-cli: book " << command << ": the subcommand is '" << command
+        << (command == "position" ? " add' or 'position set'\n" : " add'\n") << kBookUsage;
     return ExitCode(TExitStatus::UsageError);
   }
   const std::vector<std::string> rest(args.begin() + (twoWords ? 2 : 1), args.end());
   try {
     if (command == "order") return OrderAdd(rest, out, err);
-    if (command == "position") return PositionAdd(rest, out, err);
+    if (command == "position") {
+      return args[1] == "set" ? PositionSet(rest, out, err) : PositionAdd(rest, out, err);
+    }
     if (command == "import") return Import(rest, in, out, err);
     if (command == "list") return List(rest, out, err);
     if (command == "show") return Show(rest, out, err);

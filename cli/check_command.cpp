@@ -645,9 +645,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::NoPane);
   } catch (const ETemplateFile& e) {
-    err << "bentcalc-cli: " << e.Message() << '\n';
-    return ExitCode(e.Kind() == ETemplateFile::TKind::NoPdf ? TExitStatus::NoPdfWriter
-                                                            : TExitStatus::CannotCreate);
+    // The file writer is the templates' too: the message says which file failed.
+    const bool noPdf = e.Kind() == ETemplateFile::TKind::NoPdf;
+    err << "bentcalc-cli: " << (noPdf ? "" : "检验单 / the inspection sheet: ") << e.Message()
+        << '\n';
+    return ExitCode(noPdf ? TExitStatus::NoPdfWriter : TExitStatus::CannotCreate);
   } catch (const EUsageError& e) {
     err << "bentcalc-cli: " << e.Message() << '\n' << kCheckUsage;
     return ExitCode(TExitStatus::UsageError);

@@ -102,7 +102,7 @@ std::string CheckText(const TInspectionRecord& r) {
   if (!d.IsArc() && !r.result.arcFits.empty()) {
     std::vector<TRow> arcs = {{"圆弧段 / arc segment", "设计半径 / design R", "拟合半径 / fitted R",
                                "点数 / points", "离圆 RMS / off it"}};
-    for (const TArcFit& arc : r.result.arcFits) {
+    for (const TSegmentFit& arc : r.result.arcFits) {
       arcs.push_back({std::to_string(arc.segment + 1), Mm3(arc.designRadius),
                       Mm3(arc.fit.circle.radius), std::to_string(arc.points), Mm3(arc.fit.rms)});
     }
@@ -190,7 +190,7 @@ std::string CheckJson(const TInspectionRecord& r) {
   }
   json += ", \"arc_fits\": [";
   for (std::size_t i = 0; i < r.result.arcFits.size(); ++i) {
-    const TArcFit& arc = r.result.arcFits[i];
+    const TSegmentFit& arc = r.result.arcFits[i];
     json += std::string(i ? ", " : "") + "{\"segment\": " + std::to_string(arc.segment + 1) +
             ", \"design_radius\": " + JsonNumber(arc.designRadius) +
             ", \"radius\": " + JsonNumber(arc.fit.circle.radius) +

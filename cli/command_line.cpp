@@ -19,7 +19,9 @@
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
 #include "cli/sheet_command.h"
+#include "common/regular_file.h"
 #include "furnace/furnace_file.h"
+#include "licenses/components.h"
 
 namespace {
 
@@ -225,13 +227,9 @@ int RunCsv(const TOptions& options, const TFurnace* furnace, std::istream& in, s
   if (file != "-") {
     // The name is UTF-8 on every platform (on Windows not the ANSI code page).
     const std::filesystem::path path(std::u8string(file.begin(), file.end()));
-    // A directory would open as a stream that reads nothing.
-    std::error_code ignored;
-    const bool directory = std::filesystem::is_directory(path, ignored);
-    if (!directory) stream.open(path, std::ios::binary);
-    if (directory || !stream) {
-      err << "bentcalc-cli: cannot open '" << file
-          << "': " << std::strerror(directory ? EISDIR : errno) << '\n';
+    // A directory would open as a stream that reads nothing, a FIFO wait.
+    if (const std::string why = OpenRegularFile(path, stream); !why.empty()) {
+      err << "bentcalc-cli: cannot open '" << file << "': " << why << '\n';
       return ExitCode(TExitStatus::CannotOpen);
     }
     input = &stream;
@@ -272,6 +270,21 @@ int RunCsv(const TOptions& options, const TFurnace* furnace, std::istream& in, s
   return RunCuttingList(*rows, *output, err, listOptions);
 }
 
+// The second line of --version: what the program is built with, as the About
+// box and the licences folder name it (bundled parts go with their bundler).
+std::string ComponentsLine() {
+  std::string line = "组件 / components: ";
+  bool first = true;
+  for (const components::TComponent& c : components::kComponents) {
+    if (c.name == "bentcalc" || !c.partOf.empty()) continue;
+    if (!first) line += ", ";
+    first = false;
+    line.append(c.name).append(" ").append(c.version);
+  }
+  if (first) line += "无 / none";
+  return line;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -304,7 +317,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   if (options.version) {
-    out << "bentcalc-cli " << BENTCALC_VERSION << '\n';
+    out << "bentcalc-cli " << BENTCALC_VERSION << '\n' << ComponentsLine() << '\n';
     return CheckOutput(out, err, ExitCode(TExitStatus::Ok));
   }
   ResetFpu();

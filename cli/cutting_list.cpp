@@ -18,6 +18,7 @@
 #include "cli/list_columns.h"
 #include "cli/pane_calculation.h"
 #include "cli/profile_command.h"
+#include "common/text_shorten.h"
 #include "common/text_util.h"
 #include "profile/profile_text.h"
 #include "sheet/build_up.h"
@@ -280,7 +281,7 @@ std::pair<TPaneStatus, std::string> ComputeProfileRow(
     std::array<std::string, kSheetResults.size()>& sheetCells, TFurnaceOutcome& furnace) {
   const std::string column = label(*layout.profileColumn);
   auto error = [&](const std::string& value, const std::string& why) {
-    return std::pair{TPaneStatus::Error, column + ": '" + value + "' " + why};
+    return std::pair{TPaneStatus::Error, column + ": '" + ShortenedText(value) + "' " + why};
   };
   std::optional<double> thickness;
   for (const TFieldInfo& info : kFields) {

@@ -12,6 +12,7 @@
 #include "cli/json_text.h"
 #include "cli/long_options.h"
 #include "cli/text_table.h"
+#include "common/regular_file.h"
 #include "dxf/dxf_import.h"
 #include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
@@ -91,13 +92,9 @@ std::string Quoted(const std::string& file) {
 TDxfDrawing OpenDrawing(const std::string& file) {
   // The name is UTF-8 on every platform (on Windows not the ANSI code page).
   const std::filesystem::path path(std::u8string(file.begin(), file.end()));
-  std::error_code ignored;
-  const bool directory = std::filesystem::is_directory(path, ignored);
   std::ifstream stream;
-  if (!directory) stream.open(path, std::ios::binary);
-  if (directory || !stream) {
-    throw EDxfCommand(TExitStatus::CannotOpen, "cannot open " + Quoted(file) + ": " +
-                                                   std::strerror(directory ? EISDIR : errno));
+  if (const std::string why = OpenRegularFile(path, stream); !why.empty()) {
+    throw EDxfCommand(TExitStatus::CannotOpen, "cannot open " + Quoted(file) + ": " + why);
   }
   try {
     return ReadDxf(stream);
@@ -218,6 +215,22 @@ std::string SegmentsJson(const TProfile& profile, TUnits units) {
   return json + "]";
 }
 
+// The joints of three or more ends, the first few by their points: "3 端 /
+// ends (0.000, 0.000), 4 端 / ends (10.000, 0.000)"; none when there are none.
+std::string JointsText(const TDxfDrawing& drawing, TUnits units) {
+  constexpr std::size_t kShownJoints = 5;
+  std::string text;
+  for (std::size_t k = 0; k < std::min(drawing.joints.size(), kShownJoints); ++k) {
+    const TDxfJoint& joint = drawing.joints[k];
+    text += (k == 0 ? "" : ", ") + std::to_string(joint.ends) + " 端 / ends " +
+            PointText(joint.point, units);
+  }
+  if (drawing.joints.size() > kShownJoints) {
+    text += " … +" + std::to_string(drawing.joints.size() - kShownJoints);
+  }
+  return text + "（链不穿过 / no chain runs through them）";
+}
+
 std::string SkippedJson(const std::map<std::string, std::size_t>& skipped) {
   std::string json = "{";
   for (const auto& [label, count] : skipped) {
@@ -323,12 +336,14 @@ TDxfArgs ParseDxfArgs(const std::vector<std::string>& args) {
 
 std::string ListingText(const TDxfDrawing& drawing, const TDxfTexts& texts, TUnits units,
                         long double tolerance) {
-  std::string text = Table({
-                         {"图纸 / drawing", *texts.file},
-                         {"图纸单位 / drawing units", UnitsText(drawing.units)},
-                         {"跳过 / skipped", SkippedSummary(drawing.skipped)},
-                     }) +
-                     "\n";
+  std::vector<TRow> about = {
+      {"图纸 / drawing", *texts.file},
+      {"图纸单位 / drawing units", UnitsText(drawing.units)},
+      {"跳过 / skipped", SkippedSummary(drawing.skipped)},
+  };
+  if (!drawing.joints.empty())
+    about.push_back({"三端以上交点 / joints", JointsText(drawing, units)});
+  std::string text = Table(about) + "\n";
   const std::vector<std::size_t> listed = ListedChains(drawing, texts.layer);
   const std::string unit(UnitsName(units));
   std::vector<TRow> rows = {{"链 / chain", "图层 / layer", "两端 / ends", "段 / pieces",
@@ -390,7 +405,14 @@ std::string ListingJson(const TDxfDrawing& drawing, const TDxfTexts& texts, TUni
   std::string json = "{\"file\": " + JsonString(*texts.file) +
                      ", \"units\": " + JsonString(UnitsName(units)) +
                      ", \"drawing_units\": " + UnitsJson(drawing.units) +
-                     ", \"skipped\": " + SkippedJson(drawing.skipped) + ", \"chains\": [";
+                     ", \"skipped\": " + SkippedJson(drawing.skipped) + ", \"joints\": [";
+  for (std::size_t k = 0; k < drawing.joints.size(); ++k) {
+    const TDxfJoint& joint = drawing.joints[k];
+    json += (k == 0 ? "" : ", ") + std::string("{\"layer\": ") + JsonString(joint.layer) +
+            ", \"ends\": " + std::to_string(joint.ends) +
+            ", \"point\": " + JsonPoint(joint.point, units) + "}";
+  }
+  json += "], \"chains\": [";
   const std::vector<std::size_t> listed = ListedChains(drawing, texts.layer);
   const std::size_t shown = std::min(listed.size(), kMaxListedChains);
   for (std::size_t k = 0; k < shown; ++k) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "calc/errors.h"
-#include "common/utf8.h"
+#include "common/text_shorten.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ TPaneStatus StatusOf(TCalcOutcome outcome) {
 }  // namespace
 
 std::string Quoted(const std::string& text, std::size_t maxCharacters) {
-  const std::size_t size = Utf8PrefixSize(text, maxCharacters);
-  return size == text.size() ? text : text.substr(0, size) + "…";
+  return ShortenedText(text, maxCharacters);
 }
 
 TPaneResult CalculatePane(const TPaneTexts& given, std::size_t maxQuoted) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "calc/errors.h"
+#include "common/text_shorten.h"
 #include "profile/chain.h"
 #include "sheet/profile_sheet.h"
 
@@ -17,7 +18,8 @@
 class EProfileOption : public Exception {
  public:
   EProfileOption(std::string_view option, const std::string& value, std::string_view why)
-      : Exception("option '" + std::string(option) + "': '" + value + "' " + std::string(why)) {}
+      : Exception("option '" + std::string(option) + "': '" + ShortenedText(value) + "' " +
+                  std::string(why)) {}
 };
 
 struct TProfileTexts {

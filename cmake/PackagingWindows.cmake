@@ -1,6 +1,7 @@
 # The Windows installer and zip: `cmake --build build-mingw --target package`
 # writes bentcalc-<version>-win64.exe (NSIS) and bentcalc-<version>-win64.zip
-# into the build folder from the install rules (both programs in bin/).
+# into the build folder from the install rules (both programs in bin/, the
+# licences in licenses/), and the source offer beside them.
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME bentcalc)
 set(CPACK_PACKAGE_VENDOR "bentcalc maintainers")
@@ -29,6 +30,21 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\bentcalc.exe")
 set(CPACK_NSIS_URL_INFO_ABOUT "https://${BENTCALC_WEBSITE_ADDRESS}/")
 set(CPACK_NSIS_CONTACT "packages@bentcalc.cn")
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+
+# bentcalc's licence is the installer's licence page; the licenses folder
+# (licenses/CMakeLists.txt: every component's licence texts and the README
+# naming them) is installed beside bin\, and the Start menu opens it.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/licenses/bentcalc-LICENSE.txt)
+set(CPACK_NSIS_CREATE_ICONS_EXTRA
+    "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\许可证 Licences.lnk' '$INSTDIR\\\\licenses'")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\许可证 Licences.lnk'")
+
+# The source offer beside the installer, written once the packages are
+# (tools/source_offer.sh): the committed source and the Debian sources the
+# Windows libraries were built from.
+get_property(CPACK_BENTCALC_COMPONENTS_TABLE GLOBAL PROPERTY BENTCALC_COMPONENTS_TABLE)
+set(CPACK_BENTCALC_SOURCE_OFFER ${PROJECT_SOURCE_DIR}/tools/source_offer.sh)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/licenses/source_offer.cmake)
 
 # CMake's own installer script with two languages: Simplified Chinese, the
 # default, and English where Windows speaks it.

@@ -46,8 +46,9 @@ std::string DxfText(std::string_view utf8) {
   return out;
 }
 
-// The bulge in full: a fixed count of decimals would make it 0.
-std::string BulgeText(double bulge) {
+// The bulge, or an arc's angle, in full: a fixed count of decimals would
+// make a small bulge 0, and leave a large arc's ends far from its own.
+std::string FullText(double bulge) {
   char buffer[32];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, bulge);
   return error == std::errc{} ? std::string(buffer, end) : "0";
@@ -151,8 +152,10 @@ void WriteTables(TDxf& dxf) {
   dxf.Number(50, 0);
   dxf.Pair(71, "0");
   dxf.Number(42, 2.5);
-  dxf.Pair(3, "txt");
-  dxf.Pair(4, "");
+  // LibreCAD's font of the Unicode glyphs, and AutoCAD's Chinese big font
+  // (the others' too): the labels' characters drawn, not missing.
+  dxf.Pair(3, "unicode");
+  dxf.Pair(4, "gbcbig.shx");
   dxf.Pair(0, "ENDTAB");
   dxf.Pair(0, "ENDSEC");
 }
@@ -173,7 +176,7 @@ void WriteEntities(TDxf& dxf, const TDisplayList& curve, const std::vector<TText
       dxf.Pair(0, "VERTEX");
       dxf.Pair(8, LayerName(arc.layer));
       dxf.Point(10, arc.ends->start);
-      dxf.Pair(42, BulgeText(arc.ends->bulge));
+      dxf.Pair(42, FullText(arc.ends->bulge));
       dxf.Pair(0, "VERTEX");
       dxf.Pair(8, LayerName(arc.layer));
       dxf.Point(10, arc.ends->end);
@@ -185,8 +188,8 @@ void WriteEntities(TDxf& dxf, const TDisplayList& curve, const std::vector<TText
     dxf.Pair(8, LayerName(arc.layer));
     dxf.Point(10, arc.centre);
     dxf.Length(40, arc.radius);
-    dxf.Number(50, arc.startDegrees);
-    dxf.Number(51, arc.endDegrees);
+    dxf.Pair(50, FullText(arc.startDegrees));
+    dxf.Pair(51, FullText(arc.endDegrees));
   }
   for (const TLineItem& line : curve.lines) {
     dxf.Pair(0, "LINE");

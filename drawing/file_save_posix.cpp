@@ -148,7 +148,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes,
     if (exists && (errno == EACCES || errno == EROFS || errno == EPERM)) {
       CannotWrite(path, std::string("the file may be written but its folder may not (") +
                             std::strerror(errno) +
-                            "): the template is saved as a new file beside the old one");
+                            "): the save writes a new file beside the old one");
     }
     CannotWrite(path, std::strerror(errno));
   }

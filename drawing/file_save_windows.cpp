@@ -83,7 +83,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes,
     if (exists && error == ERROR_ACCESS_DENIED) {
       CannotWrite(path,
                   "the file may be written but its folder may not (Permission denied): the "
-                  "template is saved as a new file beside the old one");
+                  "save writes a new file beside the old one");
     }
     CannotWrite(path, Reason(error));
   }

@@ -41,10 +41,16 @@ long long Integer(const TDxfGroup& group, std::string_view kind) {
   if (text.starts_with('+')) text.remove_prefix(1);
   long long value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size()) {
-    throw EDxfFile(TDxfFault::Malformed, "has a value that is no integer" + Where(group, kind));
+  if (!text.empty() && ec == std::errc{} && ptr == text.data() + text.size()) return value;
+  // Some writers give integers as reals ("0.0"): one of a whole value is read
+  // as that integer.
+  double real = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), real);
+  if (!text.empty() && error == std::errc{} && end == text.data() + text.size() &&
+      std::isfinite(real) && real == std::trunc(real) && std::fabs(real) <= 0x1p53) {
+    return static_cast<long long>(real);
   }
-  return value;
+  throw EDxfFile(TDxfFault::Malformed, "has a value that is no integer" + Where(group, kind));
 }
 
 // Sets the coordinate of a point that codes 10 + k, 20 + k, 30 + k give.
@@ -99,7 +105,7 @@ class TPointList {
 };
 
 std::string Malformed(const TDxfEntity& e, const std::string& why) {
-  return "has a " + e.kind + " at line " + std::to_string(e.line) + " " + why;
+  return "has " + DxfKindWithArticle(e.kind) + " at line " + std::to_string(e.line) + " " + why;
 }
 
 void CheckSpline(const TDxfEntity& e, const TDxfSpline& s) {
@@ -174,9 +180,9 @@ void TDxfDocumentBuilder::Add(const TDxfGroup& group) {
   }
   if (!record_) return;
   if (record_->groups.size() >= kMaxEntityGroups) {
-    throw EDxfFile(TDxfFault::Bounds, "has a " + DxfShown(record_->kind) + " of more than " +
-                                          std::to_string(kMaxEntityGroups) + " groups at line " +
-                                          std::to_string(record_->line) +
+    throw EDxfFile(TDxfFault::Bounds, "has " + DxfKindWithArticle(DxfShown(record_->kind)) +
+                                          " of more than " + std::to_string(kMaxEntityGroups) +
+                                          " groups at line " + std::to_string(record_->line) +
                                           " (the bound of a drawing read)");
   }
   record_->groups.push_back(group);

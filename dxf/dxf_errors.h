@@ -3,6 +3,7 @@
 // What reading a customer's drawing and taking a curve from it end with.
 
 #include <string>
+#include <string_view>
 
 #include "calc/errors.h"
 
@@ -18,6 +19,13 @@ enum class TDxfFault {
   SelfInsert,  // a block that inserts itself
   Units        // $INSUNITS names a unit no pane is drawn in
 };
+
+// An entity's kind with its article, as a message names it: "an ARC", "a LINE".
+inline std::string DxfKindWithArticle(const std::string& kind) {
+  const bool vowel =
+      !kind.empty() && std::string_view("AEIOU").find(kind.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + kind;
+}
 
 // The file cannot be read as an ASCII DXF drawing. Message() reads after the
 // file's name: "is a DWG drawing: save it as ASCII DXF and read that".

@@ -65,9 +65,27 @@ void TDxfGroupReader::Take(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
     const std::string_view part = bytes.substr(0, end);
-    if (part.find('\0') != std::string_view::npos) {
+    const std::size_t nul = part.find('\0');
+    // A CR followed by anything but LF: the file ends its lines with CR
+    // alone. Told where the byte after it falls within the line's bound, so
+    // that the file fed whole or in pieces fails alike.
+    std::size_t follower = std::string_view::npos;
+    if (!part.empty() && line_.ends_with('\r')) {
+      follower = line_.size();
+    } else if (const std::size_t cr = part.find('\r');
+               cr != std::string_view::npos && cr + 1 < part.size()) {
+      follower = line_.size() + cr + 1;
+    }
+    // Whichever comes first in the line.
+    if (nul != std::string_view::npos && !(follower < line_.size() + nul)) {
       throw EDxfFile(TDxfFault::NotText, "holds a NUL byte at line " + std::to_string(lines_ + 1) +
                                              ": it is no ASCII DXF; " + std::string(kSaveAsAscii));
+    }
+    if (follower < kMaxDxfLineBytes) {
+      throw EDxfFile(TDxfFault::NotText,
+                     "ends its lines with CR alone (as old Mac programs wrote them) at line " +
+                         std::to_string(lines_ + 1) +
+                         ": save it with CR LF or LF line ends and read that");
     }
     if (line_.size() + part.size() > kMaxDxfLineBytes) {
       throw EDxfFile(TDxfFault::NotText, "has a line longer than " +

@@ -96,9 +96,12 @@ TDxfDrawing DrawingOf(TDxfDocument document) {
   document = {};
   TDxfDrawing drawing;
   drawing.units = pieces.units;
-  drawing.chains = JoinPieces(pieces.pieces);
+  TDxfJoined joined = JoinPieces(pieces.pieces);
+  drawing.chains = std::move(joined.chains);
+  drawing.joints = std::move(joined.joints);
   drawing.pieces = std::move(pieces.pieces);
   drawing.skipped = std::move(pieces.skipped);
+  if (!joined.duplicates.empty()) drawing.skipped["duplicates"] = joined.duplicates.size();
   return drawing;
 }
 

@@ -27,7 +27,10 @@ struct TDxfDrawing {
   TDxfUnits units;
   std::vector<TPiece> pieces;
   std::vector<TDxfChain> chains;  // longest first
-  // What was left out, by kind or reason (dxf_pieces.h), with its count.
+  // Where three or more ends meet (dxf_chains.h).
+  std::vector<TDxfJoint> joints;
+  // What was left out, by kind or reason (dxf_pieces.h), with its count;
+  // "duplicates" the pieces drawn again on themselves.
   std::map<std::string, std::size_t> skipped;
 };
 

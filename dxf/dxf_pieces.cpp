@@ -172,6 +172,15 @@ std::optional<TPlacedElement> HalfEllipse(const TEllipseElement& e, TExt toleran
   return placed;
 }
 
+bool Within(TExtPoint p) {
+  return std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate;
+}
+
+EDxfFile Beyond(const TDxfEntity& e) {
+  return EDxfFile(TDxfFault::Bounds, "has " + DxfKindWithArticle(e.kind) + " at line " +
+                                         std::to_string(e.line) + " beyond 10^12 mm of the origin");
+}
+
 class TCollector {
  public:
   explicit TCollector(const TDxfDocument& document) : document_(document) {}
@@ -207,16 +216,16 @@ class TCollector {
     for (const TElement& element : elements) {
       length += ElementLength(element);
       for (TExtPoint p : {ElementStart(element), ElementEnd(element)}) {
-        if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate)) {
-          throw EDxfFile(TDxfFault::Bounds, "has a " + e.kind + " at line " +
-                                                std::to_string(e.line) +
-                                                " beyond 10^12 mm of the origin");
-        }
+        if (!Within(p)) throw Beyond(e);
+      }
+      // An arc's every point: its centre and radius within the bound too.
+      if (const auto* arc = std::get_if<TArcElement>(&element)) {
+        if (!(Within(arc->centre) && arc->radius <= kMaxCoordinate)) throw Beyond(e);
       }
     }
     if (!std::isfinite(length)) {
-      throw EDxfFile(TDxfFault::Bounds, "has a " + e.kind + " at line " + std::to_string(e.line) +
-                                            " of no finite length");
+      throw EDxfFile(TDxfFault::Bounds, "has " + DxfKindWithArticle(e.kind) + " at line " +
+                                            std::to_string(e.line) + " of no finite length");
     }
     if (elements.empty() || !(length >= kJoinTolerance)) {
       Skip(kTooShort);
@@ -301,11 +310,20 @@ class TCollector {
         continue;
       }
       // The arc of included angle 4 atan(bulge): its centre on the chord's
-      // left for a positive bulge, at cot(angle / 2) half-chords from its middle.
-      const TExt angle = 4 * std::atan(bulge);
+      // left for a positive bulge, at cot(angle / 2) = (1 - q^2) / 2q
+      // half-chords from its middle, its radius (1 + q^2) / 2|q| of them (q the bulge) (from
+      // the bulge itself: by the angle, a bulge near a whole turn loses its ends).
+      const TExt q = bulge;
+      const TExt angle = 4 * std::atan(q);
       const TExtPoint left{-chord.y / length, chord.x / length};
-      const TExtPoint centre = 0.5L * (p0 + p1) + (length / 2 / std::tan(angle / 2)) * left;
-      const TExt radius = std::fabs(length / (2 * Sin(angle / 2)));
+      const TExt halfChord = length / 2;
+      const TExtPoint centre =
+          0.5L * (p0 + p1) + (halfChord * ((1 - q) * (1 + q) / (2 * q))) * left;
+      const TExt radius = halfChord * ((1 + q * q) / (2 * std::fabs(q)));
+      if (!(std::isfinite(radius) && radius <= kMaxCoordinate &&
+            std::fabs(centre.x) <= kMaxCoordinate && std::fabs(centre.y) <= kMaxCoordinate)) {
+        throw Beyond(e);
+      }
       const TExtPoint r0 = p0 - centre;
       elements.push_back(ArcOf(place, centre, radius, Heading(r0), angle));
     }
@@ -524,6 +542,24 @@ TExt ElementLength(const TElement& element) {
                              cuts[i - 1], cuts[i], 4);
           }
           return sum;
+        }
+      },
+      element);
+}
+
+TExtPoint ElementPointAt(const TElement& element, TExt fraction) {
+  return std::visit(
+      [fraction](const auto& e) -> TExtPoint {
+        using T = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<T, TLineElement>) {
+          return e.from + fraction * (e.to - e.from);
+        } else if constexpr (std::is_same_v<T, TArcElement>) {
+          const TExt at = e.start + fraction * e.sweep;
+          return e.centre + e.radius * TExtPoint{Cos(at), Sin(at)};
+        } else if constexpr (std::is_same_v<T, TEllipseElement>) {
+          return EllipseAt(e, e.t0 + fraction * (e.t1 - e.t0));
+        } else {
+          return NurbsAt(*e.curve, e.t0 + fraction * (e.t1 - e.t0)).point;
         }
       },
       element);

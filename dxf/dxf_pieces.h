@@ -68,6 +68,9 @@ TExtPoint ElementEnd(const TElement& element);
 // Exact for lines and arcs; by Gauss-Legendre quadrature for the others (to
 // a part in 10^12 and better).
 long double ElementLength(const TElement& element);
+// The point at a fraction (0 to 1) of the element: of its length for lines
+// and arcs, of its parameter for the others.
+TExtPoint ElementPointAt(const TElement& element, long double fraction);
 
 // An element walked from its start: exact for lines and arcs; the others
 // fitted by tangent arcs within tolerance.

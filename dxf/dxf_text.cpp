@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/gbk_text.h"
+#include "common/text_shorten.h"
 #include "common/text_util.h"
 #include "common/utf8.h"
 
@@ -95,7 +96,7 @@ bool IsControl(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// The bytes as UTF-8, at most `most` characters of them (then "...").
+// The bytes as UTF-8, at most `most` characters of them (ShortenedText).
 std::string Decoded(std::string_view bytes, TDxfCodePage page, std::size_t most) {
   // Most names are plain ASCII: nothing to decode.
   const bool plain = std::all_of(bytes.begin(), bytes.end(),
@@ -103,9 +104,7 @@ std::string Decoded(std::string_view bytes, TDxfCodePage page, std::size_t most)
   if (plain && bytes.size() <= most) return std::string(bytes);
   const std::u32string codes = CodePoints(bytes, page);
   std::string out;
-  std::size_t characters = 0;
   for (std::size_t i = 0; i < codes.size();) {
-    if (characters == most) return out + "...";
     char32_t c = codes[i];
     std::size_t size = 1;
     if (c == '\\') {
@@ -116,10 +115,9 @@ std::string Decoded(std::string_view bytes, TDxfCodePage page, std::size_t most)
       }
     }
     AppendUtf8(out, IsControl(c) ? kBad : c);
-    ++characters;
     i += size;
   }
-  return out;
+  return most == std::string::npos ? out : ShortenedText(out, most);
 }
 
 std::string Upper(std::string_view text) {
@@ -143,6 +141,9 @@ TDxfCodePage DxfCodePage(std::string_view acadVer, std::string_view dwgCodePage)
   const std::string page = Upper(dwgCodePage);
   if (page == "ANSI_936" || page == "GB2312") return TDxfCodePage::Gbk;
   if (page == "ANSI_1252") return TDxfCodePage::Windows1252;
+  // An older version that states no code page is read as the common readers
+  // read it: in the West's.
+  if (number > 0 && page.empty()) return TDxfCodePage::Windows1252;
   return TDxfCodePage::Utf8;
 }
 

@@ -16,8 +16,9 @@ enum class TDxfCodePage {
 
 // The code page of a drawing's names from its header's $ACADVER ("AC1015")
 // and $DWGCODEPAGE ("ANSI_936"), either empty when the header lacks it:
-// UTF-8 from AC1021 (R2007) on whatever $DWGCODEPAGE says, and for a code
-// page not read here or none.
+// UTF-8 from AC1021 (R2007) on whatever $DWGCODEPAGE says, for a code page
+// not read here, and when the header states neither; Windows-1252 for an
+// older version that states no code page, as the common readers take it.
 TDxfCodePage DxfCodePage(std::string_view acadVer, std::string_view dwgCodePage);
 
 // A name of the file as UTF-8: the blanks at its ends removed, its bytes
@@ -28,7 +29,7 @@ TDxfCodePage DxfCodePage(std::string_view acadVer, std::string_view dwgCodePage)
 std::string DxfName(std::string_view bytes, TDxfCodePage page);
 
 // A value of the file shown in a message: decoded as DxfName decodes it, its
-// blanks kept, cut to its first 40 characters ("..." then); DxfQuoted in
+// blanks kept, cut to its first 40 characters ("…" then); DxfQuoted in
 // quotes ('1,5').
 std::string DxfShown(std::string_view bytes, TDxfCodePage page = TDxfCodePage::Utf8);
 std::string DxfQuoted(std::string_view bytes, TDxfCodePage page = TDxfCodePage::Utf8);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "common/text_shorten.h"
 #include "common/text_util.h"
 #include "inspect/inspection_record.h"
 #include "sheet/pane_sheet.h"
@@ -88,9 +89,9 @@ TCoverage CoverageOf(const std::vector<double>& along, double girth, double requ
 
 // Every arc segment of a compound face with at least 3 feet on it, and the
 // circle of those points; an arc whose points give no circle is left out.
-std::vector<TArcFit> ArcFits(std::span<const TFitPoint> points, const TDesignFace& design,
-                             const TDeviation& deviation) {
-  std::vector<TArcFit> fits;
+std::vector<TSegmentFit> ArcFits(std::span<const TFitPoint> points, const TDesignFace& design,
+                                 const TDeviation& deviation) {
+  std::vector<TSegmentFit> fits;
   for (std::size_t k = 0; k < design.profile.segments.size(); ++k) {
     const TSegment& segment = design.profile.segments[k];
     if (segment.kind != TSegmentKind::Arc) continue;
@@ -132,8 +133,8 @@ TInspection Inspect(const TInspectionInput& input) {
             Check(TToleranceName::Radius, result.fit->circle.radius, design.radius, *t));
       } else if (!result.arcFits.empty()) {
         // The arc whose fitted radius is furthest from its design's answers.
-        const TArcFit* worst = &result.arcFits.front();
-        for (const TArcFit& arc : result.arcFits) {
+        const TSegmentFit* worst = &result.arcFits.front();
+        for (const TSegmentFit& arc : result.arcFits) {
           if (std::fabs(arc.fit.circle.radius - arc.designRadius) >
               std::fabs(worst->fit.circle.radius - worst->designRadius))
             worst = &arc;
@@ -324,8 +325,5 @@ std::string ShortfallText(const TInspection& result, TShortfall shortfall) {
 }
 
 std::string ShortText(std::string_view text) {
-  if (text.size() <= 40) return std::string(text);
-  std::size_t cut = 40;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "…";
+  return ShortenedText(text, 40);
 }

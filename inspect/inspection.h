@@ -83,7 +83,7 @@ struct TCoverage {
 
 // A compound face's arc segment with at least 3 points on it (their feet) and
 // the circle fitted to them.
-struct TArcFit {
+struct TSegmentFit {
   std::size_t segment = 0;  // from 0
   double designRadius = 0;  // the segment's, unsigned
   std::size_t points = 0;
@@ -114,7 +114,7 @@ enum class TShortfall {
 struct TInspection {
   std::optional<TCircleFit> fit;  // one arc, with points
   std::optional<TDeviation> deviation;
-  std::vector<TArcFit> arcFits;       // a compound face, with points
+  std::vector<TSegmentFit> arcFits;   // a compound face, with points
   std::optional<TCoverage> coverage;  // with points
   // shape, radius (with points), chord, height, girth (when taped), each only
   // where it has a tolerance.

@@ -30,6 +30,8 @@ endfunction()
 
 run_program(--help help)
 run_program(--version version)
+# The first line: "bentcalc-cli 1.0.0" (the second names the components).
+string(REGEX REPLACE "\n.*" "" version "${version}")
 string(STRIP "${version}" version)
 string(STRIP "${help}" help)
 roff_escape("${help}" help)

@@ -11,6 +11,7 @@
 #include "calc/arc_math.h"
 #include "calc/field_number.h"
 #include "profile/chain.h"
+#include "profile/profile_text.h"
 
 namespace {
 
@@ -306,6 +307,9 @@ TEllipseArch FitEllipseArch(TExt span, TExt rise, TExt tolerance) {
   if (!(rise > 0 && std::isfinite(rise))) {
     throw EEllipseInput(TEllipseInput::Rise, "is not above 0");
   }
+  // The least a printed profile states: a smaller pane would print as none.
+  if (!(span >= kLeastSegmentMm)) throw EEllipseInput(TEllipseInput::Span, "is less than 0.001 mm");
+  if (!(rise >= kLeastSegmentMm)) throw EEllipseInput(TEllipseInput::Rise, "is less than 0.001 mm");
   if (!(tolerance >= kLeastFitTolerance && std::isfinite(tolerance))) {
     throw EEllipseInput(TEllipseInput::Tolerance, "is less than 0.01 mm");
   }
@@ -320,7 +324,9 @@ TEllipseArch FitEllipseArch(TExt span, TExt rise, TExt tolerance) {
   }
   auto sin = [](TExt x) { return Sin(x); };
   auto cos = [](TExt x) { return Cos(x); };
-  TExt closest = 0;
+  // The least largest distance of a chain that was measured: the search's
+  // own figure is penalised, no distance.
+  std::optional<TExt> closest;
   for (std::size_t n = 2; 2 * n - 1 <= kMaxEllipseArcs; ++n) {
     // Power means of rising order lead the search to the least largest
     // distance, which is no smooth function of the shape. A chain whose mean
@@ -335,7 +341,6 @@ TEllipseArch FitEllipseArch(TExt span, TExt rise, TExt tolerance) {
       x = Minimise(f, x, 0.2L, 100 * static_cast<int>(x.size()) + 50);
       const TExt reached = SearchDeviation(static_cast<double>(a), static_cast<double>(b),
                                            Unflatten(x, n), static_cast<double>(tolerance), 0);
-      closest = closest == 0 ? reached * tolerance : std::min(closest, reached * tolerance);
       hopeless = reached > 2;
       if (hopeless) break;
     }
@@ -345,6 +350,7 @@ TEllipseArch FitEllipseArch(TExt span, TExt rise, TExt tolerance) {
     if (!q) continue;
     const TProfile profile = ArchOf(*q);
     const TExt deviation = EllipseDeviation(profile, span, rise, kReportSamples);
+    if (std::isfinite(deviation)) closest = std::min(closest.value_or(deviation), deviation);
     if (deviation <= tolerance) {
       arch.profile = profile;
       arch.maxDeviation = deviation;
@@ -353,6 +359,7 @@ TEllipseArch FitEllipseArch(TExt span, TExt rise, TExt tolerance) {
   }
   throw EEllipseFit("no chain of at most " + std::to_string(kMaxEllipseArcs) +
                     " arcs keeps within " + Fixed3(tolerance) + " mm of the ellipse " +
-                    Fixed3(span) + " x " + Fixed3(rise) + " mm (the closest is " + Fixed3(closest) +
-                    " mm off)");
+                    Fixed3(span) + " x " + Fixed3(rise) + " mm" +
+                    (closest ? " (the closest is " + Fixed3(*closest) + " mm off)"
+                             : std::string(" (no chain of tangent arcs met its ends and crown)")));
 }

@@ -1,11 +1,13 @@
 #include "profile/profile_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "calc/arc_math.h"
 #include "calc/field_number.h"
+#include "common/text_shorten.h"
 
 namespace {
 
@@ -49,6 +51,34 @@ std::string Short(long double value) {
   return text == "-0" ? "0" : text;
 }
 
+bool InBounds(long double mm) {
+  return mm >= kLeastSegmentMm && mm <= kMostSegmentMm;
+}
+
+// The angle with three decimals, or as many more (up to 15 significant
+// digits) as keep the arc's length within 0.0005 mm of its own.
+std::string AngleText(long double degrees, long double radiusMm) {
+  for (int decimals = 3; decimals <= 20; ++decimals) {
+    char digits[64];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(degrees),
+                      std::chars_format::fixed, decimals);
+    if (error != std::errc{}) return Short(degrees);
+    std::string text(digits, end);
+    const std::optional<long double> back = Number(text);
+    if (!back) return Short(degrees);
+    const bool enough = std::fabs(*back - degrees) * kPi / 180 * std::fabs(radiusMm) < 0.0005L;
+    if (enough || decimals == 20) {
+      if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+      }
+      return text;
+    }
+  }
+  return Short(degrees);
+}
+
 std::string_view WhyOf(TSegmentFault fault) {
   switch (fault) {
     case TSegmentFault::Unknown:
@@ -63,6 +93,8 @@ std::string_view WhyOf(TSegmentFault fault) {
       return "has no segments";
     case TSegmentFault::TooManySegments:
       return "has more than 1000 segments";
+    case TSegmentFault::Size:
+      return "has a length, radius or arc length beyond its bounds (0.001 mm to 10^12 mm)";
   }
   return "";
 }
@@ -71,8 +103,9 @@ std::string_view WhyOf(TSegmentFault fault) {
 // that belong to no one segment.
 std::string MessageOf(std::size_t index, const std::string& segment, TSegmentFault fault) {
   const bool whole = fault == TSegmentFault::Empty || fault == TSegmentFault::TooManySegments;
-  const std::string subject = whole ? std::string("the profile")
-                                    : "segment " + std::to_string(index) + " '" + segment + "'";
+  const std::string subject =
+      whole ? std::string("the profile")
+            : "segment " + std::to_string(index) + " '" + ShortenedText(segment) + "'";
   return subject + " " + std::string(WhyOf(fault));
 }
 
@@ -105,6 +138,7 @@ TProfile ReadProfile(std::string_view text, long double mmPerUnit) {
       const std::optional<long double> length = Number(rest);
       if (!length) throw fail(TSegmentFault::Unknown);
       if (!(*length > 0)) throw fail(TSegmentFault::Length);
+      if (!InBounds(*length * mmPerUnit)) throw fail(TSegmentFault::Size);
       profile.segments.push_back({TSegmentKind::Line, *length * mmPerUnit, 0, 0});
     } else if (kind == 'A' || kind == 'a') {
       const std::size_t slash = rest.find('/');
@@ -114,7 +148,9 @@ TProfile ReadProfile(std::string_view text, long double mmPerUnit) {
       if (!radius || !degrees) throw fail(TSegmentFault::Unknown);
       if (*radius == 0) throw fail(TSegmentFault::Radius);
       if (!(*degrees > 0 && *degrees <= 360)) throw fail(TSegmentFault::Angle);
-      profile.segments.push_back({TSegmentKind::Arc, 0, *radius * mmPerUnit, *degrees * kPi / 180});
+      const long double mm = std::fabs(*radius * mmPerUnit), radians = *degrees * kPi / 180;
+      if (!InBounds(mm) || !InBounds(mm * radians)) throw fail(TSegmentFault::Size);
+      profile.segments.push_back({TSegmentKind::Arc, 0, *radius * mmPerUnit, radians});
     } else {
       throw fail(TSegmentFault::Unknown);
     }
@@ -128,7 +164,8 @@ long double SegmentDegrees(const TSegment& segment) {
 
 std::string SegmentText(const TSegment& segment, long double mmPerUnit) {
   if (segment.kind == TSegmentKind::Line) return "L" + Short(segment.length / mmPerUnit);
-  return "A" + Short(segment.radius / mmPerUnit) + "/" + Short(SegmentDegrees(segment));
+  return "A" + Short(segment.radius / mmPerUnit) + "/" +
+         AngleText(SegmentDegrees(segment), segment.radius);
 }
 
 std::string ProfileText(const TProfile& profile, long double mmPerUnit) {

@@ -13,14 +13,20 @@
 
 // More segments than any bent pane has; the bound of a profile's work.
 inline constexpr std::size_t kMaxSegments = 1000;
+// A segment's lengths (a line's, an arc's radius and its length along the
+// arc) in mm: the least a printed profile states (its three decimals), the
+// most a drawing's coordinates reach.
+inline constexpr long double kLeastSegmentMm = 0.001L;
+inline constexpr long double kMostSegmentMm = 1e12L;
 
 enum class TSegmentFault {
-  Unknown,         // neither L<length> nor A<radius>/<degrees>
-  Length,          // a length not above 0
-  Radius,          // a radius of 0
-  Angle,           // an angle not above 0 degrees or above 360
-  Empty,           // no segment at all
-  TooManySegments  // more than kMaxSegments
+  Unknown,          // neither L<length> nor A<radius>/<degrees>
+  Length,           // a length not above 0
+  Radius,           // a radius of 0
+  Angle,            // an angle not above 0 degrees or above 360
+  Empty,            // no segment at all
+  TooManySegments,  // more than kMaxSegments
+  Size              // a length or radius, or an arc's length, beyond kLeast/kMostSegmentMm
 };
 
 // A segment the profile cannot use. Index() is the segment's position from 1
@@ -44,11 +50,15 @@ class EProfileText : public Exception {
 // (1 for mm, 25.4 for inches). Numbers as ParseFieldNumber reads them, the
 // point as separator; L and A in either case. Throws EProfileText for an
 // empty profile or one of more than kMaxSegments, else for the first bad
-// segment, left to right.
+// segment, left to right (Size for one whose length, radius or arc length
+// in mm is below kLeastSegmentMm or beyond kMostSegmentMm).
 TProfile ReadProfile(std::string_view text, long double mmPerUnit = 1);
 
 // A segment and a profile written back in the reader's form, lengths divided
-// by mmPerUnit, every number with at most three decimals: "A-700/90", "L50.5".
+// by mmPerUnit: "A-700/90", "L50.5". Lengths and radii with at most three
+// decimals, an arc's angle with three or as many more as keep its length
+// along the arc within 0.0005 mm, so that the text read back gives the same
+// sheet.
 std::string SegmentText(const TSegment& segment, long double mmPerUnit = 1);
 std::string ProfileText(const TProfile& profile, long double mmPerUnit = 1);
 

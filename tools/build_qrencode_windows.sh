@@ -8,6 +8,7 @@
 #   tools/build_qrencode_windows.sh            # build (or find) the cache
 #   tools/build_qrencode_windows.sh --print    # print the prefix it would use
 #   tools/build_qrencode_windows.sh --check    # the prefix if it is built, else status 1
+#   tools/build_qrencode_windows.sh --source DIR   # its Debian source files into DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/tools/debian_source.sh"
@@ -30,6 +31,11 @@ prefix="$cache/qrencode-windows-$version-$hash"
 case "${1:-}" in
   --print) echo "$prefix"; exit 0 ;;
   --check) [[ -f "$prefix/.complete" ]] && { echo "$prefix"; exit 0; }; exit 1 ;;
+  --source)
+    # The files the build below fetches, for the source offer; kept for the next time.
+    debian_source_offer qrencode "$debVersion" "$cache/source-qrencode-$debVersion" \
+      "${2:?--source DIR}" --upstream-only
+    exit 0 ;;
 esac
 if [[ ! -f "$prefix/.complete" ]]; then
   work="$cache/work-qrencode-$version-$hash"

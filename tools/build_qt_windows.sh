@@ -9,6 +9,7 @@
 #   tools/build_qt_windows.sh            # build (or find) the cache
 #   tools/build_qt_windows.sh --print    # print the prefix it would use
 #   tools/build_qt_windows.sh --check    # the prefix if it is built, else status 1
+#   tools/build_qt_windows.sh --source DIR   # its Debian source files into DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/tools/debian_source.sh"
@@ -72,6 +73,10 @@ prefix="$cache/qt-windows-$qtVersion-$hash"
 case "${1:-}" in
   --print) echo "$prefix"; exit 0 ;;
   --check) [[ -f "$prefix/.complete" ]] && { echo "$prefix"; exit 0; }; exit 1 ;;
+  --source)
+    # The files the build below fetches, for the source offer; kept for the next time.
+    debian_source_offer qt6-base "$debVersion" "$cache/source-qt6-base-$debVersion" "${2:?--source DIR}"
+    exit 0 ;;
 esac
 if [[ -f "$prefix/.complete" ]]; then
   echo "build_qt_windows.sh: Qt $qtVersion for Windows is already built"

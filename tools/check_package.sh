@@ -77,7 +77,11 @@ done
 
 # The unpacked programs, with no display at all.
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
-expect_output "bentcalc-cli --version" "bentcalc-cli $version" \
+# The second line names the components as the build's table has them.
+components=$(awk -F'\t' '$1 != "bentcalc" && $2 == "" {printf "%s%s %s", n++ ? ", " : "", $1, $3}' \
+  "$build/licenses/components.tsv")
+expect_output "bentcalc-cli --version" "bentcalc-cli $version
+组件 / components: ${components:-无 / none}" \
   "${nodisplay[@]}" "$root/usr/bin/bentcalc-cli" --version
 expect_output "bentcalc-cli calculation" "arc=500.000
 chord=494.808

@@ -23,11 +23,12 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core locales
   xvfb xauth imagemagick xdotool x11-utils
   poppler-utils python3-ezdxf
+  librecad-data pstoedit inkscape python3-lxml python3-numpy python3-cssselect
   libqrencode-dev zbar-tools
   libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15 util-linux
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
-  nsis openbox xclip unzip
+  nsis openbox xclip unzip p7zip-full git xz-utils
   zlib1g-dev libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui libz-mingw-w64-dev
 )
 missing=()

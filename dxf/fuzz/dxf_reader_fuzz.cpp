@@ -268,8 +268,9 @@ class TNestingWalk {
 };
 
 // The pieces finite, within 10^12 mm, of their known kinds, and no more than
-// the bound; their chains holding each piece once, on its layer, joined end
-// to end within the joints' tolerance, longest first.
+// the bound; their chains holding each piece once (copies none), on its
+// layer, joined end to end within the joints' tolerance, longest first; a
+// closed piece a chain of its own; no chain through a joint of three ends.
 void CheckDrawing(const TDxfDrawing& drawing) {
   static const std::set<std::string> kKinds = {"LINE",     "ARC",    "CIRCLE", "LWPOLYLINE",
                                                "POLYLINE", "SPLINE", "ELLIPSE"};
@@ -294,6 +295,10 @@ void CheckDrawing(const TDxfDrawing& drawing) {
       if (const auto* arc = std::get_if<TArcElement>(&e)) {
         Check(std::isfinite(arc->radius) && arc->radius > 0 && std::isfinite(arc->sweep),
               "an arc's radius and sweep");
+        // Every point of an arc within the bound: a polyline's bulge arc too.
+        Check(arc->radius <= 1e12L && std::fabs(arc->centre.x) <= 1e12L &&
+                  std::fabs(arc->centre.y) <= 1e12L,
+              "an arc's centre and radius within 10^12 mm");
       } else if (const auto* s = std::get_if<TSplineElement>(&e)) {
         Check(s->curve->degree >= 1 && s->curve->degree <= kMaxSplineDegree &&
                   s->curve->knots.size() == s->curve->control.size() + s->curve->degree + 1,
@@ -336,7 +341,66 @@ void CheckDrawing(const TDxfDrawing& drawing) {
     }
     Check(std::fabs(sum - chain.length) <= 1e-9L * sum, "a chain's length is its pieces'");
   }
-  for (int n : seen) Check(n == 1, "every piece in one chain");
+  // Every piece in one chain but the copies, each on a piece of its layer
+  // with the same ends.
+  std::size_t copies = 0;
+  for (std::size_t p = 0; p < seen.size(); ++p) {
+    Check(seen[p] <= 1, "a piece in one chain at most");
+    if (seen[p] == 1) continue;
+    ++copies;
+    const TPiece& copy = drawing.pieces[p];
+    const TExtPoint a = ElementStart(copy.elements.front()), b = ElementEnd(copy.elements.back());
+    bool found = false;
+    for (std::size_t q = 0; q < seen.size() && !found; ++q) {
+      const TPiece& other = drawing.pieces[q];
+      if (q == p || Upper(other.layer) != Upper(copy.layer)) continue;
+      const TExtPoint c = ElementStart(other.elements.front());
+      const TExtPoint d = ElementEnd(other.elements.back());
+      found = std::min(std::max(Distance(a, c), Distance(b, d)),
+                       std::max(Distance(a, d), Distance(b, c))) <= 2 * kJoinTolerance;
+    }
+    Check(found, "a copy lies on another piece of its layer");
+  }
+  const auto dup = drawing.skipped.find("duplicates");
+  Check(copies == (dup == drawing.skipped.end() ? 0 : dup->second), "the copies counted");
+
+  // The ends at a point, counting neither copies nor closed pieces.
+  std::vector<TExtPoint> ends;
+  std::vector<std::string> endLayers;
+  for (std::size_t p = 0; p < seen.size(); ++p) {
+    const TPiece& piece = drawing.pieces[p];
+    const TExtPoint a = ElementStart(piece.elements.front()), b = ElementEnd(piece.elements.back());
+    if (seen[p] == 0 || Distance(a, b) <= kJoinTolerance) continue;
+    for (TExtPoint e : {a, b}) {
+      ends.push_back(e);
+      endLayers.push_back(Upper(piece.layer));
+    }
+  }
+  auto endsNear = [&](TExtPoint at, const std::string& layer) {
+    std::size_t near = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      if (endLayers[i] == layer && Distance(ends[i], at) <= kJoinTolerance) ++near;
+    }
+    return near;
+  };
+  for (const TDxfChain& chain : drawing.chains) {
+    const std::string layer = Upper(chain.layer);
+    for (std::size_t k = 0; k < chain.pieces.size(); ++k) {
+      const TPiece& piece = drawing.pieces[chain.pieces[k].piece];
+      const TExtPoint a = ElementStart(piece.elements.front());
+      const TExtPoint b = ElementEnd(piece.elements.back());
+      if (Distance(a, b) <= kJoinTolerance) {
+        Check(chain.pieces.size() == 1 && chain.closed, "a closed piece is a closed chain");
+      } else if (k > 0) {
+        const TExtPoint at = chain.pieces[k].reversed ? b : a;
+        Check(endsNear(at, layer) <= 2, "no chain walks through a joint of three ends");
+      }
+    }
+  }
+  for (const TDxfJoint& joint : drawing.joints) {
+    Check(joint.ends >= 3 && endsNear(joint.point, Upper(joint.layer)) >= 1,
+          "a joint of three or more ends reported at an end");
+  }
 }
 
 void CheckProfile(const TDxfDrawing& drawing, const TDxfProfile& p,
@@ -426,9 +490,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       TDxfPieces pieces = CollectPieces(*document);
       TDxfDrawing d;
       d.units = pieces.units;
-      d.chains = JoinPieces(pieces.pieces);
+      TDxfJoined joined = JoinPieces(pieces.pieces);
+      d.chains = std::move(joined.chains);
+      d.joints = std::move(joined.joints);
       d.pieces = std::move(pieces.pieces);
       d.skipped = std::move(pieces.skipped);
+      if (!joined.duplicates.empty()) d.skipped["duplicates"] = joined.duplicates.size();
       drawing = std::move(d);
       Check(!followed.cycle, "a block that inserts itself refused");
       Check(followed.depth <= kMaxBlockDepth, "the bound of nested blocks");

@@ -458,7 +458,7 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
                        Mm3(fit->radians * degrees) + "°", Mm3(fit->chord), Mm3(fit->height),
                        Mm3(fit->circle.radius * fit->radians)});
   }
-  for (const TArcFit& arc : r.result.arcFits) {
+  for (const TSegmentFit& arc : r.result.arcFits) {
     if (circles.size() >= 8) break;  // the rest are in the CSV and JSON
     circles.push_back({"段 / segment " + std::to_string(arc.segment + 1),
                        Mm3(arc.fit.circle.radius) + "（" + Mm3(arc.designRadius) + "）",

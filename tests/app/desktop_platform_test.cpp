@@ -115,6 +115,18 @@ TEST_F(DesktopPlatformTest, QuestionHasYesAndNoWithYesTheDefaultAndNoIcon) {
   }
 }
 
+TEST_F(DesktopPlatformTest, AboutQtIsQtsOwnBoxOnTheGivenOwner) {
+  TBoxAnswerer answerer([](QMessageBox* box) { box->close(); });
+  TDesktopPlatform platform(form_.get());
+  QWidget owner;
+  platform.ShowAboutQt(&owner);
+  const TSeenBox& box = answerer.seen;
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.owner, &owner);
+  EXPECT_TRUE(box.text.contains(QStringLiteral("Qt version %1").arg(QLatin1String(qVersion()))))
+      << box.text.toStdString();
+}
+
 // The buttons speak Chinese whatever the system's language.
 TEST_F(DesktopPlatformTest, EveryBoxShowsChineseButtonTexts) {
   using TTexts = std::map<QMessageBox::StandardButton, QString>;

@@ -10,10 +10,15 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <regex>
 #include <sstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "app/dxf_chain_chooser.h"
 #include "app/dxf_importer.h"
@@ -353,6 +358,47 @@ TEST_F(DxfImportDialogTest, CancelledNothingChanges) {
   EXPECT_EQ(dialog->Controls().preview->PaintedLines(), shown);
   EXPECT_TRUE(sheetPlatform_->saveRequests.empty());
   EXPECT_TRUE(Editor(*dialog).Controls().openDxfButton->isEnabled());
+}
+
+// A FIFO is refused before it is opened: the dialog never waits on one.
+#ifndef _WIN32
+TEST_F(DxfImportDialogTest, AFifoIsRefused) {
+  TSheetDialog* dialog = OpenedInProfileMode();
+  ASSERT_NE(dialog, nullptr);
+  ReadText(*dialog, "L100 A500/45");
+  const std::filesystem::path fifo = std::filesystem::path(testing::TempDir()) / "drawing.fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  OpenDxf(*dialog, fifo.string());
+  EXPECT_EQ(Status(*dialog).toStdString(),
+            "打开 DXF 'drawing.fifo'：无法打开 / cannot open it: is not a regular file (a FIFO, "
+            "device or socket)");
+  EXPECT_TRUE(Editor(*dialog).Controls().openDxfButton->isEnabled());
+  EXPECT_FALSE(dialog->Controls().cancelJobButton->isVisibleTo(dialog));
+  std::filesystem::remove(fifo);
+}
+#endif
+
+// The read cancelled while it runs: every control free again at once, the
+// rows as they were, the late outcome let go.
+TEST_F(DxfImportDialogTest, AReadCancelledLeavesEverythingAsItWas) {
+  TSheetDialog* dialog = OpenedInProfileMode();
+  ASSERT_NE(dialog, nullptr);
+  ReadText(*dialog, "L100 A500/45");
+  sheetPlatform_->openPath = QString::fromStdString(Drawing("spline_fit_points.dxf"));
+  Editor(*dialog).Controls().openDxfButton->click();
+  ASSERT_TRUE(dialog->OpeningDxf());
+  EXPECT_TRUE(dialog->Controls().cancelJobButton->isVisibleTo(dialog));
+  dialog->Controls().cancelJobButton->click();
+  EXPECT_FALSE(dialog->OpeningDxf());
+  EXPECT_TRUE(Editor(*dialog).Controls().openDxfButton->isEnabled());
+  EXPECT_FALSE(dialog->Controls().cancelJobButton->isVisibleTo(dialog));
+  EXPECT_EQ(Status(*dialog), QStringLiteral("已取消打开 DXF / the drawing's read was cancelled"));
+  // The job's own end, dropped.
+  QTest::qWait(2000);
+  EXPECT_EQ(Rows(*dialog), QStringLiteral("L100 A500/45"));
+  EXPECT_TRUE(sheetPlatform_->chainLists.empty());
+  EXPECT_TRUE(dialog->SheetCurrent());
 }
 
 // ---- A fitted spline ----

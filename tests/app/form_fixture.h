@@ -46,6 +46,7 @@ class TFakePlatform : public IFormPlatform {
   }
   void ShowError(const QString& text) override { errors.push_back(text); }
   void OpenUrl(const QUrl& url) override { opened.push_back(url); }
+  void ShowAboutQt(QWidget* owner) override { aboutQtOwners.push_back(owner); }
   std::optional<std::string> FetchNoticeBody() override {
     ++fetches;
     if (fetchThrows) throw std::runtime_error("fetch failed");
@@ -57,6 +58,7 @@ class TFakePlatform : public IFormPlatform {
   std::vector<TBoxCall> questions;
   std::vector<QString> errors;
   std::vector<QUrl> opened;
+  std::vector<QWidget*> aboutQtOwners;
   int fetches = 0;
   bool answer = false;
   bool informationThrows = false;

@@ -436,6 +436,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, ColumnTyped,
 
 // ---- The inspection sheet ----
 
+// A mark with separators names a file in the chosen folder, never outside it.
+TEST_F(InspectionTest, ExportOffersANameInTheChosenFolder) {
+  if (!kHasSheet) GTEST_SKIP() << kNoSheet;
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  Of(*dialog).idEdit->setText("../../W1/017");
+  TypeHeights(*dialog, kHeights);
+  sheetPlatform_->saveAs.clear();
+  Of(*dialog).pdfButton->click();
+  ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].suggested, QStringLiteral("检验单 ____W1_017.pdf"));
+}
+
 TEST_F(InspectionTest, ExportsWhatCheckReportWrites) {
   if (!kHasSheet) GTEST_SKIP() << kNoSheet;
   TSheetDialog* dialog = OpenedOnTheDesign();

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/ellipse_fitter.h"
+#include "app/inspection_panel.h"
 #include "app/profile_editor.h"
 #include "calc/calculate.h"
 #include "cli/profile_command.h"
@@ -229,10 +230,9 @@ TEST_F(ProfileModeTest, TheTextFillsTheTableAsTyped) {
 TEST_F(ProfileModeTest, InchesReadTheRowsInInches) {
   TSheetDialog* dialog = OpenedInMode(TCurveMode::Profile);
   ASSERT_NE(dialog, nullptr);
-  dialog->Controls().buildUpEdit->setText("6.35");
-  ReadText(Editor(*dialog), "L50.8 A254/90 L50.8");
   dialog->Controls().unitsBox->setCurrentIndex(1);
-  EXPECT_EQ(Editor(*dialog).Controls().profileEdit->text(), QStringLiteral("L2 A10/90 L2"));
+  dialog->Controls().buildUpEdit->setText("0.25");
+  ReadText(Editor(*dialog), "L2 A10/90 L2");
   ASSERT_TRUE(Editor(*dialog).Sheet());
   const TProfileSheet expected =
       CommandLineSheet({.profile = "L2 A10/90 L2"}, {.glass = "0.25"}, TUnits::In);
@@ -241,6 +241,78 @@ TEST_F(ProfileModeTest, InchesReadTheRowsInInches) {
   EXPECT_EQ(Cell(dialog->Controls().facesTable, 2, 1),
             Fixed3(girth / 25.4) + QStringLiteral(" (") +
                 QString::fromStdString(SixteenthsOfAnInch(girth)) + ')');
+}
+
+// What was typed comes back as typed after any number of unit switches,
+// and is computed as typed: the rows, the ellipse's fit tolerance, the
+// inspection's measured chord, the dialog's own fields.
+TEST_F(ProfileModeTest, TypedValuesSurviveUnitSwitches) {
+  TSheetDialog* dialog = OpenedInMode(TCurveMode::Profile);
+  ASSERT_NE(dialog, nullptr);
+  TProfileEditor& editor = Editor(*dialog);
+  dialog->Controls().buildUpEdit->setText("6");
+  dialog->Controls().legsEdit->setText("10.3");
+  ReadText(editor, "L300 A600/90 L150");
+  dialog->Controls().inspection->Controls().tapeChordEdit->setText("1001.5");
+  for (int round = 0; round < 3; ++round) {
+    dialog->Controls().unitsBox->setCurrentIndex(1);
+    EXPECT_EQ(editor.Controls().profileEdit->text(),
+              QStringLiteral("L11.81102 A23.62205/90 L5.90551"));
+    // In inches the rows compute as typed in mm (the build-up and the legs
+    // as shown, to their 1e-5 in).
+    ASSERT_TRUE(editor.Sheet());
+    EXPECT_NEAR(editor.Sheet()->Girth(TFace::Convex),
+                CommandLineSheet({.profile = "L300 A600/90 L150"}, {.glass = "6", .legs = "10.3"})
+                    .Girth(TFace::Convex),
+                1e-3);
+    dialog->Controls().unitsBox->setCurrentIndex(0);
+  }
+  EXPECT_EQ(editor.Controls().profileEdit->text(), QStringLiteral("L300 A600/90 L150"));
+  EXPECT_EQ(dialog->Controls().legsEdit->text(), QStringLiteral("10.3"));
+  EXPECT_EQ(dialog->Controls().inspection->Controls().tapeChordEdit->text(),
+            QStringLiteral("1001.5"));
+  ASSERT_TRUE(editor.Sheet());
+  ExpectSameSheet(*editor.Sheet(), CommandLineSheet({.profile = "L300 A600/90 L150"},
+                                                    {.glass = "6", .legs = "10.3"}));
+
+  // The fit tolerance typed as 0.01 mm is 0.01 mm in inches too.
+  editor.Controls().modeBox->setCurrentIndex(static_cast<int>(TCurveMode::Ellipse));
+  editor.Controls().spanEdit->setText("360");
+  editor.Controls().riseEdit->setText("130");
+  editor.Controls().toleranceEdit->setText("0.01");
+  WaitForTheFit(editor);
+  dialog->Controls().unitsBox->setCurrentIndex(1);
+  EXPECT_EQ(editor.Controls().toleranceEdit->text(), QStringLiteral("0.00039"));
+  WaitForTheFit(editor);
+  QTRY_VERIFY_WITH_TIMEOUT(dialog->SheetCurrent(), 300000);
+  dialog->Controls().unitsBox->setCurrentIndex(0);
+  EXPECT_EQ(editor.Controls().toleranceEdit->text(), QStringLiteral("0.01"));
+  EXPECT_EQ(editor.Controls().spanEdit->text(), QStringLiteral("360"));
+}
+
+// A long fit is cancelled from the dialog: nothing waits on it, the cancel
+// button goes, and the ellipse says it was cancelled until it is changed.
+TEST_F(ProfileModeTest, ALongFitIsCancelled) {
+  TSheetDialog* dialog = OpenedInMode(TCurveMode::Ellipse);
+  ASSERT_NE(dialog, nullptr);
+  TProfileEditor& editor = Editor(*dialog);
+  editor.Controls().spanEdit->setText("20000");
+  editor.Controls().riseEdit->setText("50");
+  editor.Controls().toleranceEdit->setText("0.01");
+  // A fit of the window's arc may still run: cancelled, the typed fields'
+  // fit starts after it, and is cancelled in turn.
+  for (int fit = 0; fit < 3 && editor.Fitting(); ++fit) {
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->Controls().cancelJobButton->isVisibleTo(dialog), 60000);
+    EXPECT_EQ(dialog->Controls().statusLabel->text(),
+              QStringLiteral("正在拟合圆弧… / fitting the arcs…"));
+    EXPECT_TRUE(dialog->Controls().staleNote->text().startsWith(QStringLiteral("正在拟合")));
+    dialog->Controls().cancelJobButton->click();
+    QTest::qWait(600);  // past the typing's pause
+  }
+  EXPECT_FALSE(editor.Fitting());
+  EXPECT_FALSE(dialog->Controls().cancelJobButton->isVisibleTo(dialog));
+  EXPECT_TRUE(dialog->Controls().statusLabel->text().contains(QStringLiteral("已取消拟合")))
+      << dialog->Controls().statusLabel->text().toStdString();
 }
 
 TEST_F(ProfileModeTest, TheTableTakesAtMostFiftyRows) {
@@ -274,7 +346,7 @@ TEST_F(ProfileModeTest, OpensOnTheWindowsArcAndComesBackToIt) {
   ASSERT_TRUE(editor.Sheet());
   EXPECT_NEAR(editor.Sheet()->Girth(TFace::Convex), arc.Face(TFace::Convex).arc, 1e-3);
   EXPECT_NEAR(editor.Sheet()->Girth(TFace::Concave), arc.Face(TFace::Concave).arc, 1e-3);
-  EXPECT_TRUE(dialog->TablesText().startsWith(QStringLiteral("截面\nA1173.807/73.218\n")))
+  EXPECT_TRUE(dialog->TablesText().startsWith(QStringLiteral("截面\nA1173.807/73.2179\n")))
       << dialog->TablesText().left(60).toStdString();
 
   // The arc's tables again, its columns too.

@@ -254,6 +254,115 @@ TEST_P(OrderBookTest, ASecondChangeBasedOnAnOldVersionIsRefused) {
   EXPECT_EQ(anna->Events("pane", "A1-01-1").size(), 1u);
 }
 
+std::vector<std::string> Codes(const TPosition& position) {
+  std::vector<std::string> codes;
+  for (const TPane& pane : position.panes) codes.push_back(pane.code);
+  return codes;
+}
+
+// A position's options changed in place: more pieces add planned panes
+// numbered on, fewer take planned ones from the highest piece down and are
+// refused when the panes past planned would not fit; every change logged.
+TEST_P(OrderBookTest, AChangedPositionAddsOrRemovesPlannedPanesOnly) {
+  auto book = Open("anna");
+  book->AddOrder("A1", "Acme", "");
+  book->ImportPositions("A1", std::vector{PairRow("W1", 3)}, {});
+  book->SetPaneStatus("A1-01-2", TPaneState::Cut, std::nullopt);
+
+  TPositionChange more;
+  more.quantity = 5;
+  more.glass = "8";
+  more.remarks = "edge polished";
+  TPosition p = book->ChangePosition("A1", "W1", more, 1, {});
+  EXPECT_EQ(p.version, 2);
+  EXPECT_EQ(p.input.quantity, 5);
+  EXPECT_EQ(p.input.glass, "8");
+  EXPECT_EQ(p.input.firstText, "1000");  // the shape stays
+  EXPECT_THAT(Codes(p),
+              testing::ElementsAre("A1-01-1", "A1-01-2", "A1-01-3", "A1-01-4", "A1-01-5"));
+
+  TPositionChange fewer;
+  fewer.quantity = 2;
+  p = book->ChangePosition("A1", "W1", fewer, std::nullopt, {});
+  // The cut piece 2 stays, planned 5, 4, 3 go.
+  EXPECT_THAT(Codes(p), testing::ElementsAre("A1-01-1", "A1-01-2"));
+  EXPECT_EQ(p.panes[1].status, TPaneState::Cut);
+  book->SetPaneStatus("A1-01-1", TPaneState::Cut, std::nullopt);
+  TPositionChange one;
+  one.quantity = 1;
+  EXPECT_THAT([&] { book->ChangePosition("A1", "W1", one, std::nullopt, {}); },
+              testing::ThrowsMessage<EBook>(
+                  "position A1/W1: 2 of its 2 panes are past planned: it cannot have fewer "
+                  "than 2 pieces"));
+  p = book->ChangePosition("A1", "W1", more, std::nullopt, {});
+  EXPECT_THAT(Codes(p),
+              testing::ElementsAre("A1-01-1", "A1-01-2", "A1-01-3", "A1-01-4", "A1-01-5"));
+
+  // A change the front end's check refuses keeps nothing.
+  TPositionChange glass;
+  glass.glass = "bad";
+  EXPECT_THAT(
+      [&] {
+        book->ChangePosition("A1", "W1", glass, std::nullopt, [](const TPositionInput& row) {
+          if (row.glass == "bad") throw EBook(EBook::TKind::Invalid, "no such glass");
+        });
+      },
+      testing::ThrowsMessage<EBook>("no such glass"));
+  TPositionChange none;
+  none.quantity = 0;
+  EXPECT_THAT(
+      [&] { book->ChangePosition("A1", "W1", none, std::nullopt, {}); },
+      testing::ThrowsMessage<EBook>("position 'W1': the quantity 0 is not from 1 to 10000"));
+  EXPECT_THAT([&] { book->ChangePosition("A1", "W9", none, std::nullopt, {}); },
+              testing::ThrowsMessage<EBook>("order A1 has no position marked 'W9'"));
+  EXPECT_THAT([&] { book->ChangePosition("A9", "W1", none, std::nullopt, {}); },
+              testing::ThrowsMessage<EBook>("no order A9 in the book"));
+
+  const TPosition kept = book->Order("A1").positions.at(0);
+  EXPECT_EQ(kept.version, 4);
+  EXPECT_EQ(kept.input.glass, "8");
+  const std::vector<TEvent> events = book->Events("position", "A1/W1");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1].action, "change");
+  EXPECT_EQ(events[1].before, "quantity=3 glass=6+1.52+6 remarks=");
+  EXPECT_EQ(events[1].after, "quantity=5 glass=8 remarks=edge polished");
+  EXPECT_EQ(events[2].before, "quantity=5");
+  EXPECT_EQ(events[2].after, "quantity=2");
+  const std::vector<TEvent> removed = book->Events("pane", "A1-01-4");
+  ASSERT_EQ(removed.size(), 3u);
+  EXPECT_EQ(removed[1].action, "remove");
+  EXPECT_EQ(removed[1].before, "planned");
+}
+
+// Two users on two connections change one position: the second change, based
+// on the version the first one changed, is refused with who and when, and
+// changes nothing.
+TEST_P(OrderBookTest, ASecondPositionChangeBasedOnAnOldVersionIsRefused) {
+  auto anna = Open("anna");
+  anna->AddOrder("A1", "Acme", "");
+  anna->ImportPositions("A1", std::vector{PairRow("W1", 2)}, {});
+  TFixedClock boClock;
+  boClock.now = "2026-12-17T11:30:00Z";
+  TOrderBook bo(place_.Open(), boClock, "bo");
+  const std::int64_t read = anna->Order("A1").positions.at(0).version;
+  TPositionChange boChange;
+  boChange.quantity = 3;
+  bo.ChangePosition("A1", "W1", boChange, read, {});
+  TPositionChange annaChange;
+  annaChange.quantity = 1;
+  annaChange.glass = "10";
+  EXPECT_THAT([&] { anna->ChangePosition("A1", "W1", annaChange, read, {}); },
+              testing::ThrowsMessage<EConflict>(
+                  "position A1/W1 was changed by bo at 2026-12-17T11:30:00Z (version 2; this "
+                  "change was based on version 1)"));
+  const TPosition p = anna->Order("A1").positions.at(0);
+  EXPECT_EQ(p.input.quantity, 3);
+  EXPECT_EQ(p.input.glass, "6+1.52+6");
+  EXPECT_EQ(p.panes.size(), 3u);
+  EXPECT_EQ(p.changedBy, "bo");
+  EXPECT_EQ(anna->Events("position", "A1/W1").size(), 2u);
+}
+
 // Two connections changing one pane at once, each based on what it read: no
 // change is lost, every one refused is a conflict, and the versions and the
 // event log count exactly the changes made.

@@ -338,6 +338,107 @@ TEST_P(BookCommandTest, AChangeAfterAnotherProcessesIsRefused) {
   EXPECT_THAT(Book({"pane", "A1-01-1"}).out, HasSubstr("bo"));
 }
 
+// Another process changes the position after this one read it: the change
+// based on the old version is refused with status 10, naming who and when;
+// fewer pieces than panes already cut are refused with status 64.
+TEST_P(BookCommandTest, APositionChangedByAnotherProcessIsRefused) {
+  Book({"order", "add", "A1", "--customer", "Acme"});
+  Book({"position", "add", "A1", "--mark", "W1", "--arc", "1000", "--height", "200", "--quantity",
+        "2"});
+  const TRun read = Book({"show", "A1", "--format", "json"});
+  ASSERT_THAT(read.out, HasSubstr("\"quantity\": 2, \"remarks\": null, \"version\": 1"));
+  const pid_t other =
+      Spawn(ProgramArgs({"position", "set", "A1", "W1", "--quantity", "3", "--glass", "8"}, "bo"),
+            scratch_ / "bo");
+  ASSERT_EQ(Wait(other), 0) << Read(scratch_ / "bo");
+  const TRun mine =
+      Book({"position", "set", "A1", "W1", "--remarks", "polished", "--if-version", "1"});
+  EXPECT_EQ(mine.status, 10);
+  EXPECT_THAT(mine.err,
+              testing::MatchesRegex(
+                  "bentcalc-cli: 已被 bo 于 20[0-9-]+T[0-9:]+Z 修改，请重新读取 / position "
+                  "A1/W1 was changed by bo at 20[0-9-]+T[0-9:]+Z \\(version 2; this change was "
+                  "based on version 1\\); read it again\n"));
+  const TRun show = Book({"show", "A1", "--format", "json"});
+  EXPECT_TRUE(PythonAccepts(scratch_, show.out,
+                            "p = d['positions'][0]\n"
+                            "assert p['quantity'] == 3 and p['glass'] == '8'\n"
+                            "assert p['remarks'] is None and p['changed_by'] == 'bo'\n"
+                            "assert [x['id'] for x in p['panes']] == "
+                            "['A1-01-1', 'A1-01-2', 'A1-01-3']\n"));
+
+  const TRun again = Book({"position", "set", "A1", "W1", "--remarks", "polished", "--if-version",
+                           "2", "--format", "csv"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  Book({"status", "A1-01-3", "cut"});
+  Book({"status", "A1-01-2", "cut"});
+  const TRun fewer = Book({"position", "set", "A1", "W1", "--quantity", "1"});
+  EXPECT_EQ(fewer.status, 64);
+  EXPECT_EQ(fewer.err,
+            "bentcalc-cli: position A1/W1: 2 of its 3 panes are past planned: it cannot have "
+            "fewer than 2 pieces\n");
+  EXPECT_EQ(Book({"position", "set", "A1", "W1", "--quantity", "2"}).status, 0);
+  EXPECT_THAT(Book({"show", "A1", "--format", "csv"}).out, Not(HasSubstr("A1-01-1")));
+  EXPECT_EQ(Book({"position", "set", "A1", "W9", "--quantity", "2"}).status, 11);
+  EXPECT_EQ(Book({"position", "set", "A1", "W1"}).status, 64);
+  EXPECT_EQ(Book({"position", "set", "A1", "W1", "--glass", "x+y"}).status, 64);
+}
+
+// `check --pane` inspects every shape the book holds against its own design:
+// a profile's pass and fail, an ellipse's and a drawing's chain's, each
+// record stored with its verdict and the pane's status set by it.
+TEST_P(BookCommandTest, CheckInspectsEveryShapeAgainstTheBooksDesign) {
+  Book({"order", "add", "A1", "--customer", "Acme"});
+  const std::filesystem::path dxf = scratch_ / "arc.dxf";
+  std::ofstream(dxf, std::ios::binary)
+      << "0\nSECTION\n2\nENTITIES\n0\nARC\n8\nCURVE\n10\n0\n20\n0\n40\n1000\n50\n60\n51\n"
+         "120\n0\nENDSEC\n0\nEOF\n";
+  const std::vector<std::vector<std::string> > positions = {
+      {"--mark", "P1", "--profile", "L50 A700/90 L50", "--glass", "6"},
+      {"--mark", "P2", "--profile", "L50 A700/90 L50", "--glass", "6"},
+      {"--mark", "E1", "--ellipse", "2000,600", "--fit-tolerance", "0.2"},
+      {"--mark", "D1", "--dxf", dxf.string(), "--layer", "CURVE"}};
+  for (std::vector<std::string> p : positions) {
+    p.insert(p.begin(), {"position", "add", "A1"});
+    p.insert(p.end(), {"--quantity", "1"});
+    ASSERT_EQ(Book(p).status, 0) << Book(p).err;
+  }
+  struct TShapeRow {
+    const char* name;
+    const char* pane;
+    const char* ordinates;
+    int status;
+    const char* verdict;
+    double chord;  // the design's, as the record gives it
+  };
+  const TShapeRow rows[] = {
+      {"ProfilePasses", "A1-01-1", "0 188.214 240.381 188.214 0", 0, "pass", 1060.660},
+      {"ProfileFails", "A1-02-1", "0 160 240.381 188.214 0", 7, "fail", 1060.660},
+      {"EllipseFails", "A1-03-1", "0 400 500 400 0", 7, "fail", 2000},
+      {"DrawingFails", "A1-04-1", "0 50 60 50 0", 7, "fail", 1000},
+  };
+  for (const TShapeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Book({"status", row.pane, "cut"});
+    Book({"status", row.pane, "bent"});
+    const TRun check = Book({"check", "--pane", row.pane, "--divisions", "4", "--ordinates",
+                             row.ordinates, "--inspector", "chen"});
+    EXPECT_EQ(check.status, row.status) << check.err;
+    EXPECT_THAT(check.out,
+                HasSubstr(std::string(row.pane) + ": " + (row.status == 0 ? "passed" : "failed")));
+    const TRun pane = Book({"pane", row.pane, "--format", "json"});
+    EXPECT_TRUE(PythonAccepts(scratch_, pane.out,
+                              "i = d['inspections']\n"
+                              "assert len(i) == 1 and i[0]['verdict'] == '" +
+                                  std::string(row.verdict) +
+                                  "'\n"
+                                  "r = i[0]['record']\n"
+                                  "assert r['verdict'] == i[0]['verdict'] and r['id'] == '" +
+                                  row.pane + "'\n" + "assert abs(r['design']['chord'] - " +
+                                  std::to_string(row.chord) + ") < 1e-3\n"));
+  }
+}
+
 // Several processes writing at once all get through, one after the other.
 TEST_P(BookCommandTest, ProcessesWritingAtOnceQueue) {
   Book({"order", "add", "A1", "--customer", "Acme"});

@@ -87,7 +87,9 @@ std::string CirclePoints(double radius, double bump) {
 // A build without the PDF writer says so before it paints anything.
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
 const std::pair<int, std::string> kReportStatus{
-    73, "bentcalc-cli: cannot write '/no/such/dir/a.pdf': No such file or directory\n"};
+    73,
+    "bentcalc-cli: 检验单 / the inspection sheet: cannot write '/no/such/dir/a.pdf': No such file "
+    "or directory\n"};
 #else
 const std::pair<int, std::string> kReportStatus{
     69,

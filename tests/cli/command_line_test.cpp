@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -269,11 +270,43 @@ TEST(HelpAndVersion, HelpWinsOverFieldOptions) {
   EXPECT_EQ(r.out.find("arc="), std::string::npos);
 }
 
-TEST(HelpAndVersion, VersionIsTheProjectVersion) {
+// The second line names every component of the build's table (CMake's file)
+// with its version; a bundled part goes with the component that bundles it.
+TEST(HelpAndVersion, VersionIsTheProjectVersionThenTheComponents) {
   const TRunResult r = RunCli({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "bentcalc-cli " BENTCALC_VERSION "\n");
   EXPECT_EQ(r.err, "");
+  const std::string first = "bentcalc-cli " BENTCALC_VERSION "\n";
+  ASSERT_EQ(r.out.substr(0, first.size()), first);
+  const std::string second = r.out.substr(first.size());
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.back(), '\n');
+  EXPECT_EQ(second.find('\n'), second.size() - 1) << second;
+  EXPECT_EQ(second.rfind("组件 / components: ", 0), 0u) << second;
+  std::ifstream table(BENTCALC_COMPONENTS_TABLE);
+  ASSERT_TRUE(table.good()) << BENTCALC_COMPONENTS_TABLE;
+  int named = 0;
+  for (std::string line; std::getline(table, line);) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    ASSERT_GE(f.size(), 3u) << line;
+    if (f[0] == "bentcalc") continue;
+    if (f[1].empty()) {
+      EXPECT_NE(second.find(f[0] + " " + f[2]), std::string::npos) << f[0] << ": " << second;
+      ++named;
+    } else {
+      EXPECT_EQ(second.find(f[0]), std::string::npos) << f[0] << ": " << second;
+    }
+  }
+  if (named == 0) {
+    EXPECT_EQ(second, "组件 / components: 无 / none\n");
+  }
+#ifdef _WIN32
+  // The MinGW-w64 runtime and GCC's are linked into every Windows program.
+  EXPECT_NE(second.find("MinGW-w64 "), std::string::npos) << second;
+  EXPECT_NE(second.find("GCC runtime "), std::string::npos) << second;
+#endif
 }
 
 TEST(CsvOption, MissingFileExitsWith66) {

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,6 +167,26 @@ std::string Squeezed(const std::string& text) {
   }
   return out;
 }
+
+#ifndef _WIN32
+// A FIFO would keep the reader waiting for a writer: refused before it is
+// opened, by the listing and the sheet alike.
+TEST(DxfFails, OnAFileThatIsNoRegularFile) {
+  const std::filesystem::path fifo =
+      std::filesystem::path(testing::TempDir()) / "bentcalc_drawing.fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"dxf", fifo.string()},
+        std::vector<std::string>{"sheet", "--dxf", fifo.string()}}) {
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.status, 66);
+    EXPECT_EQ(run.err, "bentcalc-cli: cannot open '" + fifo.string() +
+                           "': is not a regular file (a FIFO, device or socket)\n");
+  }
+  std::filesystem::remove(fifo);
+}
+#endif
 
 TEST(DxfSheet, OfADrawnJBendIsTheTypedOnesSheet) {
   const std::vector<std::string> options = {"--glass", "6+1.52+6",      "--divisions",

@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TSaveCase& c) { chmod(c.folder.c_str(), 0555); },
                  "t.svg",
                  "the file may be written but its folder may not (Permission denied): the "
-                 "template is saved as a new file beside the old one",
+                 "save writes a new file beside the old one",
                  {{"t.svg", "old"}},
                  [](TSaveCase& c) { chmod(c.folder.c_str(), 0755); }},
         TSaveRow{"NewFileInAFolderThatIsNotWritable",

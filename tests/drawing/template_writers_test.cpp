@@ -210,6 +210,38 @@ TEST_P(TemplateDxf, ReadByEzdxfWithLayersArcsAndOrdinates) {
   EXPECT_NE(ReadFile(file).find("999\nbentcalc 1:1 template; units: "), std::string::npos);
 }
 
+// A flat arc of a large radius reads back as long as it is: its angles
+// written with the digits its length needs. The labels' style names fonts
+// that CAD programs draw Chinese with.
+TEST(TemplateDxf, ArcsReadBackTheirLengthAtAnyRadius) {
+  struct TCase {
+    double radius, length;
+  };
+  for (const TCase c : {TCase{1e5, 300}, TCase{1e7, 300}, TCase{7e7, 2000}, TCase{700, 1100}}) {
+    SCOPED_TRACE(c.radius);
+    TScratch scratch;
+    const std::string file = scratch.Path("flat.dxf");
+    TSheetOptions options;
+    options.buildUp = {6};
+    const double degrees = c.length / c.radius * 180 / std::numbers::pi;
+    WriteTemplateFile(file, TemplateFormatOf(file),
+                      BuildTemplateDrawing(SheetOf({.bj = c.radius, .jd = degrees}, options, 1),
+                                           {kInfo.date, kInfo.program, TUnits::Mm}),
+                      ParsePaper("A4", TUnits::Mm), TOrientation::Auto, {});
+    std::size_t arcs = 0;
+    for (const TDxfEntity& e : Entities(Records(Read("read_dxf.py", file)))) {
+      if (e.kind != "ARC" || e.layer != "ARC") continue;
+      ++arcs;
+      const double sweep = std::fmod(e.numbers[4] - e.numbers[3] + 360, 360);
+      EXPECT_NEAR(e.numbers[2] * sweep * std::numbers::pi / 180, c.length, 0.001);
+    }
+    EXPECT_EQ(arcs, 1u);
+    const std::string bytes = ReadFile(file);
+    EXPECT_NE(bytes.find("2\nSTANDARD\n"), std::string::npos);
+    EXPECT_NE(bytes.find("3\nunicode\n4\ngbcbig.shx\n"), std::string::npos);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Template, TemplateDxf,
     testing::Values(TDxfRow{"Millimetres", TUnits::Mm, 1.0, "4", "单位 / units: mm 1:1"},

@@ -105,7 +105,8 @@ TEST(GroupReader, GivesTheSamePairsFedWholeOrInPieces) {
 // block with its base point, a curve and a text in it, and in the ENTITIES
 // section a LINE, an LWPOLYLINE with a bulge, a POLYLINE with its VERTEX
 // entities (one a spline frame's, left out) and SEQEND, an INSERT with an
-// ATTRIB, a TEXT, a CIRCLE in paper space, a layer named with \U+ escapes.
+// ATTRIB, a TEXT, a CIRCLE in paper space, a layer named with \U+ escapes;
+// the LWPOLYLINE's flags written as a real, as some CAD programs write them.
 constexpr std::string_view kSmallDrawing =
     "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n"
     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDTAB\n0\nENDSEC\n"
@@ -117,7 +118,7 @@ constexpr std::string_view kSmallDrawing =
     "0\nENDSEC\n"
     "0\nSECTION\n2\nENTITIES\n"
     "0\nLINE\n8\nCURVE\n10\n0\n20\n0\n30\n0\n11\n100\n21\n0\n31\n0\n"
-    "0\nLWPOLYLINE\n8\n\\U+7EBF\n90\n2\n70\n1\n10\n0\n20\n0\n42\n0.5\n10\n10\n20\n0\n"
+    "0\nLWPOLYLINE\n8\n\\U+7EBF\n90\n2\n70\n1.0\n10\n0\n20\n0\n42\n0.5\n10\n10\n20\n0\n"
     "210\n0\n220\n0\n230\n-1\n"
     "0\nPOLYLINE\n8\nP\n66\n1\n70\n0\n10\n0\n20\n0\n30\n0\n"
     "0\nVERTEX\n8\nP\n10\n1\n20\n2\n42\n-1\n"
@@ -186,6 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "DXF and read that"},
         TFailRow{"LongLine", "999\n" + std::string(70000, 'x') + "\n", TDxfFault::NotText,
                  "has a line longer than 65536 bytes at line 2: it is no ASCII DXF"},
+        // The whole file is one line to a reader of LF: its line ends named.
+        TFailRow{"CrLineEnds", "0\rSECTION\r2\rENTITIES\r0\rENDSEC\r0\rEOF\r", TDxfFault::NotText,
+                 "ends its lines with CR alone (as old Mac programs wrote them) at line 1: save "
+                 "it with CR LF or LF line ends and read that"},
+        // Whichever comes first in the line, fed whole or in pieces.
+        TFailRow{"CrBeforeNul", std::string("999\nab\r\rc\0d\n", 12), TDxfFault::NotText,
+                 "ends its lines with CR alone (as old Mac programs wrote them) at line 2: save "
+                 "it with CR LF or LF line ends and read that"},
+        TFailRow{"NulBeforeCr", std::string("999\na\0b\r\rc\n", 11), TDxfFault::NotText,
+                 "holds a NUL byte at line 2: it is no ASCII DXF; save the drawing as ASCII DXF "
+                 "and read that"},
         TFailRow{"NoGroupCodeFirst", "Drawing of W1-017\nbent glass\n", TDxfFault::NotDxf,
                  "is not a DXF drawing: its first line 'Drawing of W1-017' is no group code"},
         TFailRow{"NoGroupCodeLater", kEntities + "0\nLINE\n1O\n5\n" + kEnd, TDxfFault::Malformed,
@@ -201,6 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFailRow{"CommaDecimal", kEntities + "0\nLINE\n10\n1,5\n20\n0\n" + kEnd,
                  TDxfFault::Malformed,
                  "has a value that is no number at line 8: '1,5' (group code 10 of the LINE)"},
+        TFailRow{"IntegerOfAFraction", kEntities + "0\nLWPOLYLINE\n70\n1.5\n" + kEnd,
+                 TDxfFault::Malformed,
+                 "has a value that is no integer at line 8: '1.5' (group code 70 of the "
+                 "LWPOLYLINE)"},
         TFailRow{"NotFinite", kEntities + "0\nCIRCLE\n40\ninf\n" + kEnd, TDxfFault::Malformed,
                  "has a value that is no number at line 8: 'inf' (group code 40 of the CIRCLE)"},
         // What the file holds is quoted as UTF-8 and cut short, whatever its
@@ -214,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "x\x01\n" + kEnd,
                  TDxfFault::Malformed,
                  "has a value that is no integer at line 8: '" + std::string(40, '9') +
-                     "...' (group code 67 of the " + std::string(40, 'K') + "...)"},
+                     "…' (group code 67 of the " + std::string(40, 'K') + "…)"},
         TFailRow{"FirstLineOfControlBytes", "\x1b[2J\xC1\xA7\n", TDxfFault::NotDxf,
                  "is not a DXF drawing: its first line '\uFFFD[2J\uFFFD\uFFFD' is no group "
                  "code"},
@@ -342,7 +358,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "bound of a drawing read)"},
         TBoundRow{"FarAway",
                   [] { return kEntities + "0\nLINE\n10\n2e12\n20\n0\n11\n1\n21\n0\n" + kEnd; },
-                  "has a LINE at line 5 beyond 10^12 mm of the origin"}),
+                  "has a LINE at line 5 beyond 10^12 mm of the origin"},
+        TBoundRow{"ArcOfHugeRadius",
+                  [] {
+                    return kEntities + "0\nARC\n10\n0\n20\n0\n40\n5e11\n50\n-1\n51\n1\n10\n6e11\n" +
+                           kEnd;
+                  },
+                  "has an ARC at line 5 beyond 10^12 mm of the origin"},
+        // A bulge arc obeys the ARC's bounds: a bulge of 1e308 between two
+        // vertices 100 mm apart is a near whole turn of radius 2.5e309.
+        TBoundRow{"BulgeOfHugeRadius",
+                  [] {
+                    return kEntities +
+                           "0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n42\n1e308\n10\n100\n20\n0\n" + kEnd;
+                  },
+                  "has a LWPOLYLINE at line 5 beyond 10^12 mm of the origin"},
+        TBoundRow{"BulgeFarBeyond",
+                  [] {
+                    return kEntities +
+                           "0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n42\n1e15\n10\n100\n20\n0\n" + kEnd;
+                  },
+                  "has a LWPOLYLINE at line 5 beyond 10^12 mm of the origin"}),
     TRowName());
 
 }  // namespace

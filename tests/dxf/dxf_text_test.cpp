@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TCodePageRow{"R12WithoutVersion", "", "ANSI_936", Gbk},
                     TCodePageRow{"R2007IsUtf8", "AC1021", "ANSI_936", Utf8},
                     TCodePageRow{"R2018IsUtf8", "AC1032", "ANSI_1252", Utf8},
-                    TCodePageRow{"NoCodePage", "AC1015", "", Utf8},
+                    TCodePageRow{"R2000NoCodePageIsWindows1252", "AC1015", "", Windows1252},
+                    TCodePageRow{"R12NoCodePageIsWindows1252", "AC1009", "", Windows1252},
+                    TCodePageRow{"NeitherIsUtf8", "", "", Utf8},
                     TCodePageRow{"CodePageNotRead", "AC1015", "ANSI_950", Utf8},
                     TCodePageRow{"VersionNoNumber", "ACxx", "ANSI_1252", Windows1252}),
     TRowName());
@@ -99,7 +101,7 @@ TEST(Shown, CutsALongValueToFortyCharacters) {
     gbk += kGlassGbk.substr(0, 2);
     if (i < 40) utf8 += "玻";
   }
-  EXPECT_EQ(DxfQuoted(gbk, Gbk), "'" + utf8 + "...'");
+  EXPECT_EQ(DxfQuoted(gbk, Gbk), "'" + utf8 + "…'");
   EXPECT_EQ(DxfQuoted(std::string(40, 'x')), "'" + std::string(40, 'x') + "'");
   EXPECT_EQ(DxfQuoted("1,5  "), "'1,5  '");
 }
@@ -159,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TDrawingRow{"R2010Utf8", Header("AC1024", "ANSI_936"), kGlass, Utf8, kGlass},
                     TDrawingRow{"R2010GbkBytes", Header("AC1024", "ANSI_936"), kGlassGbk, Utf8,
                                 kBad + kBad + kBad + kBad},
+                    TDrawingRow{"R12WithoutCodePage", "9\n$ACADVER\n1\nAC1009\n", "Glas\xE4",
+                                Windows1252, "Glasä"},
                     TDrawingRow{"NoHeaderVariables", "", kGlass, Utf8, kGlass}),
     TRowName());
 

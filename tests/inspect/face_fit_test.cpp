@@ -168,7 +168,7 @@ TEST(CompoundInspection, OfTheWholeFacePassesWithEachArcsRadius) {
       Inspect({SCurveDesign(), Measured({0.2, 10, 20}, 41, 0, kGirth), {}, ShapeAndRadius()});
   EXPECT_FALSE(result.fit);  // no best-fit circle of an S-curve
   ASSERT_EQ(result.arcFits.size(), 2u);
-  for (const TArcFit& arc : result.arcFits) {
+  for (const TSegmentFit& arc : result.arcFits) {
     const double r = arc.segment == 1 ? kR1 : kR2;
     EXPECT_NEAR(arc.fit.circle.radius, r, 1e-6);
     EXPECT_EQ(arc.designRadius, r);

@@ -202,12 +202,28 @@ TEST(Heights, RefusedNamingTheValue) {
               ThrowsMessage<EHeightList>("value 2: '1e308' is beyond 10¹² mm"));
   EXPECT_THAT([] { ParseHeights("1e"); },
               ThrowsMessage<EHeightList>("value 1: '1e' is not a number"));
-  // A long value is cut at a character's start, never inside it.
+  // A long value is cut after its 40th character, never inside one.
   EXPECT_THAT(
-      [] { ParseHeights("1 " + std::string(13, 'x') + "毫米毫米毫米毫米毫米毫米毫米毫米毫米"); },
-      ThrowsMessage<EHeightList>("value 2: 'xxxxxxxxxxxxx毫米毫米毫米毫米毫…' is not a number"));
+      [] {
+        ParseHeights("1 " + std::string(13, 'x') +
+                     "毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米");
+      },
+      ThrowsMessage<EHeightList>(
+          "value 2: 'xxxxxxxxxxxxx毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫米毫…' is not "
+          "a number"));
   EXPECT_THAT([] { ParseHeights("- --"); },
               ThrowsMessage<EHeightList>("value 2: '--' is not a number"));
+  // A long value is quoted by its first 40 characters, never cut inside one.
+  EXPECT_THAT(
+      [] {
+        ParseHeights(
+            "0 1 "
+            "中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中");
+      },
+      ThrowsMessage<EHeightList>(
+          "value 3: "
+          "'中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中中…' is "
+          "not a number"));
   std::string many;
   for (std::size_t i = 0; i <= kMaxHeights; ++i) many += "1 ";
   EXPECT_THAT([&] { ParseHeights(many); }, ThrowsMessage<EHeightList>("more than 10001 values"));

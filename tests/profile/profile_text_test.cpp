@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "profile/chain.h"
 #include "tests/support/named_rows.h"
 
 namespace {
@@ -125,10 +126,53 @@ INSTANTIATE_TEST_SUITE_P(
                 "segment 1 'A700/-10' has an angle that is not above 0° and at most 360°"},
         TBadRow{"AngleAboveFullCircle", "A700/360.001", 1, "A700/360.001", TSegmentFault::Angle,
                 "segment 1 'A700/360.001' has an angle that is not above 0° and at most 360°"},
+        // What would print as nothing, or beyond any drawing, is refused.
+        TBadRow{"RadiusBelowItsBound", "A1e-300/90", 1, "A1e-300/90", TSegmentFault::Size,
+                "segment 1 'A1e-300/90' has a length, radius or arc length beyond its bounds "
+                "(0.001 mm to 10^12 mm)"},
+        TBadRow{"ArcLengthBelowItsBound", "L5 A100/1e-6", 2, "A100/1e-6", TSegmentFault::Size,
+                "segment 2 'A100/1e-6' has a length, radius or arc length beyond its bounds "
+                "(0.001 mm to 10^12 mm)"},
+        TBadRow{"LineBeyondItsBound", "L2e12", 1, "L2e12", TSegmentFault::Size,
+                "segment 1 'L2e12' has a length, radius or arc length beyond its bounds "
+                "(0.001 mm to 10^12 mm)"},
         TBadRow{"Empty", "", 0, "", TSegmentFault::Empty, "the profile has no segments"},
         TBadRow{"OnlySeparators", " , ,", 0, "", TSegmentFault::Empty,
                 "the profile has no segments"}),
     TRowName());
+
+// What ProfileText prints reads back as the same segments, to the sheet's
+// three decimals of every length: a flat arc's angle with the digits its
+// length needs.
+TEST(ProfileTextReadsBack, ToTheSheetsDecimals) {
+  for (const char* typed : {"A1e11/1e-6", "A1e9/0.0001", "L0.001 A0.001/360", "A-123456.789/0.25",
+                            "L300 A600/90 L150", "A1e12/1e-7"}) {
+    SCOPED_TRACE(typed);
+    const TProfile profile = ReadProfile(typed);
+    const TProfile back = ReadProfile(ProfileText(profile));
+    ASSERT_EQ(back.segments.size(), profile.segments.size());
+    for (std::size_t i = 0; i < back.segments.size(); ++i) {
+      EXPECT_NEAR(static_cast<double>(SegmentLength(back.segments[i])),
+                  static_cast<double>(SegmentLength(profile.segments[i])), 0.0005);
+      EXPECT_NEAR(static_cast<double>(back.segments[i].radius),
+                  static_cast<double>(profile.segments[i].radius), 0.0005);
+    }
+  }
+  EXPECT_EQ(ProfileText(ReadProfile("A1e11/1e-6")), "A100000000000/0.000001");
+}
+
+// A long segment is quoted by its first 200 characters, never inside a
+// character.
+TEST(ReadProfileBound, QuotesALongSegmentShortened) {
+  const std::string segment = "L" + std::string(150, '1') + std::string(100, 'x') + "中";
+  try {
+    ReadProfile(segment);
+    FAIL();
+  } catch (const EProfileText& e) {
+    EXPECT_EQ(e.Message(), "segment 1 '" + segment.substr(0, 200) +
+                               "…' is not a segment such as L50, A700/90 or A-700/90");
+  }
+}
 
 TEST(ReadProfileBound, MoreThanTheMostSegments) {
   std::string text;

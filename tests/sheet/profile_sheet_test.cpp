@@ -110,7 +110,10 @@ TEST(ProfileSheetOrdinates, StepsAreBoundedAsTheArchsAre) {
 TEST(ProfileSheetFigures, ThoseNotFiniteAreTheCalculationsFault) {
   TSheetOptions options;
   options.buildUp = {6};
-  EXPECT_THAT([&] { ComputeProfileSheet(ReadProfile("L1e308 A500/90 L1e308"), options); },
+  // Beyond what a profile's text takes (10^12 mm), as a program may give it.
+  TProfile huge = ReadProfile("L1 A500/90 L1");
+  huge.segments.front().length = huge.segments.back().length = 1e308L;
+  EXPECT_THAT([&] { ComputeProfileSheet(huge, options); },
               ThrowsMessage<EOverflow>("Floating point overflow"));
   options.paneHeight = 1e308;
   EXPECT_THAT([&] { ComputeProfileSheet(ReadProfile("A500/90"), options); },
