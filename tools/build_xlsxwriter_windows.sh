@@ -10,6 +10,7 @@
 #   tools/build_xlsxwriter_windows.sh            # build (or find) the cache
 #   tools/build_xlsxwriter_windows.sh --print    # print the prefix it would use
 #   tools/build_xlsxwriter_windows.sh --check    # the prefix if it is built, else status 1
+#   tools/build_xlsxwriter_windows.sh --source DIR   # its Debian source files into DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/tools/debian_source.sh"
@@ -32,6 +33,12 @@ prefix="$cache/xlsxwriter-windows-$version-$hash"
 case "${1:-}" in
   --print) echo "$prefix"; exit 0 ;;
   --check) [[ -f "$prefix/.complete" ]] && { echo "$prefix"; exit 0; }; exit 1 ;;
+  --source)
+    # The files the build below fetches, for the source offer (its minizip and
+    # tmpfileplus are MPL-2.0 and zlib licensed); kept for the next time.
+    debian_source_offer libxlsxwriter "$debVersion" "$cache/source-libxlsxwriter-$debVersion" \
+      "${2:?--source DIR}" --upstream-only
+    exit 0 ;;
 esac
 if [[ ! -f "$prefix/.complete" ]]; then
   work="$cache/work-xlsxwriter-$version-$hash"
