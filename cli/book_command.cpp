@@ -28,6 +28,7 @@
 #include "cli/json_text.h"
 #include "cli/profile_report.h"
 #include "cli/sheet_report.h"
+#include "cli/table_workbook.h"
 #include "cli/text_table.h"
 #include "common/text_util.h"
 #include "drawing/profile_drawing.h"
@@ -491,7 +492,8 @@ int Import(const std::vector<std::string>& args, std::istream& in, std::ostream&
   const TNamedSlot own[] = {{"furnace", &furnaceFile}};
   const TBookArgs parsed = ParseBookArgs(args, 2, own);
   if (parsed.help) {
-    out << "用法 / usage: bentcalc-cli book import ORDER FILE.csv [--furnace FILE] (\"-\" "
+    out << "用法 / usage: bentcalc-cli book import ORDER FILE.csv|FILE.xlsx [--furnace FILE] "
+           "(\"-\" "
            "标准输入 / standard input)\n";
     return CheckOutput(out, err, 0);
   }
@@ -513,7 +515,17 @@ int Import(const std::vector<std::string>& args, std::istream& in, std::ostream&
       rows = ReadPositionsCsv(in);
     } else {
       std::istringstream stream(FileText(file, 256u * 1024 * 1024));
-      rows = ReadPositionsCsv(stream);
+      if (LooksLikeWorkbook(file, stream.view().substr(0, 8))) {
+        // A customer's workbook: its first visible sheet, as the cutting list reads it.
+        try {
+          TWorkbookRows sheet(stream, file, "");
+          rows = ReadPositions(sheet);
+        } catch (const EXlsxError& e) {
+          throw ECsvError(1, e.what());
+        }
+      } else {
+        rows = ReadPositionsCsv(stream);
+      }
     }
   } catch (const ECsvError& e) {
     throw ECsvError(e.Line(), (file == "-" ? std::string("<stdin>") : file) + ":" +
@@ -739,9 +751,11 @@ int Sheets(const std::vector<std::string>& args, std::ostream& out, std::ostream
 }
 
 int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const TBookArgs parsed = ParseBookArgs(args, 1, {});
+  std::optional<std::string> workbook;
+  const TNamedSlot own[] = {{"workbook", &workbook}};
+  const TBookArgs parsed = ParseBookArgs(args, 1, own);
   if (parsed.help) {
-    out << "用法 / usage: bentcalc-cli book export ORDER\n";
+    out << "用法 / usage: bentcalc-cli book export ORDER [--workbook FILE.xlsx]\n";
     return CheckOutput(out, err, 0);
   }
   const TBookFormat format = FormatOf(parsed);
@@ -757,6 +771,12 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
   out << ExportReport(order, sheets, format);
+  // The same rows as a workbook for the shop's spreadsheets.
+  if (workbook) {
+    const int status = WriteTablesWorkbook(ExportReport(order, sheets, TBookFormat::Csv),
+                                           TUnits::Mm, *workbook, err);
+    if (status != 0) return status;
+  }
   return CheckOutput(out, err, 0);
 }
 

@@ -146,21 +146,29 @@ TPositionInput ReadRow(const std::vector<std::string>& cells, const TLayout& lay
 
 }  // namespace
 
-std::vector<TPositionInput> ReadPositionsCsv(std::istream& in) {
-  TCsvReader reader(in);
+std::vector<TPositionInput> ReadPositions(IListRows& rows) {
   std::vector<std::string> cells;
-  if (!reader.ReadRecord(cells)) throw ECsvError(1, "the file is empty: no header");
-  const TLayout layout = ReadHeader(cells, reader.RecordLine());
-  std::vector<TPositionInput> rows;
-  while (reader.ReadRecord(cells)) {
-    bool blank = true;
-    for (const std::string& c : cells) blank = blank && Trim(c).empty();
-    if (blank) continue;
-    if (rows.size() == kMaxPositions) {
-      throw ECsvError(reader.RecordLine(), "more than " + std::to_string(kMaxPositions) +
-                                               " positions: an order holds at most that many");
+  try {
+    if (!rows.Read(cells)) throw ECsvError(1, "the file is empty: no header");
+    const TLayout layout = ReadHeader(cells, rows.Line());
+    std::vector<TPositionInput> positions;
+    while (rows.Read(cells)) {
+      bool blank = true;
+      for (const std::string& c : cells) blank = blank && Trim(c).empty();
+      if (blank) continue;
+      if (positions.size() == kMaxPositions) {
+        throw ECsvError(rows.Line(), "more than " + std::to_string(kMaxPositions) +
+                                         " positions: an order holds at most that many");
+      }
+      positions.push_back(ReadRow(cells, layout, rows.Line()));
     }
-    rows.push_back(ReadRow(cells, layout, reader.RecordLine()));
+    return positions;
+  } catch (const EListError& e) {
+    throw ECsvError(e.Line(), e.what());
   }
-  return rows;
+}
+
+std::vector<TPositionInput> ReadPositionsCsv(std::istream& in) {
+  TCsvRows rows(in, "");
+  return ReadPositions(rows);
 }

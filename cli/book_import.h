@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/order_book.h"
+#include "cli/list_rows.h"
 
 // Reads the CSV (as TCsvReader reads it): the header names the columns,
 // English or Chinese as the cutting list's: mark (编号), two of arc chord
@@ -21,3 +22,7 @@
 // with no shape, two shapes or a quantity that is no whole number, more than
 // kMaxPositions rows.
 std::vector<TPositionInput> ReadPositionsCsv(std::istream& in);
+
+// The same from any list's rows: a CSV's, or a workbook's sheet (TWorkbookRows,
+// its row numbers as the lines).
+std::vector<TPositionInput> ReadPositions(IListRows& rows);

@@ -21,6 +21,7 @@
 #include "cli/pane_calculation.h"
 #include "cli/points_csv.h"
 #include "cli/profile_command.h"
+#include "cli/table_workbook.h"
 #include "common/text_util.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
@@ -44,7 +45,7 @@ constexpr std::string_view kCheckUsage =
     "[--measured-chord MM] [--measured-height MM] [--measured-girth MM] [--tolerances FILE] "
     "[--shape-tolerance MM] [--radius-tolerance MM] [--chord-tolerance MM] "
     "[--height-tolerance MM] [--girth-tolerance MM] [--coverage SHARE] [--format text|csv|json] "
-    "[--id MARK] [--order TEXT] [--inspector NAME] [--report FILE.pdf]\n";
+    "[--id MARK] [--order TEXT] [--inspector NAME] [--report FILE.pdf] [--workbook FILE.xlsx]\n";
 
 constexpr std::string_view kCheckHelp =
     "  bentcalc-cli check [曲线两项|截面] [测量] [选项] / [two curve options|profile] "
@@ -99,6 +100,8 @@ constexpr std::string_view kCheckHelp =
     "  --format text|csv|json\n"
     "                    输出格式，默认 text / output format (default text)\n"
     "  --report FILE.pdf A4 检验单（含二维码）/ the A4 inspection sheet with a QR code\n"
+    "  --workbook FILE.xlsx\n"
+    "                    另写检验结果为工作簿 / also write the results as a workbook\n"
     "  --id MARK, --order TEXT, --inspector NAME\n"
     "                    编号、订单、检验员，写入报告与检验单（编号、检验员至多 64 字节，\n"
     "                    订单至多 200 字节，不可含控制字符）/ the pane mark, order and\n"
@@ -107,11 +110,12 @@ constexpr std::string_view kCheckHelp =
     "\n"
     "退出码：0 全部合格；7 超差；8 测量未覆盖玻璃，结论不完整；64 选项错误或无测量；\n"
     "65 点或公差文件有误（行号），无测点，或点不成圆（少于 3 点、共线）；66 文件打不开；\n"
-    "69 本版本不能写 PDF；73 检验单无法写入。Exit status: 0 every check passes; 7 out of\n"
-    "tolerance; 8 the measurement does not cover the pane (verdict incomplete); 64 a bad\n"
-    "option or nothing measured; 65 a points or tolerance file that cannot be read (its\n"
-    "line), no measured points, or points that give no circle (fewer than 3, on a\n"
-    "line); 66 a file that cannot be opened; 69 this build writes no PDF; 73 the report\n"
+    "69 本版本不能写 PDF 或工作簿；73 检验单无法写入；74 工作簿无法写入。Exit status: 0\n"
+    "every check passes; 7 out of tolerance; 8 the measurement does not cover the pane\n"
+    "(verdict incomplete); 64 a bad option or nothing measured; 65 a points or tolerance\n"
+    "file that cannot be read (its line), no measured points, or points that give no\n"
+    "circle (fewer than 3, on a line); 66 a file that cannot be opened; 69 this build\n"
+    "writes no PDF or no workbook; 73 the report cannot be written; 74 the workbook\n"
     "cannot be written.\n";
 
 using TToleranceOptions = std::array<std::optional<std::string>, kToleranceCount>;
@@ -126,7 +130,7 @@ struct TCheckArgs {
   std::optional<std::string> measuredChord, measuredHeight, measuredGirth;
   std::optional<std::string> tolerancesFile, coverage;
   TToleranceOptions tolerances;
-  std::optional<std::string> format, report, id, order, inspector;
+  std::optional<std::string> format, report, workbook, id, order, inspector;
   bool help = false;
 };
 
@@ -161,6 +165,7 @@ TCheckArgs ParseArgs(const std::vector<std::string>& args) {
       {"coverage", &parsed.coverage},
       {"format", &parsed.format},
       {"report", &parsed.report},
+      {"workbook", &parsed.workbook},
       {"id", &parsed.id},
       {"order", &parsed.order},
       {"inspector", &parsed.inspector},
@@ -610,6 +615,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
       case TFormat::Json:
         out << CheckJson(record);
         break;
+    }
+    if (parsed.workbook) {
+      const int status = WriteTablesWorkbook(CheckCsv(record), TUnits::Mm, *parsed.workbook, err,
+                                             "检验 inspection");
+      if (status != ExitCode(TExitStatus::Ok)) return status;
     }
     return CheckOutput(out, err, ExitCode(VerdictStatus(record.result.verdict)));
   } catch (const EStop& e) {

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -24,15 +27,16 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
-    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE "
-    "[--furnace FILE] | "
+    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE [--sheet NAME] "
+    "[--columns LIST] [--output FILE] [--furnace FILE] | "
     "--help | --version\n";
 
 constexpr std::string_view kHelp =
     "用法 / usage:\n"
     "  bentcalc-cli [--arc 文本] [--chord 文本] [--radius 文本] [--height 文本]\n"
     "               [--degrees 文本] [--radians 文本] [--cut 文本] [--thickness 文本]\n"
-    "  bentcalc-cli --csv 文件 [--furnace 文件]\n"
+    "  bentcalc-cli --csv 文件 [--sheet 名称] [--columns 列表] [--output 文件]\n"
+    "               [--furnace 文件]\n"
     "  bentcalc-cli sheet [选项]（见下 / see below）\n"
     "  bentcalc-cli check [选项]（见下 / see below）\n"
     "  bentcalc-cli dxf 文件 [选项]（见下 / see below）\n"
@@ -51,7 +55,14 @@ constexpr std::string_view kHelp =
     "  --cut TEXT        下料量 (mm) / cutting length (kept when no thickness is given)\n"
     "  --thickness TEXT  玻璃厚度 (mm) / glass thickness, for the cutting length\n"
     "  --csv FILE        逐行计算 CSV 下料单，\"-\" 为标准输入 /\n"
-    "                    compute a CSV cutting list row by row, \"-\" for standard input\n"
+    "                    compute a CSV cutting list row by row, \"-\" for standard input;\n"
+    "                    .xlsx 工作簿同样读取 / an .xlsx workbook is read the same way\n"
+    "  --sheet NAME      工作簿中的工作表，默认第一个可见的 / the workbook's sheet, by\n"
+    "                    default the first visible one\n"
+    "  --columns LIST    按列字母指定列，如 \"mark=B,chord=D,degrees=E\" / the columns by\n"
+    "                    letter where the headers are the customer's own\n"
+    "  --output FILE     结果写入文件：.xlsx 为工作簿，其他为 CSV / write the results to\n"
+    "                    FILE: a workbook for .xlsx, else CSV (standard output without)\n"
     "  --furnace FILE    --csv：每行查炉子的限制，加 furnace 列 / check every row's pane\n"
     "                    against the furnace file, adding the column furnace\n"
     "  --help            显示本说明 / show this help\n"
@@ -70,6 +81,11 @@ constexpr std::string_view kHelp =
     "CSV: the header row names the columns (the English names or the window's\n"
     "captions); other columns are kept as they are; the output adds the missing\n"
     "quantity columns and the columns status and message.\n"
+    "列名也可用常见别名（编号/序号/mark、矢高、角度、弧度、厚度、高度、qty、备注…），\n"
+    "可带单位（弦长(mm)、chord [in]，或列名下一行为单位行）；标题行可在列名之上。\n"
+    "Headers may use the usual synonyms (mark, rise, angle, qty, remark...) and a\n"
+    "unit (弦长(mm), chord [in], or a row of units below); title rows may stand\n"
+    "above the header (within the first 20 rows).\n"
     "\n"
     "下料单列（可选）：face 基准面、glass 玻璃结构、legs 直边、pane_height 玻璃高度、\n"
     "count 数量，取值同 sheet 的选项（长度为 mm；无玻璃结构时以玻璃厚度为单层）。一行\n"
@@ -102,11 +118,12 @@ constexpr std::string_view kHelp =
     "     read (who and when named)\n"
     "  11 book：没有此订单、位置或玻璃 / book: no such order, position or pane\n"
     "  64 用法错误 / usage error\n"
-    "  65 CSV 文件格式错误 / the CSV file is malformed; dxf, sheet --dxf: 不是 ASCII DXF /\n"
-    "     the drawing is no ASCII DXF\n"
+    "  65 CSV 文件格式错误 / the CSV file is malformed, or not a workbook (.xls, .ods,\n"
+    "     encrypted); dxf, sheet --dxf: 不是 ASCII DXF / the drawing is no ASCII DXF\n"
     "  66 无法打开文件 / the file cannot be opened\n"
-    "  69 本版本不能写 PDF / this build writes no PDF (built without Qt Gui); book：本版本\n"
-    "     没有订单簿 / book: this build has no order book\n"
+    "  69 本版本不能写 PDF 或工作簿 / this build writes no PDF (built without Qt Gui) or no\n"
+    "     .xlsx (built without libxlsxwriter); book：本版本没有订单簿 / book: this build\n"
+    "     has no order book\n"
     "  70 内部错误 / an unexpected failure, such as exhausted memory\n"
     "  72 sheet --template：缺少 PDF 字体 / the PDF's font WenQuanYi Micro Hei is missing\n"
     "  73 无法写入样板文件 / the template file cannot be written\n"
@@ -116,6 +133,9 @@ struct TOptions {
   TPaneTexts texts;
   bool anyField = false;
   std::optional<std::string> csv;
+  std::optional<std::string> sheet;
+  std::optional<std::string> columns;
+  std::optional<std::string> output;
   std::optional<std::string> furnace;
   bool help = false;
   bool version = false;
@@ -128,6 +148,9 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       {"--help", &options.help}, {"-h", &options.help}, {"--version", &options.version}};
   ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
     if (name == "csv") return &options.csv;
+    if (name == "sheet") return &options.sheet;
+    if (name == "columns") return &options.columns;
+    if (name == "output") return &options.output;
     if (name == "furnace") return &options.furnace;
     for (const TFieldInfo& info : kFields) {
       if (name == info.name) return &fields[FieldIndex(info.field)];
@@ -141,6 +164,14 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (options.csv && options.anyField) {
     throw EUsageError{"option '--csv' takes no field options"};
+  }
+  for (const auto& [name, value] :
+       {std::pair{"--sheet", &options.sheet}, std::pair{"--columns", &options.columns},
+        std::pair{"--output", &options.output}}) {
+    if (*value && !options.csv)
+      throw EUsageError{"option '" + std::string(name) + "' needs '--csv'"};
+    if (*value && (*value)->empty())
+      throw EUsageError{"option '" + std::string(name) + "' is empty"};
   }
   if (options.furnace && !options.csv) {
     throw EUsageError{"option '--furnace' needs --csv (or the sheet command)"};
@@ -165,18 +196,78 @@ int RunOne(const TPaneTexts& given, std::ostream& out, std::ostream& err) {
   return status;
 }
 
-int RunCsv(const std::string& file, const TFurnace* furnace, std::istream& in, std::ostream& out,
-           std::ostream& err, bool showProgress) {
-  if (file == "-") return RunCuttingList(in, "<stdin>", out, err, showProgress, furnace);
-  // The name is UTF-8 on every platform (on Windows not the ANSI code page).
-  const std::filesystem::path path(std::u8string(file.begin(), file.end()));
-  // A directory would open as a stream that reads nothing, a FIFO wait.
-  std::ifstream stream;
-  if (const std::string why = OpenRegularFile(path, stream); !why.empty()) {
-    err << "bentcalc-cli: cannot open '" << file << "': " << why << '\n';
-    return ExitCode(TExitStatus::CannotOpen);
+// A stream's bytes already read, then the rest of it.
+class TPrefixedBuffer : public std::streambuf {
+ public:
+  TPrefixedBuffer(std::string prefix, std::streambuf& rest)
+      : prefix_(std::move(prefix)), rest_(rest) {
+    setg(prefix_.data(), prefix_.data(), prefix_.data() + prefix_.size());
   }
-  return RunCuttingList(stream, file, out, err, showProgress, furnace);
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const std::streamsize got = rest_.sgetn(chunk_, sizeof chunk_);
+    if (got <= 0) return traits_type::eof();
+    setg(chunk_, chunk_, chunk_ + got);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string prefix_;
+  std::streambuf& rest_;
+  char chunk_[1 << 16];
+};
+
+int RunCsv(const TOptions& options, const TFurnace* furnace, std::istream& in, std::ostream& out,
+           std::ostream& err, bool showProgress) {
+  const std::string& file = *options.csv;
+  std::ifstream stream;
+  std::istream* input = &in;
+  if (file != "-") {
+    // The name is UTF-8 on every platform (on Windows not the ANSI code page).
+    const std::filesystem::path path(std::u8string(file.begin(), file.end()));
+    // A directory would open as a stream that reads nothing, a FIFO wait.
+    if (const std::string why = OpenRegularFile(path, stream); !why.empty()) {
+      err << "bentcalc-cli: cannot open '" << file << "': " << why << '\n';
+      return ExitCode(TExitStatus::CannotOpen);
+    }
+    input = &stream;
+  }
+  const std::string name = file == "-" ? "<stdin>" : file;
+  // The first bytes tell a workbook; they are read again after (standard
+  // input cannot seek).
+  std::string head(8, '\0');
+  input->read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(input->gcount()));
+  if (!input->bad()) input->clear();
+  TPrefixedBuffer buffer(head, *input->rdbuf());
+  std::istream rejoined(&buffer);
+  input = &rejoined;
+  const std::string_view first = head;
+  const TListOptions listOptions{options.columns.value_or(""), showProgress, furnace};
+  std::unique_ptr<IListOutput> output;
+  if (options.output) {
+    output = ListFileOutput(*options.output, "下料单");
+  } else {
+    output = std::make_unique<TCsvOutput>(out);
+  }
+  if (!LooksLikeWorkbook(name, first)) {
+    if (options.sheet) {
+      err << "bentcalc-cli: " << name << ": --sheet names a workbook's sheet; this is a CSV\n";
+      return ExitCode(TExitStatus::UsageError);
+    }
+    TCsvRows rows(*input, name);
+    return RunCuttingList(rows, *output, err, listOptions);
+  }
+  std::optional<TWorkbookRows> rows;
+  try {
+    rows.emplace(*input, name, options.sheet.value_or(""));
+  } catch (const EXlsxError& e) {
+    err << "bentcalc-cli: " << name << ": " << e.what() << '\n';
+    return ExitCode(TExitStatus::MalformedInput);
+  }
+  return RunCuttingList(*rows, *output, err, listOptions);
 }
 
 // The second line of --version: what the program is built with, as the About
@@ -240,7 +331,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         return ExitCode(e.CannotOpen() ? TExitStatus::CannotOpen : TExitStatus::MalformedInput);
       }
     }
-    return RunCsv(*options.csv, furnace ? &*furnace : nullptr, in, out, err, showProgress);
+    return RunCsv(options, furnace ? &*furnace : nullptr, in, out, err, showProgress);
   }
   return RunOne(options.texts, out, err);
 }

@@ -15,6 +15,7 @@
 #include "cli/profile_command.h"
 #include "cli/profile_report.h"
 #include "cli/sheet_report.h"
+#include "cli/table_workbook.h"
 #include "drawing/profile_drawing.h"
 #include "drawing/template_file.h"
 #include "furnace/furnace_check.h"
@@ -32,7 +33,7 @@ constexpr std::string_view kSheetUsage =
     "[--fit-tolerance MM]] [--face convex|concave|mid] [--glass 6+1.52+6] "
     "[--legs A[,B]] [--stations STEP | --divisions N] [--ordinate-face FACE] "
     "[--pane-height H] [--count N] [--furnace FILE] [--units mm|in] [--format text|csv|json] "
-    "[--template FILE [--paper A4|A3|A2|A1|A0|roll:WIDTH] "
+    "[--workbook FILE.xlsx] [--template FILE [--paper A4|A3|A2|A1|A0|roll:WIDTH] "
     "[--orientation portrait|landscape|auto]]\n";
 
 constexpr std::string_view kSheetHelp =
@@ -94,6 +95,8 @@ constexpr std::string_view kSheetHelp =
     "                    read and written (default mm)\n"
     "  --format text|csv|json\n"
     "                    输出格式，默认 text / output format (default text)\n"
+    "  --workbook FILE.xlsx\n"
+    "                    另写各表为工作簿 / also write the tables as a workbook\n"
     "  --template FILE   另写 1:1 样板，格式按扩展名：.pdf、.svg、.dxf / also write the\n"
     "                    1:1 template, its format by the extension: .pdf (tiled pages\n"
     "                    with check bar and title block), .svg, .dxf (AutoCAD R12,\n"
@@ -164,6 +167,7 @@ struct TSheetArgs {
   std::optional<std::string> units;
   std::optional<std::string> format;
   std::optional<std::string> templateFile;
+  std::optional<std::string> workbook;  // the tables as .xlsx
   std::optional<std::string> paper;
   std::optional<std::string> orientation;
   std::optional<std::string> furnace;
@@ -185,6 +189,7 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"units", &parsed.units},
       {"format", &parsed.format},
       {"template", &parsed.templateFile},
+      {"workbook", &parsed.workbook},
       {"paper", &parsed.paper},
       {"orientation", &parsed.orientation},
       {"furnace", &parsed.furnace},
@@ -277,6 +282,7 @@ std::optional<TFurnace> ReadFurnace(const TSheetArgs& args) {
 int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& source,
                       const TSheetOptions& options, TUnits units, TFormat format,
                       const std::optional<TTemplateRequest>& request,
+                      const std::optional<std::string>& workbook,
                       const std::optional<TFurnace>& furnace, std::ostream& out,
                       std::ostream& err) {
   TProfileSheet sheet;
@@ -312,6 +318,10 @@ int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& sou
       break;
     }
   }
+  if (workbook) {
+    const int status = WriteTablesWorkbook(ProfileSheetCsv(sheet), units, *workbook, err);
+    if (status != ExitCode(TExitStatus::Ok)) return status;
+  }
   return CheckOutput(out, err, FurnaceStatus(check));
 }
 
@@ -326,7 +336,8 @@ int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUni
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
   }
-  return WriteProfileSheet(input, {}, options, units, format, request, furnace, out, err);
+  return WriteProfileSheet(input, {}, options, units, format, request, parsed.workbook, furnace,
+                           out, err);
 }
 
 // The sheet of --dxf; what it throws as RunSheetCommand's.
@@ -353,7 +364,8 @@ int RunDxfSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits u
   }
   TProfileInput input;
   input.profile = dxf.profile;
-  return WriteProfileSheet(input, dxf.source, options, units, format, request, furnace, out, err);
+  return WriteProfileSheet(input, dxf.source, options, units, format, request, parsed.workbook,
+                           furnace, out, err);
 }
 
 }  // namespace
@@ -420,6 +432,10 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
       case TFormat::Json:
         out << SheetJson(sheet, units, check ? FurnaceJsonMember(*furnace, *check, units) : "");
         break;
+    }
+    if (parsed.workbook) {
+      const int status = WriteTablesWorkbook(SheetCsv(sheet, units), units, *parsed.workbook, err);
+      if (status != ExitCode(TExitStatus::Ok)) return status;
     }
     return CheckOutput(out, err, FurnaceStatus(check));
   } catch (const ESheetInput& e) {

@@ -2,8 +2,9 @@
 """Fails when a source file includes a layer above its own, or another
 library's private helpers (a *_detail.h header of another folder).
 
-Layers, lowest first: common; calc and notice; profile; dxf and sheet; inspect,
-furnace and drawing; drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
+Layers, lowest first: common; xlsx and xlsx/writer (workbooks read and
+written); calc and notice; profile; dxf and sheet; inspect, furnace and
+drawing; drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
 that library's details.
     tools/check_includes.py [source root]
 """
@@ -14,6 +15,8 @@ import sys
 # What each library may include besides itself.
 ALLOWED = {
     "common": set(),
+    "xlsx": {"common"},
+    "xlsx/writer": {"common"},
     "calc": {"common"},
     "notice": {"common"},
     "profile": {"common", "calc"},
@@ -24,11 +27,12 @@ ALLOWED = {
     "drawing": {"common", "calc", "profile", "sheet"},
     "drawing/pdf": {"common", "calc", "profile", "sheet", "drawing"},
     "inspect/pdf": {"common", "calc", "profile", "sheet", "inspect", "drawing", "drawing/pdf"},
-    "book": {"common", "calc", "profile", "dxf", "sheet", "inspect", "drawing"},
-    "cli": {"common", "calc", "profile", "dxf", "sheet", "inspect", "furnace", "drawing",
-            "drawing/pdf", "inspect/pdf", "book"},
-    "app": {"common", "calc", "notice", "profile", "dxf", "sheet", "inspect", "furnace",
-            "drawing", "drawing/pdf", "inspect/pdf", "book", "cli"},
+    "book": {"common", "xlsx", "xlsx/writer", "calc", "profile", "dxf", "sheet", "inspect",
+             "drawing"},
+    "cli": {"common", "xlsx", "xlsx/writer", "calc", "profile", "dxf", "sheet", "inspect",
+            "furnace", "drawing", "drawing/pdf", "inspect/pdf", "book"},
+    "app": {"common", "xlsx", "xlsx/writer", "calc", "notice", "profile", "dxf", "sheet",
+            "inspect", "furnace", "drawing", "drawing/pdf", "inspect/pdf", "book", "cli"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -40,6 +44,8 @@ def library_of(path):
         return None
     if parts[0] in ("drawing", "inspect") and parts[1] == "pdf":
         return parts[0] + "/pdf"
+    if parts[0] == "xlsx" and parts[1] == "writer":
+        return "xlsx/writer"
     return parts[0] if parts[0] in ALLOWED else None
 
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the notice response reader and of the DXF
-# reader with clang (BENTCALC_FUZZ) and runs each for a bounded time (at most
+# Builds the libFuzzer targets of the notice response reader, of the DXF
+# reader and of the workbook reader with clang (BENTCALC_FUZZ) and runs each for a bounded time (at most
 # 60 s each). Everything it writes (the build, the grown corpora, any crash
 # input) goes to the build directory; the seed corpora in notice/fuzz/corpus
-# and dxf/fuzz/corpus are only read.
+# dxf/fuzz/corpus and xlsx/fuzz/corpus are only read.
 #   tools/fuzz.sh [seconds]     default 45 each; BENTCALC_FUZZ_DIR overrides build-fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ mkdir -p "$out"
 # Configured without Qt: the fuzz targets need only the readers.
 cmake -S . -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBENTCALC_NO_QT=ON -DBENTCALC_FUZZ=ON -DBENTCALC_WERROR=ON >"$out/configure.log"
-cmake --build "$out" --target response_reader_fuzz dxf_reader_fuzz -j"$(nproc)" \
+cmake --build "$out" --target response_reader_fuzz dxf_reader_fuzz xlsx_reader_fuzz -j"$(nproc)" \
   >"$out/build.log" || {
   tail -n 40 "$out/build.log" >&2
   exit 1
@@ -41,3 +41,4 @@ fuzz() {
 
 fuzz notice "notice response reader" "$out/notice/fuzz/response_reader_fuzz" notice/fuzz/corpus
 fuzz dxf "DXF reader" "$out/dxf/fuzz/dxf_reader_fuzz" dxf/fuzz/corpus -dict=dxf/fuzz/dxf.dict
+fuzz xlsx "workbook reader" "$out/xlsx/fuzz/xlsx_reader_fuzz" xlsx/fuzz/corpus

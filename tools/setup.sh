@@ -29,6 +29,7 @@ packages=(
   dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix wine wine64
   nsis openbox xclip unzip p7zip-full git xz-utils
+  zlib1g-dev libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui libz-mingw-w64-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -61,14 +62,15 @@ fi
 # test: warnings are errors; then the Debian package and its checks; then the
 # calculation core, the pane sheet, the drawing import, the templates and the
 # notice fetch once more under AddressSanitizer and UndefinedBehaviorSanitizer;
-# then short fuzz runs of the HTTP response reader and of the DXF reader; then
+# then short fuzz runs of the HTTP response reader, the DXF reader and the
+# workbook reader; then
 # the Windows build's tests under Wine.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 tools/check_package.sh build
 
-sanitized=(common_test calc_test calc_search_test sheet_test inspect_test cli_sheet_test cli_check_test
+sanitized=(common_test xlsx_test xlsx_writer_test calc_test calc_search_test sheet_test inspect_test cli_sheet_test cli_check_test
            book_test cli_book_test
            dxf_test cli_dxf_test drawing_test notice_socket_test notice_reader_test notice_cookie_test notice_client_test
            app_notice_label_test app_sheet_dialog_test)

@@ -29,8 +29,17 @@ else
   qt=""
   echo "windows_tests.sh: the Windows window's tests were skipped: Qt for Windows is not in the cache ($(tools/build_qt_windows.sh --print)); tools/build_qt_windows.sh builds it (about 80 minutes)"
 fi
+# libxlsxwriter for Windows (seconds, from Debian's source, cached) for the
+# workbooks the command line writes; without it .xlsx output says so.
+mkdir -p "$build"
+xlsxwriter=()
+if tools/build_xlsxwriter_windows.sh > "$build/xlsxwriter.log" 2>&1; then
+  xlsxwriter=("-DBENTCALC_XLSXWRITER_PREFIX=$(tail -n 1 "$build/xlsxwriter.log")")
+else
+  echo "windows_tests.sh: libxlsxwriter for Windows could not be built (see $build/xlsxwriter.log): the Windows build writes no workbooks"
+fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON "${window[@]}" "$@"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENTCALC_WERROR=ON "${window[@]}" "${xlsxwriter[@]}" "$@"
 
 # One Wine server for the whole run, in the build's own prefix: the test
 # programs start one after another without Wine setting up its session each

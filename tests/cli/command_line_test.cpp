@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -210,8 +211,9 @@ class UsageErrors : public testing::TestWithParam<TUsageCase> {};
 
 constexpr const char* kUsageLine =
     "usage: bentcalc-cli [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
-    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE "
-    "[--furnace FILE] | --help | --version\n";
+    "[--degrees TEXT] [--radians TEXT] [--cut TEXT] [--thickness TEXT] | --csv FILE [--sheet NAME] "
+    "[--columns LIST] [--output FILE] [--furnace FILE] | "
+    "--help | --version\n";
 
 TEST_P(UsageErrors, ExitWith64AndTheUsageLine) {
   const TRunResult r = RunCli(GetParam().args);
@@ -284,17 +286,27 @@ TEST(HelpAndVersion, VersionIsTheProjectVersionThenTheComponents) {
   EXPECT_EQ(second.rfind("组件 / components: ", 0), 0u) << second;
   std::ifstream table(BENTCALC_COMPONENTS_TABLE);
   ASSERT_TRUE(table.good()) << BENTCALC_COMPONENTS_TABLE;
-  int named = 0;
+  std::vector<std::vector<std::string>> rows;
   for (std::string line; std::getline(table, line);) {
     std::vector<std::string> f;
     std::istringstream fields(line);
     for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
     ASSERT_GE(f.size(), 3u) << line;
-    if (f[0] == "bentcalc") continue;
+    if (f[0] != "bentcalc") rows.push_back(f);
+  }
+  int named = 0;
+  for (const std::vector<std::string>& f : rows) {
     if (f[1].empty()) {
       EXPECT_NE(second.find(f[0] + " " + f[2]), std::string::npos) << f[0] << ": " << second;
       ++named;
-    } else {
+      continue;
+    }
+    // A bundled copy goes unnamed, unless a library of the same name is linked
+    // on its own as well (Windows' zlib beside Qt's).
+    const bool alsoOwn = std::any_of(rows.begin(), rows.end(), [&](const auto& other) {
+      return other[0] == f[0] && other[1].empty();
+    });
+    if (!alsoOwn) {
       EXPECT_EQ(second.find(f[0]), std::string::npos) << f[0] << ": " << second;
     }
   }

@@ -268,7 +268,8 @@ TEST(FurnaceHelp, OptionAndStatusNineDocumented) {
   const TRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* text : {"--furnace FILE", "\n  9  --furnace（sheet、--csv、book import）",
-                           "--csv 文件 [--furnace 文件]"}) {
+                           "--csv 文件 [--sheet 名称] [--columns 列表] [--output 文件]\n"
+                           "               [--furnace 文件]"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const TRun sheetHelp = RunTool({"sheet", "--help"});

@@ -18,8 +18,10 @@ GNU_TEXTS = {
     "LGPL-2.1.txt": ("GNU LESSER GENERAL PUBLIC LICENSE", "Version 2.1, February 1999"),
     "LGPL-3.txt": ("GNU LESSER GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007"),
 }
-# The texts an SPDX licence needs: LGPL-3 is written as permissions on GPL-3.
-GNU_NEEDS = {
+# The texts an SPDX licence needs in full: LGPL-3 is written as permissions on
+# GPL-3; MPL-2.0 (libxlsxwriter's tmpfileplus) asks for its own text.
+FULL_TEXT_NEEDS = {
+    "MPL-2.0": {"MPL-2.0.txt"},
     "LGPL-3.0": {"LGPL-3.txt", "GPL-3.txt"},
     "LGPL-2.1": {"LGPL-2.1.txt"},
     "GPL-3.0": {"GPL-3.txt"},
@@ -64,8 +66,8 @@ def satisfied(licence, exception, texts, folder):
     """Why the row's texts do not cover the licence, or None when they do."""
     base = re.sub(r"-(only|or-later)$", "", licence)
     copyrights = [t for t in texts if t.endswith(".copyright.txt")]
-    if base in GNU_NEEDS:
-        missing = GNU_NEEDS[base] - set(texts)
+    if base in FULL_TEXT_NEEDS:
+        missing = FULL_TEXT_NEEDS[base] - set(texts)
         if missing:
             return f"{licence} needs {', '.join(sorted(missing))}"
     elif licence == "MIT" and "bentcalc-LICENSE.txt" in texts:
