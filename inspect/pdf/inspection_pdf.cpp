@@ -421,7 +421,12 @@ struct TMeasuredTable {
   std::vector<double> columns;
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> rows;
+  std::size_t unlisted = 0;  // points beyond kMaxListedPoints
 };
+
+// The most points the sheet lists, as many as a design has stations (about
+// 185 pages); a scanner's 100,000 points are in the CSV and the JSON.
+constexpr std::size_t kMaxListedPoints = 10001;
 
 TMeasuredTable MeasuredTable(const TInspectionRecord& r) {
   TMeasuredTable t;
@@ -437,7 +442,9 @@ TMeasuredTable MeasuredTable(const TInspectionRecord& r) {
   } else if (r.result.deviation) {
     t.columns = {0, 28, 62, 96};
     t.header = {"点 / point", "x", "y", "偏差 / deviation"};
-    for (std::size_t i = 0; i < r.points.size(); ++i) {
+    const std::size_t listed = std::min(r.points.size(), kMaxListedPoints);
+    t.unlisted = r.points.size() - listed;
+    for (std::size_t i = 0; i < listed; ++i) {
       t.rows.push_back({std::to_string(i + 1), Mm3(r.points[i].x), Mm3(r.points[i].y),
                         Mm3(r.result.deviation->d[i])});
     }
@@ -633,6 +640,12 @@ void PaintInspectionSheet(QPainter& painter, QPagedPaintDevice& device, double d
     const std::size_t count = std::min(perPage, total - next);
     PaintMeasuredRows(s, kContinuedTop, table, next, count);
     next += count;
+    if (page == pages && table.unlisted > 0) {
+      const std::string more = std::to_string(table.unlisted);
+      s.Text(left, kContinuedTop + kRow * (count + 1) + 4, 3,
+             "另有 " + more + " 点见 CSV/JSON / " + more + " more points in the CSV or JSON",
+             TAlign::Left, false, kGrey);
+    }
     PaintFooter(s, r, page, pages);
   }
 }

@@ -24,10 +24,10 @@ std::vector<std::vector<bool>> QrModules(const std::string& text);
 int DeviationMagnification(double maxDeviation, double scale, double limitMm);
 
 // Paints the sheet on A4 portrait pages of device, which painter is active on
-// and whose units are dotsPerMm: every station (or point) listed, the rows
-// beyond the first page on as many more as they need (about 55 a page; the
-// stations are at most 10001, the points 100000), every page's footer
-// listing each tolerance used. Throws Exception when a page cannot be begun.
+// and whose units are dotsPerMm: every station listed (at most 10001), or
+// the first 10001 points, the rows beyond the first page on as many more as
+// they need (about 55 a page), every page's footer listing each tolerance
+// used. Throws Exception when a page cannot be begun.
 void PaintInspectionSheet(QPainter& painter, QPagedPaintDevice& device, double dotsPerMm,
                           const TInspectionRecord& record);
 
