@@ -21,6 +21,7 @@
 #include "drawing/sheet_paper.h"
 #include "drawing/template_file.h"
 #include "furnace/furnace_check.h"
+#include "inspect/inspection.h"
 #include "inspect/inspection_record.h"
 #include "sheet/pane_sheet.h"
 #ifdef BENTCALC_HAVE_PDF
@@ -267,7 +268,7 @@ std::string MarkText(std::string_view option, const std::optional<std::string>& 
                      std::size_t limit) {
   if (!text) return "";
   if (text->size() > limit) {
-    throw EOptionValue(option, EscapeControls(*text),
+    throw EOptionValue(option, ShortText(EscapeControls(*text)),
                        "is longer than " + std::to_string(limit) + " bytes");
   }
   if (const std::size_t bad = ControlCharacterAt(*text); bad != std::string::npos) {

@@ -103,7 +103,7 @@ def main():
             (["--report", path("a.png")], 64,
              f"bentcalc-cli: option '--report': '{path('a.png')}' is not a .pdf file name\n"),
             (["--id", "W" * 65], 64,
-             "bentcalc-cli: option '--id': '" + "W" * 65 + "' is longer than 64 bytes\n"),
+             "bentcalc-cli: option '--id': '" + "W" * 40 + "…' is longer than 64 bytes\n"),
             (["--order", "a\tb"], 64,
              "bentcalc-cli: option '--order': 'a\\x09b' holds a control character (byte 2)\n"),
         ]
