@@ -26,6 +26,7 @@
 #include "app/input_length.h"
 #include "app/live_cell_delegate.h"
 #include "app/sheet_dialog_platform.h"
+#include "app/sheet_paper_actions.h"
 #include "app/widget_kit.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
@@ -623,7 +624,7 @@ void TInspectionPanel::Reinspect() {
   }
 
   const TPanelDesign& design = *design_;
-  record.date = TemplateDate();
+  record.date = platform_.Today();
   record.program = program_;
   record.faceCaption = FaceCaption(design.measured);
   record.faceName = FaceName(design.measured);
@@ -758,10 +759,7 @@ void TInspectionPanel::Export() {
   if (!record_) return;
   // The pane's mark as a name in the chosen folder: no separator or ".." in
   // it may lead the file out of it.
-  QString mark = Q(record_->id);
-  mark.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-  mark.replace(QStringLiteral(".."), QStringLiteral("_"));
-  const QString suggested = record_->id.empty() ? U("检验单.pdf") : U("检验单 ") + mark + U(".pdf");
+  const QString suggested = SuggestedFileName(U("检验单"), Q(record_->id), QStringLiteral("pdf"));
   QString path =
       platform_.SaveFileName(window(), U("导出检验单"), U("PDF 文件 (*.pdf)"), suggested);
   if (path.isEmpty()) return;
@@ -775,7 +773,8 @@ void TInspectionPanel::Export() {
 void TInspectionPanel::Print() {
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
   if (!record_) return;
-  const std::unique_ptr<QPagedPaintDevice> printer = platform_.ChoosePrinter(window());
+  const std::unique_ptr<QPagedPaintDevice> printer =
+      platform_.ChoosePrinter(window(), tr("打印检验单"));
   if (!printer) return;
   // The sheet is laid out for A4 portrait, whatever paper was chosen.
   printer->setPageSize(QPageSize(QPageSize::A4));
@@ -787,7 +786,7 @@ void TInspectionPanel::Print() {
     return;
   }
   painter.setRenderHint(QPainter::Antialiasing);
-  PaintInspectionSheet(painter, printer->logicalDpiX() / kMmPerInch, *record_);
+  PaintInspectionSheet(painter, *printer, printer->logicalDpiX() / kMmPerInch, *record_);
   painter.end();
   controls_.messageLabel->setText(U("检验单已打印，A4 / inspection sheet printed on A4"));
   controls_.messageLabel->setStyleSheet(QString());

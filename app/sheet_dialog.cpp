@@ -32,6 +32,7 @@
 #include "app/inspection_panel.h"
 #include "app/screen_placement.h"
 #include "app/sheet_dialog_platform.h"
+#include "app/sheet_paper_actions.h"
 #include "app/sheet_preview.h"
 #include "app/sheet_tables.h"
 #include "app/widget_kit.h"
@@ -389,6 +390,14 @@ QLayout* TSheetDialog::CreateButtons() {
       NamedButton("dxfButton", "导出 DXF…", "Export the 1:1 template as AutoCAD R12 DXF");
   controls_.printButton =
       NamedButton("printButton", "打印…", "Print the template at 100 %, tiled on the paper");
+  controls_.sheetPdfButton = new QPushButton(tr("导出加工单(&J)…"));
+  controls_.sheetPdfButton->setObjectName(QStringLiteral("sheetPdfButton"));
+  controls_.sheetPdfButton->setToolTip(tr("加工单（各面、下料、矢高、重量）导出为 A4 PDF"));
+  controls_.sheetPrintButton = new QPushButton(tr("打印加工单(&G)…"));
+  controls_.sheetPrintButton->setObjectName(QStringLiteral("sheetPrintButton"));
+  controls_.sheetPrintButton->setToolTip(tr("在 A4 纸上打印加工单"));
+  for (QPushButton* b : {controls_.sheetPdfButton, controls_.sheetPrintButton})
+    b->setAutoDefault(false);
   controls_.copyButton =
       NamedButton("copyButton", "复制表格", "Copy the tables as tab-separated text");
   controls_.closeButton = NamedButton("closeButton", "关闭", "Close");
@@ -407,8 +416,9 @@ QLayout* TSheetDialog::CreateButtons() {
   keepRoom.setRetainSizeWhenHidden(true);
   controls_.staleNote->setSizePolicy(keepRoom);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {controls_.pdfButton, controls_.svgButton, controls_.dxfButton,
-                         controls_.printButton, controls_.copyButton})
+  for (QPushButton* b :
+       {controls_.pdfButton, controls_.svgButton, controls_.dxfButton, controls_.printButton,
+        controls_.sheetPdfButton, controls_.sheetPrintButton, controls_.copyButton})
     buttons->addWidget(b);
   buttons->addWidget(controls_.staleNote, 1);
   buttons->addWidget(controls_.cancelJobButton);
@@ -444,6 +454,16 @@ void TSheetDialog::Connect() {
           [this] { Guarded([this] { Export(TTemplateFormat::Dxf); }); });
   connect(controls_.printButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { Print(); }); });
+  for (const auto& [button, action] : {std::pair{controls_.sheetPdfButton, &ExportSheetPaper},
+                                       std::pair{controls_.sheetPrintButton, &PrintSheetPaper}}) {
+    connect(button, &QPushButton::clicked, this, [this, action = action] {
+      Guarded([this, action] {
+        if (Refused()) return;
+        const TActionStatus status = action(platform_, this, Paper());
+        if (!status.text.isEmpty()) SetStatus(status.text, status.error);
+      });
+    });
+  }
   connect(controls_.copyButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { Copy(); }); });
   connect(controls_.closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -531,8 +551,9 @@ void TSheetDialog::SetCurrent(bool current, bool fitting) {
   controls_.staleNote->setText(fitting ? U("正在拟合，表格与样板为上次的结果 / fitting")
                                        : U("输入有误，表格与样板为上次有效的结果"));
   // The buttons first: they are what must not act on a stale sheet.
-  for (QPushButton* b : {controls_.pdfButton, controls_.svgButton, controls_.dxfButton,
-                         controls_.printButton, controls_.copyButton})
+  for (QPushButton* b :
+       {controls_.pdfButton, controls_.svgButton, controls_.dxfButton, controls_.printButton,
+        controls_.sheetPdfButton, controls_.sheetPrintButton, controls_.copyButton})
     b->setEnabled(current);
   current_ = current;
   if (current) refusal_.clear();
@@ -730,8 +751,19 @@ TSheetTables TSheetDialog::Tables() const {
           ordinatesModel_,      controls_.totalsTable, controls_.ordinatesNote};
 }
 
+TTemplateInfo TSheetDialog::PaperInfo() const {
+  const TInspectionControls& inspection = controls_.inspection->Controls();
+  return {platform_.Today(), ProgramName(), Units(), inspection.idEdit->text().toStdString(),
+          inspection.orderEdit->text().toStdString()};
+}
+
+TSheetPaper TSheetDialog::Paper() const {
+  if (Mode() != TCurveMode::Arc) return BuildSheetPaper(*controls_.profile->Sheet(), PaperInfo());
+  return BuildSheetPaper(*sheet_, PaperInfo());
+}
+
 TTemplateDrawing TSheetDialog::Drawing() const {
-  const TTemplateInfo info{TemplateDate(), ProgramName(), Units()};
+  const TTemplateInfo info = PaperInfo();
   if (Mode() != TCurveMode::Arc) return BuildProfileSheetDrawing(*controls_.profile->Sheet(), info);
   return BuildTemplateDrawing(*sheet_, info);
 }
@@ -747,8 +779,10 @@ void TSheetDialog::Export(TTemplateFormat format) {
       format == TTemplateFormat::Pdf   ? TKind{"导出 PDF 样板", "PDF 文件 (*.pdf)", "pdf"}
       : format == TTemplateFormat::Svg ? TKind{"导出 SVG 样板", "SVG 文件 (*.svg)", "svg"}
                                        : TKind{"导出 DXF 样板", "DXF 文件 (*.dxf)", "dxf"};
-  QString path = platform_.SaveFileName(this, U(kind.title), U(kind.filter),
-                                        U("弯弧样板.") + QString::fromLatin1(kind.suffix));
+  QString path = platform_.SaveFileName(
+      this, U(kind.title), U(kind.filter),
+      SuggestedFileName(U("弯弧样板"), controls_.inspection->Controls().idEdit->text(),
+                        QString::fromLatin1(kind.suffix)));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += '.' + QString::fromLatin1(kind.suffix);
   const TPaper paper = ParsePaper(controls_.paperBox->currentText().toStdString(), Units());
@@ -759,7 +793,7 @@ void TSheetDialog::Export(TTemplateFormat format) {
 
 void TSheetDialog::Print() {
   if (Refused()) return;
-  const std::unique_ptr<QPagedPaintDevice> printer = platform_.ChoosePrinter(this);
+  const std::unique_ptr<QPagedPaintDevice> printer = platform_.ChoosePrinter(this, tr("打印样板"));
   if (!printer) return;
   // The printer's paper as the operator chose it, tiled as a PDF on it is.
   const QPageLayout layout = printer->pageLayout();

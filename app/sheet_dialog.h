@@ -7,6 +7,7 @@
 #include "app/input_length.h"
 #include "app/profile_editor.h"
 #include "calc/calculate.h"
+#include "drawing/sheet_paper.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
 #include "sheet/pane_sheet.h"
@@ -59,6 +60,8 @@ struct TSheetDialogControls {
   QPushButton* svgButton;
   QPushButton* dxfButton;
   QPushButton* printButton;
+  QPushButton* sheetPdfButton;    // 导出加工单…
+  QPushButton* sheetPrintButton;  // 打印加工单…
   QPushButton* copyButton;
   QPushButton* closeButton;
   // 取消: shown while a drawing is read or fitted, or an ellipse fitted, off
@@ -135,7 +138,11 @@ class TSheetDialog : public QDialog {
   // the status line; never throws, so that nothing leaves a handler.
   void Fail(const QString& text, bool recomputing) noexcept;
   bool Refused();
+  // What the papers print besides the sheet: the date, the program, the
+  // unit, and the pane's mark and order as the 检验 tab has them typed.
+  TTemplateInfo PaperInfo() const;
   TTemplateDrawing Drawing() const;
+  TSheetPaper Paper() const;
   void Export(TTemplateFormat format);
   void Print();
   void Copy();

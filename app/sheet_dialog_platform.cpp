@@ -9,6 +9,7 @@
 #include "app/dialog_texts.h"
 #include "app/dxf_chain_chooser.h"
 #include "app/printing.h"
+#include "drawing/template_drawing.h"
 
 namespace {
 
@@ -51,9 +52,14 @@ std::optional<int> TDesktopSheetPlatform::ChooseDxfChain(QWidget* parent,
   return chooser.Chosen();
 }
 
-std::unique_ptr<QPagedPaintDevice> TDesktopSheetPlatform::ChoosePrinter(QWidget* parent) {
+std::string ISheetDialogPlatform::Today() {
+  return TemplateDate();
+}
+
+std::unique_ptr<QPagedPaintDevice> TDesktopSheetPlatform::ChoosePrinter(QWidget* parent,
+                                                                        const QString& title) {
   const TChineseQtTexts chinese;
-  return ::ChoosePrinter(parent, QStringLiteral("打印样板"), "打印");
+  return ::ChoosePrinter(parent, title, "打印");
 }
 
 namespace {

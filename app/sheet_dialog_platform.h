@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QPagedPaintDevice;
 class QWidget;
@@ -19,11 +20,15 @@ class ISheetDialogPlatform {
   // suggested; filter as QFileDialog takes it. Empty when cancelled.
   virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                                const QString& suggested) = 0;
-  // The system print dialog owned by parent; the printer as the operator set
+  // The system print dialog owned by parent, titled title; the printer as the operator set
   // it up, its whole paper the paint area (a QPrinter set to full page), or
   // null when cancelled.
-  virtual std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent) = 0;
+  virtual std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent,
+                                                           const QString& title) = 0;
   virtual void SetClipboardText(const QString& text) = 0;
+  // Today's date as the papers print it, "2026-12-17": the system's local
+  // date unless a platform answers otherwise.
+  virtual std::string Today();
   // An open-file dialog owned by parent, its buttons in Chinese, for an
   // existing file; filter as QFileDialog takes it. Empty when cancelled.
   // Unless a platform answers them, the drawing's two requests are cancelled.
@@ -57,6 +62,6 @@ class TDesktopSheetPlatform : public ISheetDialogPlatform {
   // The settings' furnaces/chosen.
   QString ChosenFurnace() override;
   void KeepChosenFurnace(const QString& choice) override;
-  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent) override;
+  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget* parent, const QString& title) override;
   void SetClipboardText(const QString& text) override;
 };

@@ -36,7 +36,9 @@ class TNoDesktop : public ISheetDialogPlatform {
   QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
     return {};
   }
-  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget*) override { return nullptr; }
+  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget*, const QString&) override {
+    return nullptr;
+  }
   void SetClipboardText(const QString&) override {}
 };
 

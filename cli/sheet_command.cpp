@@ -1,6 +1,7 @@
 #include "cli/sheet_command.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -16,11 +17,16 @@
 #include "cli/profile_report.h"
 #include "cli/sheet_report.h"
 #include "cli/table_workbook.h"
+#include "common/text_util.h"
 #include "drawing/profile_drawing.h"
+#include "drawing/sheet_paper.h"
 #include "drawing/template_file.h"
 #include "furnace/furnace_check.h"
+#include "inspect/inspection.h"
+#include "inspect/inspection_record.h"
 #include "sheet/pane_sheet.h"
 #ifdef BENTCALC_HAVE_PDF
+#include "drawing/pdf/sheet_paper_paint.h"
 #include "drawing/pdf/template_paint.h"
 #endif
 
@@ -34,7 +40,7 @@ constexpr std::string_view kSheetUsage =
     "[--legs A[,B]] [--stations STEP | --divisions N] [--ordinate-face FACE] "
     "[--pane-height H] [--count N] [--furnace FILE] [--units mm|in] [--format text|csv|json] "
     "[--workbook FILE.xlsx] [--template FILE [--paper A4|A3|A2|A1|A0|roll:WIDTH] "
-    "[--orientation portrait|landscape|auto]]\n";
+    "[--orientation portrait|landscape|auto]] [--report FILE.pdf] [--id MARK] [--order TEXT]\n";
 
 constexpr std::string_view kSheetHelp =
     "  bentcalc-cli sheet [曲线两项] [选项] / [two curve options] [options]\n"
@@ -109,6 +115,13 @@ constexpr std::string_view kSheetHelp =
     "  --orientation portrait|landscape|auto\n"
     "                    纸张方向，默认 auto（页数少者）/ sheet orientation (default\n"
     "                    auto: the one with fewer pages; a roll ignores it)\n"
+    "  --report FILE.pdf A4 加工单：各面、各层下料、直边、矢高、重量，编号、订单、数量、\n"
+    "                    日期 / the A4 pane sheet: faces, ply cuts, legs, ordinates,\n"
+    "                    weights, pane mark, order, quantity (--count) and date\n"
+    "  --id MARK, --order TEXT\n"
+    "                    玻璃编号与订单，写入加工单和样板标题栏（编号至多 64 字节，订单\n"
+    "                    至多 200）/ the pane's mark and its order, on the pane sheet and\n"
+    "                    in the template's title block (at most 64 and 200 bytes)\n"
     "\n"
     "玻璃 2.5 kg/(m²·mm)，胶片 1.07 kg/(m²·mm)。Glass 2.5, interlayer 1.07 kg per m²\n"
     "per mm of thickness.\n"
@@ -124,6 +137,8 @@ constexpr std::string_view kSheetHelp =
     "this build writes no PDF; 72 缺少字体 / the PDF's font WenQuanYi Micro Hei is\n"
     "missing; 73 无法写入文件 / the file cannot be written (no such folder, no\n"
     "permission, disk full). 失败时不留半个文件 / no half-written file is left behind.\n"
+    "加工单 / --report: 64 不是 .pdf 文件名、编号或订单过长 / not a .pdf file name, a mark\n"
+    "or order too long; 69、72、73 同样板 / as the template's.\n"
     "--dxf: 5 所取的链不能成为玻璃 / the chain gives no pane; 64 没有此图层或链 / no such\n"
     "layer or chain; 65 不是 ASCII DXF / not an ASCII DXF; 66 无法打开 / cannot be opened.\n";
 
@@ -171,6 +186,7 @@ struct TSheetArgs {
   std::optional<std::string> paper;
   std::optional<std::string> orientation;
   std::optional<std::string> furnace;
+  std::optional<std::string> report, id, order;
   bool help = false;
 };
 
@@ -193,6 +209,9 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
       {"paper", &parsed.paper},
       {"orientation", &parsed.orientation},
       {"furnace", &parsed.furnace},
+      {"report", &parsed.report},
+      {"id", &parsed.id},
+      {"order", &parsed.order},
       {"profile", &parsed.profile.profile},
       {"ellipse", &parsed.profile.ellipse},
       {"fit-tolerance", &parsed.profile.fitTolerance},
@@ -223,12 +242,77 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
   throw EOptionValue("--format", *text, "is not text, csv or json");
 }
 
+using TSheetPaperRenderer = std::function<std::string(const TSheetPaper&)>;
+
 TPdfRenderer PdfRenderer() {
 #ifdef BENTCALC_HAVE_PDF
   return TemplatePdf;
 #else
   return {};
 #endif
+}
+
+TSheetPaperRenderer SheetPaperRenderer() {
+#ifdef BENTCALC_HAVE_PDF
+  return SheetPaperPdf;
+#else
+  return {};
+#endif
+}
+
+// What goes on paper besides the sheet: the title block's and the pane
+// sheet's texts, and the pane sheet's file when --report asks for one.
+struct TPaperRequest {
+  TTemplateInfo info;
+  std::optional<std::string> report;
+};
+
+// A mark or an order as typed, bounded and without control characters
+// (which would break the title block's line).
+std::string MarkText(std::string_view option, const std::optional<std::string>& text,
+                     std::size_t limit) {
+  if (!text) return "";
+  if (text->size() > limit) {
+    throw EOptionValue(option, ShortText(EscapeControls(*text)),
+                       "is longer than " + std::to_string(limit) + " bytes");
+  }
+  if (const std::size_t bad = ControlCharacterAt(*text); bad != std::string::npos) {
+    throw EOptionValue(option, EscapeControls(*text),
+                       "holds a control character (byte " + std::to_string(bad + 1) + ")");
+  }
+  return *text;
+}
+
+TPaperRequest ParsePaperRequest(const TSheetArgs& args, TUnits units) {
+  TPaperRequest request;
+  request.info = {TemplateDate(), "bentcalc " BENTCALC_VERSION, units,
+                  MarkText("--id", args.id, kMaxMarkBytes),
+                  MarkText("--order", args.order, kMaxOrderBytes)};
+  if (args.report) {
+    const std::string_view file = *args.report;
+    if (!EqualsIgnoringAsciiCase(file.size() >= 4 ? file.substr(file.size() - 4) : "", ".pdf")) {
+      throw EOptionValue("--report", *args.report, "is not a .pdf file name");
+    }
+    request.report = *args.report;
+  }
+  return request;
+}
+
+// The pane sheet of --report, written whole or not at all.
+template <class Sheet>
+void WriteSheetReport(const TPaperRequest& request, const Sheet& sheet) {
+  if (!request.report) return;
+  const TSheetPaperRenderer pdf = SheetPaperRenderer();
+  if (!pdf) {
+    throw ETemplateFile(
+        ETemplateFile::TKind::NoPdf,
+        "'" + *request.report + "': this build writes no PDF (built without Qt Gui)");
+  }
+  try {
+    WriteFileAtomically(*request.report, pdf(BuildSheetPaper(sheet, request.info)));
+  } catch (const ETemplateFile& e) {
+    throw ETemplateFile(e.Kind(), "加工单 / the pane sheet: " + e.Message());
+  }
 }
 
 struct TTemplateRequest {
@@ -281,7 +365,7 @@ std::optional<TFurnace> ReadFurnace(const TSheetArgs& args) {
 // about its source; what it throws as RunSheetCommand's.
 int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& source,
                       const TSheetOptions& options, TUnits units, TFormat format,
-                      const std::optional<TTemplateRequest>& request,
+                      const std::optional<TTemplateRequest>& request, const TPaperRequest& paper,
                       const std::optional<std::string>& workbook,
                       const std::optional<TFurnace>& furnace, std::ostream& out,
                       std::ostream& err) {
@@ -295,11 +379,11 @@ int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& sou
   }
   sheet.units = units;
   if (request) {
-    const TTemplateDrawing drawing =
-        BuildProfileSheetDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION, units});
+    const TTemplateDrawing drawing = BuildProfileSheetDrawing(sheet, paper.info);
     WriteTemplateFile(request->file, request->format, drawing, request->paper, request->orientation,
                       PdfRenderer());
   }
+  WriteSheetReport(paper, sheet);
   std::optional<TFurnaceCheck> check;
   if (furnace) check = CheckFurnace(*furnace, sheet);
   switch (format) {
@@ -328,7 +412,8 @@ int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& sou
 // The sheet of --profile or --ellipse; what it throws as RunSheetCommand's.
 int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits units,
                     TFormat format, const std::optional<TTemplateRequest>& request,
-                    const std::optional<TFurnace>& furnace, std::ostream& out, std::ostream& err) {
+                    const TPaperRequest& paper, const std::optional<TFurnace>& furnace,
+                    std::ostream& out, std::ostream& err) {
   TProfileInput input;
   try {
     input = ReadProfileInput(parsed.profile, units, parsed.firstQuantity);
@@ -336,14 +421,15 @@ int RunProfileSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUni
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
   }
-  return WriteProfileSheet(input, {}, options, units, format, request, parsed.workbook, furnace,
-                           out, err);
+  return WriteProfileSheet(input, {}, options, units, format, request, paper, parsed.workbook,
+                           furnace, out, err);
 }
 
 // The sheet of --dxf; what it throws as RunSheetCommand's.
 int RunDxfSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits units,
                 TFormat format, const std::optional<TTemplateRequest>& request,
-                const std::optional<TFurnace>& furnace, std::ostream& out, std::ostream& err) {
+                const TPaperRequest& paper, const std::optional<TFurnace>& furnace,
+                std::ostream& out, std::ostream& err) {
   const char* other = parsed.profile.profile   ? "--profile"
                       : parsed.profile.ellipse ? "--ellipse"
                                                : nullptr;
@@ -364,8 +450,8 @@ int RunDxfSheet(const TSheetArgs& parsed, const TSheetOptions& options, TUnits u
   }
   TProfileInput input;
   input.profile = dxf.profile;
-  return WriteProfileSheet(input, dxf.source, options, units, format, request, parsed.workbook,
-                           furnace, out, err);
+  return WriteProfileSheet(input, dxf.source, options, units, format, request, paper,
+                           parsed.workbook, furnace, out, err);
 }
 
 }  // namespace
@@ -393,10 +479,11 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     const TSheetOptions options = ParseSheetOptions(parsed.sheet, units);
     const TFormat format = ParseFormat(parsed.format);
     const std::optional<TTemplateRequest> request = ParseTemplateRequest(parsed, units);
+    const TPaperRequest paper = ParsePaperRequest(parsed, units);
     const std::optional<TFurnace> furnace = ReadFurnace(parsed);
     ResetFpu();
     if (parsed.dxf.file) {
-      return RunDxfSheet(parsed, options, units, format, request, furnace, out, err);
+      return RunDxfSheet(parsed, options, units, format, request, paper, furnace, out, err);
     }
     for (const auto& [given, option] : {std::pair{parsed.dxf.layer.has_value(), "--layer"},
                                         std::pair{parsed.dxf.chain.has_value(), "--chain"},
@@ -404,7 +491,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
       if (given) throw EUsageError{"option '" + std::string(option) + "' needs --dxf"};
     }
     if (parsed.profile.Given()) {
-      return RunProfileSheet(parsed, options, units, format, request, furnace, out, err);
+      return RunProfileSheet(parsed, options, units, format, request, paper, furnace, out, err);
     }
     const TPaneResult curve = CalculatePane(parsed.curve);
     if (curve.status != TPaneStatus::Solved) {
@@ -413,11 +500,11 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     const TPaneSheet sheet = ComputePaneSheet(SolvedCurve(curve.records, ToMm(1, units)), options);
     if (request) {
-      const TTemplateDrawing drawing =
-          BuildTemplateDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION, units});
+      const TTemplateDrawing drawing = BuildTemplateDrawing(sheet, paper.info);
       WriteTemplateFile(request->file, request->format, drawing, request->paper,
                         request->orientation, PdfRenderer());
     }
+    WriteSheetReport(paper, sheet);
     std::optional<TFurnaceCheck> check;
     if (furnace) check = CheckFurnace(*furnace, sheet);
     switch (format) {

@@ -32,8 +32,9 @@ TDisplayList CheckBar(TPoint at, TUnits units) {
 }
 
 namespace {
-constexpr double kTitleRow = 4.0;
-}
+// Twelve rows (the head and eleven) fill the footer's height.
+constexpr double kTitleRow = 3.8;
+}  // namespace
 
 double TitleBlockHeight(const std::vector<TTitleRow>& rows) {
   return kTitleRow * static_cast<double>(rows.size() + 1);

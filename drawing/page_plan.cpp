@@ -32,14 +32,34 @@ double TileCount(double length, double window) {
   return std::ceil((length - kTileOverlap) / (window - kTileOverlap) - 1e-9);
 }
 
+bool Overlaps(const TBox& a, const TBox& b) {
+  return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
+}
+
+// Whether an item reaches the window: what a page is clipped to and what
+// decides whether it is printed at all, so that a label is never lost.
+bool Meets(const TArcItem& arc, const TBox& window) {
+  return ArcMeetsBox(arc, window);
+}
+bool Meets(const TLineItem& line, const TBox& window) {
+  return SegmentMeetsBox(line.from, line.to, window);
+}
+bool Meets(const TTextItem& text, const TBox& window) {
+  return Overlaps(TextBox(text), window);
+}
+bool Meets(const TRectItem& rect, const TBox& window) {
+  return Overlaps(rect.box, window);
+}
+
+// A page is left out only when nothing of the curve's list is drawn on it:
+// faces and legs, chord, rise, ordinates, centre mark and every label.
 bool HoldsCurve(const TTemplateDrawing& drawing, const TBox& window) {
-  for (const TArcItem& arc : drawing.faces) {
-    if (ArcMeetsBox(arc, window)) return true;
-  }
-  for (const TLineItem& leg : drawing.legs) {
-    if (SegmentMeetsBox(leg.from, leg.to, window)) return true;
-  }
-  return false;
+  const TDisplayList& d = drawing.curve;
+  const auto any = [&](const auto& items) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const auto& item) { return Meets(item, window); });
+  };
+  return any(d.arcs) || any(d.lines) || any(d.texts) || any(d.rects);
 }
 
 // The drawing's extent over windows of the given size, centred on it. A grid
@@ -191,30 +211,26 @@ TPoint Shift(TPoint p, TPoint by) {
   return {p.x + by.x, p.y + by.y};
 }
 
-bool Overlaps(const TBox& a, const TBox& b) {
-  return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
-}
-
 // The drawing's items that reach the window, moved by offset.
 TDisplayList Cull(const TDisplayList& list, const TBox& window, TPoint offset) {
   TDisplayList out;
   for (TArcItem arc : list.arcs) {
-    if (!ArcMeetsBox(arc, window)) continue;
+    if (!Meets(arc, window)) continue;
     out.arcs.push_back(Moved(arc, 1, offset));
   }
   for (TLineItem line : list.lines) {
-    if (!SegmentMeetsBox(line.from, line.to, window)) continue;
+    if (!Meets(line, window)) continue;
     line.from = Shift(line.from, offset);
     line.to = Shift(line.to, offset);
     out.lines.push_back(line);
   }
   for (TTextItem text : list.texts) {
-    if (!Overlaps(TextBox(text), window)) continue;
+    if (!Meets(text, window)) continue;
     text.at = Shift(text.at, offset);
     out.texts.push_back(text);
   }
   for (TRectItem rect : list.rects) {
-    if (!Overlaps(rect.box, window)) continue;
+    if (!Meets(rect, window)) continue;
     rect.box = {rect.box.left + offset.x, rect.box.bottom + offset.y, rect.box.right + offset.x,
                 rect.box.top + offset.y};
     out.rects.push_back(rect);

@@ -72,7 +72,7 @@ void CheckDrawingSize(const TTemplateDrawing& drawing, std::string_view format);
 struct TTile {
   int row = 0, col = 0;  // from 0, rows from the top
   TBox window;           // the part of the drawing on this page, drawing mm
-  bool kept = false;     // holds some of the curve
+  bool kept = false;     // something of the curve or its labels is drawn on it
 };
 
 struct TPagePlan {
@@ -88,8 +88,9 @@ struct TPagePlan {
 // The tiling of a drawing on a paper. On a sheet the drawing is tiled in rows
 // and columns (with Auto the orientation that needs fewer pages); on a roll the
 // page is as long as the drawing is wide (width across the roll), tiled in
-// rows when the drawing is higher than the roll. Tiles that hold nothing of
-// the faces or legs are left out. Throws ETemplateSize.
+// rows when the drawing is higher than the roll. A tile is left out only when
+// nothing of the curve's list (faces, legs, chord, ordinates, texts) reaches it. Throws
+// ETemplateSize.
 TPagePlan PlanPages(const TTemplateDrawing& drawing, const TPaper& paper, TOrientation orientation);
 
 // One printed page: the drawing's items in page mm, to be clipped to clip,

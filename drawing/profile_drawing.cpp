@@ -170,6 +170,7 @@ TTemplateDrawing BuildProfileDrawing(const TProfileTemplate& pane, const TTempla
 
   d.title = pane.title;
   d.title.push_back({"比例 / scale", std::string("1:1, ") + (u == TUnits::Mm ? "mm" : "in")});
+  d.title.push_back(MarkAndOrderRow(info));
   d.title.push_back({"日期 / date", info.date});
   d.title.push_back({"程序 / program", info.program});
   return d;

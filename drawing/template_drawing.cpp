@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "drawing/geometry_detail.h"
@@ -38,6 +39,24 @@ std::string TemplateDate() {
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
+}
+
+TTitleRow MarkAndOrderRow(const TTemplateInfo& info) {
+  const auto shown = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7f) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", u);
+        out += hex;
+      } else {
+        out += c;
+      }
+    }
+    return out.empty() ? std::string("-") : out;
+  };
+  return {"编号 / 订单 mark / order", shown(info.mark) + " / " + shown(info.order)};
 }
 
 void TDisplayList::Append(const TDisplayList& other) {
@@ -257,6 +276,7 @@ std::vector<TTitleRow> TitleRows(const TPaneSheet& sheet, const TTemplateInfo& i
       {"玻璃结构 / build-up", BuildUpText(sheet.plies, sheet.thickness, u)},
       {"直边 / legs", legs},
       {"比例 / scale", std::string("1:1, ") + (u == TUnits::Mm ? "mm" : "in")},
+      MarkAndOrderRow(info),
       {"日期 / date", info.date},
       {"程序 / program", info.program},
   };

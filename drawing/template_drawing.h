@@ -107,6 +107,8 @@ struct TTemplateInfo {
   std::string date;           // as it is to be printed, e.g. "2026-12-16"
   std::string program;        // name and version, e.g. "bentcalc 1.0.0"
   TUnits units = TUnits::Mm;  // of the labels, the check bar and a DXF's coordinates
+  std::string mark{};         // the pane's mark, as typed ("" for none)
+  std::string order{};        // the order it belongs to, as typed
 };
 
 // Today's local date as the title block prints it, "2026-12-16".
@@ -117,13 +119,17 @@ struct TTitleRow {
   std::string value;
 };
 
+// The title block's row of the pane mark and the order: "W1-017 / SO-118",
+// "-" for one not given, control characters written as \xNN.
+TTitleRow MarkAndOrderRow(const TTemplateInfo& info);
+
 struct TTemplateDrawing {
   TUnits units = TUnits::Mm;
   // The curve and its annotation: the ordinate face (layer Arc) with its legs,
   // the pane's other faces (Face2), chord, rise and centre (Chord), the
   // ordinates (Ordinates) and their labels (Text).
   TDisplayList curve;
-  // Where the faces and legs run (what a page must hold some of to be kept).
+  // Where the faces and legs run (the page map draws them).
   std::vector<TArcItem> faces;
   std::vector<TLineItem> legs;
   // All of the curve and its labels with a margin; the centre mark is drawn

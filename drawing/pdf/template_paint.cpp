@@ -18,8 +18,8 @@
 
 #include "calc/errors.h"
 #include "common/text_util.h"
-#include "drawing/template_file.h"
 #include "drawing/pdf/platform_fonts.h"
+#include "drawing/template_file.h"
 
 namespace {
 
@@ -218,11 +218,27 @@ void EnsureGuiApplication() {
   (void)application;
 }
 
+namespace {}  // namespace
+
+void CheckTemplateFont(const std::vector<std::string>& texts);
+
 namespace {
 
-// Every character of the labels in the template's own font: Qt would set a
-// missing one in a box, or in a stand-in font that is not embedded as said.
+// The template's font's check of a drawing: the curve's texts and the first
+// page's furniture (the title block; the other pages' repeat its kinds).
 void CheckFont(const TTemplateDrawing& drawing, const TPagePlan& plan) {
+  std::vector<std::string> texts;
+  for (const TTextItem& t : drawing.curve.texts) texts.push_back(t.text);
+  const TPage first = LayOutPage(drawing, plan, 0);
+  for (const TTextItem& t : first.furniture.texts) texts.push_back(t.text);
+  CheckTemplateFont(texts);
+}
+
+}  // namespace
+
+// Every character in the template's own font: Qt would set a missing one in
+// a box, or in a stand-in font that is not embedded as said.
+void CheckTemplateFont(const std::vector<std::string>& texts) {
   QFont font(kTemplateFontFamily);
   font.setPixelSize(kFontPixels);
   const QRawFont raw = QRawFont::fromFont(font);
@@ -233,14 +249,10 @@ void CheckFont(const TTemplateDrawing& drawing, const TPagePlan& plan) {
                             " is not installed (Debian: fonts-wqy-microhei); the labels would "
                             "not print");
   }
-  std::vector<const TTextItem*> texts;
-  for (const TTextItem& t : drawing.curve.texts) texts.push_back(&t);
-  const TPage first = LayOutPage(drawing, plan, 0);
-  for (const TTextItem& t : first.furniture.texts) texts.push_back(&t);
   std::set<char32_t> missing;
-  for (const TTextItem* t : texts) {
+  for (const std::string& t : texts) {
     for (const char32_t c :
-         QString::fromUtf8(t->text.data(), static_cast<qsizetype>(t->text.size())).toUcs4()) {
+         QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).toUcs4()) {
       if (c > ' ' && !raw.supportsCharacter(c)) missing.insert(c);
     }
   }
@@ -257,7 +269,17 @@ void CheckFont(const TTemplateDrawing& drawing, const TPagePlan& plan) {
                                                         " characters of the labels:" + list);
 }
 
-}  // namespace
+double TemplateTextWidth(const std::string& text, double height) {
+  QFont font(kTemplateFontFamily);
+  font.setPixelSize(kFontPixels);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return QFontMetricsF(font).horizontalAdvance(q) * height / kFontPixels;
+}
+
+std::string PdfPrintingAtActualSize(std::string pdf) {
+  return PrintAtActualSize(std::move(pdf));
+}
 
 std::string TemplatePdf(const TTemplateDrawing& drawing, const TPagePlan& plan) {
   EnsureGuiApplication();

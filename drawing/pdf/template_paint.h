@@ -6,6 +6,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <string>
+#include <vector>
 
 #include "drawing/page_plan.h"
 #include "drawing/template_drawing.h"
@@ -50,6 +51,18 @@ bool PaintTemplatePages(QPagedPaintDevice& device, const TTemplateDrawing& drawi
 // the labels would not print", or "... lacks 2 characters of the labels:
 // U+4E00 ...". Throws Exception when Qt cannot paint the PDF.
 std::string TemplatePdf(const TTemplateDrawing& drawing, const TPagePlan& plan);
+
+// Throws ETemplateFile (NoFont) as TemplatePdf when the template's font is
+// not installed or lacks a character of the texts.
+void CheckTemplateFont(const std::vector<std::string>& texts);
+
+// The advance of text in the template's font at height (the em) in mm, as
+// Paint sets it, in mm.
+double TemplateTextWidth(const std::string& text, double height);
+
+// A PDF of Qt's with the viewer preference asking print dialogs for 100 %
+// (PrintScaling /None) added, as TemplatePdf writes it.
+std::string PdfPrintingAtActualSize(std::string pdf);
 
 // For a program without a window: a QGuiApplication on the offscreen platform
 // (QT_QPA_PLATFORM set to offscreen for the process), made once and kept.

@@ -24,6 +24,9 @@ namespace {
 constexpr double kPageWidth = 210, kPageHeight = 297, kMargin = 15;
 constexpr double kFontPixels = 200;  // the font's size before it is scaled to its height
 constexpr double kLineGap = 1.3;     // a wrapped text's lines apart, in their height
+// The measured rows' height; where a page after the first begins them; the
+// baseline of every page's footer.
+constexpr double kRow = 4.4, kContinuedTop = 34, kFooterY = 283;
 // The QR code in the page's top right corner, its side in mm.
 constexpr double kQrSide = 36, kQrTop = 10;
 const QColor kPassColour(0, 110, 40), kFailColour(190, 0, 0), kIncompleteColour(180, 100, 0),
@@ -413,7 +416,86 @@ int DeviationMagnification(double maxDeviation, double scale, double limitMm) {
   return best;
 }
 
-void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspectionRecord& r) {
+// The measured rows' table: the stations with their heights, or the points.
+struct TMeasuredTable {
+  std::vector<double> columns;
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+  std::size_t unlisted = 0;  // points beyond kMaxListedPoints
+};
+
+// The most points the sheet lists, as many as a design has stations (about
+// 185 pages); a scanner's 100,000 points are in the CSV and the JSON.
+constexpr std::size_t kMaxListedPoints = 10001;
+
+TMeasuredTable MeasuredTable(const TInspectionRecord& r) {
+  TMeasuredTable t;
+  if (r.kind == TMeasurementKind::Heights) {
+    t.columns = {0, 28, 62, 96, 132};
+    t.header = {"点 / station", "距中点 / from mid", "设计 / design y", "实测 / measured y",
+                "偏差 / deviation"};
+    for (std::size_t i = 0; i < r.stations.size(); ++i) {
+      const TStationRow& st = r.stations[i];
+      t.rows.push_back({std::to_string(i + 1), Mm3(st.fromMid), Mm3(st.designY), Mm3(st.measuredY),
+                        Mm3(st.deviation)});
+    }
+  } else if (r.result.deviation) {
+    t.columns = {0, 28, 62, 96};
+    t.header = {"点 / point", "x", "y", "偏差 / deviation"};
+    const std::size_t listed = std::min(r.points.size(), kMaxListedPoints);
+    t.unlisted = r.points.size() - listed;
+    for (std::size_t i = 0; i < listed; ++i) {
+      t.rows.push_back({std::to_string(i + 1), Mm3(r.points[i].x), Mm3(r.points[i].y),
+                        Mm3(r.result.deviation->d[i])});
+    }
+  }
+  return t;
+}
+
+// The rows from..from+count under the table's header, from y down.
+void PaintMeasuredRows(TSheetPainter& s, double y, const TMeasuredTable& t, std::size_t from,
+                       std::size_t count) {
+  std::vector<std::vector<std::string>> rows{t.header};
+  rows.insert(rows.end(), t.rows.begin() + static_cast<std::ptrdiff_t>(from),
+              t.rows.begin() + static_cast<std::ptrdiff_t>(from + count));
+  PaintTable(s, kMargin, y, t.columns, rows, kRow, 3.1);
+}
+
+// How many rows a page after the first holds, below its head and above its
+// footer.
+std::size_t RowsPerPage() {
+  return static_cast<std::size_t>((kFooterY - 6 - kContinuedTop) / kRow) - 1;
+}
+
+// Every tolerance the checks used, and the coverage a pass needs, as the
+// footer lists them: "吻合度 shape ±1.000 mm，半径 radius ±5.000 mm，…".
+std::string ToleranceList(const TInspectionRecord& r) {
+  std::string list;
+  for (std::size_t i = 0; i < kToleranceCount; ++i) {
+    const auto name = static_cast<TToleranceName>(i);
+    if (!r.tolerances[name]) continue;
+    if (!list.empty()) list += "，";
+    list += std::string(CheckCaption(name)) + " ±" + Mm3(*r.tolerances[name]) + " mm";
+  }
+  const double coverage = r.result.coverage ? r.result.coverage->required
+                                            : r.tolerances.coverage.value_or(kDefaultCoverage);
+  if (!list.empty()) list += "，";
+  return list + "覆盖 coverage ≥ " + Percent(coverage);
+}
+
+// The foot of every page: program, date, every tolerance, the page's number.
+void PaintFooter(TSheetPainter& s, const TInspectionRecord& r, std::size_t page,
+                 std::size_t pages) {
+  const std::string number = "第 " + std::to_string(page) + " 页 / 共 " + std::to_string(pages) +
+                             " 页 · page " + std::to_string(page) + " of " + std::to_string(pages);
+  s.Text(kPageWidth - kMargin, kFooterY, 2.8, number, TAlign::Right, false, kGrey);
+  s.Text(kMargin, kFooterY, 2.8, r.program + " · " + OrDash(r.date), TAlign::Left, false, kGrey);
+  s.FittedText(kMargin, kFooterY + 4, kPageWidth - 2 * kMargin, 2.8,
+               "公差 / tolerances: " + ToleranceList(r), 2, false, kGrey);
+}
+
+void PaintInspectionSheet(QPainter& painter, QPagedPaintDevice& device, double dotsPerMm,
+                          const TInspectionRecord& r) {
   TSheetPainter s(painter, dotsPerMm);
   const double left = kMargin, right = kPageWidth - kMargin;
   s.Text(left, 24, 7, "弯玻璃检验单", TAlign::Left, true);
@@ -494,7 +576,7 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
   y += 72;
 
   // The checks and the verdict go at the foot of the page; the stations (or
-  // the points) fill what is left above them.
+  // the points) fill what is left above them and go on over further pages.
   std::vector<std::vector<std::string>> checks = {{"检验项 / check", "实测 / measured",
                                                    "设计 / design", "偏差 / deviation",
                                                    "公差 / tolerance", "结果 / result"}};
@@ -505,39 +587,24 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
     checks.push_back({caption, shape ? "-" : Mm3(c.measured), shape ? "-" : Mm3(c.design),
                       Mm3(c.value), "±" + Mm3(c.tolerance), c.pass ? "合格 pass" : "不合格 fail"});
   }
-  constexpr double kRow = 4.4, kCheckRow = 5, kVerdictHeight = 22;
-  const double verdictY = kPageHeight - 14 - kVerdictHeight;
+  constexpr double kCheckRow = 5, kVerdictHeight = 22;
+  const double verdictY = kFooterY - 4 - kVerdictHeight;
   const double checksY = verdictY - 5 - kCheckRow * checks.size();
-  const double tableBottom = checksY - 7;  // room for the note on rows left out
+  const double tableBottom = checksY - 7;  // room for the note on the pages that follow
 
-  std::vector<std::vector<std::string>> rows;
-  const std::size_t maxRows =
-      tableBottom > y + 2 * kRow ? static_cast<std::size_t>((tableBottom - y) / kRow) - 1 : 0;
-  std::size_t total = 0;
-  if (r.kind == TMeasurementKind::Heights) {
-    rows.push_back({"点 / station", "距中点 / from mid", "设计 / design y", "实测 / measured y",
-                    "偏差 / deviation"});
-    total = r.stations.size();
-    for (std::size_t i = 0; i < total && i < maxRows; ++i) {
-      const TStationRow& st = r.stations[i];
-      rows.push_back({std::to_string(i + 1), Mm3(st.fromMid), Mm3(st.designY), Mm3(st.measuredY),
-                      Mm3(st.deviation)});
-    }
-  } else if (r.result.deviation) {
-    rows.push_back({"点 / point", "x", "y", "偏差 / deviation"});
-    total = r.points.size();
-    for (std::size_t i = 0; i < total && i < maxRows; ++i) {
-      rows.push_back({std::to_string(i + 1), Mm3(r.points[i].x), Mm3(r.points[i].y),
-                      Mm3(r.result.deviation->d[i])});
-    }
-  }
-  if (!rows.empty()) {
-    PaintTable(s, left, y, {0, 28, 62, 96, 132}, rows, kRow, 3.1);
-    y += kRow * rows.size() + 1;
-    if (total > maxRows) {
-      const std::string more = std::to_string(total - maxRows);
-      s.Text(left, y + 3, 3,
-             "另有 " + more + " 行见 CSV/JSON / " + more + " more rows in the CSV or JSON",
+  const TMeasuredTable table = MeasuredTable(r);
+  const std::size_t total = table.rows.size();
+  const std::size_t first = std::min(
+      total, tableBottom > y + 2 * kRow ? static_cast<std::size_t>((tableBottom - y) / kRow) - 1
+                                        : std::size_t{0});
+  const std::size_t perPage = RowsPerPage();
+  const std::size_t pages = 1 + (total - first + perPage - 1) / perPage;
+  if (total > 0) {
+    PaintMeasuredRows(s, y, table, 0, first);
+    if (first < total) {
+      s.Text(left, y + kRow * (first + 1) + 4, 3,
+             "续见第 2 页，共 " + std::to_string(total) + " 行 / continued on page 2, " +
+                 std::to_string(total) + " rows in all",
              TAlign::Left, false, kGrey);
     }
   }
@@ -558,12 +625,29 @@ void PaintInspectionSheet(QPainter& painter, double dotsPerMm, const TInspection
          TAlign::Centre, true, colour);
   s.Text(left + 105, verdictY + 8, 3.4, "检验员签字 / signature", TAlign::Left, false, kGrey);
   s.Line(left + 105, verdictY + 20, right, verdictY + 20, 0.2);
-  s.Text(left, kPageHeight - 10, 2.8,
-         r.program + " · " + OrDash(r.date) + " · 公差见 / tolerances: " +
-             (r.tolerances[TToleranceName::Shape]
-                  ? "吻合度 shape ±" + Mm3(*r.tolerances[TToleranceName::Shape]) + " mm"
-                  : std::string("-")),
-         TAlign::Left, false, kGrey);
+  PaintFooter(s, r, 1, pages);
+
+  // The rows that did not fit, under a short head naming the pane.
+  std::size_t next = first;
+  for (std::size_t page = 2; page <= pages; ++page) {
+    if (!device.newPage()) throw Exception("Qt could not start page " + std::to_string(page));
+    s.Text(left, 22, 5, "弯玻璃检验单（续）/ inspection sheet, continued", TAlign::Left, true);
+    s.FittedText(left, 29, right - left, 3.4,
+                 "编号 / pane mark " + OrDash(EscapeControls(r.id)) + " · 订单 / order " +
+                     OrDash(EscapeControls(r.order)) + " · 结论 / verdict " +
+                     std::string(VerdictCaption(r.result.verdict)),
+                 1, false, kGrey);
+    const std::size_t count = std::min(perPage, total - next);
+    PaintMeasuredRows(s, kContinuedTop, table, next, count);
+    next += count;
+    if (page == pages && table.unlisted > 0) {
+      const std::string more = std::to_string(table.unlisted);
+      s.Text(left, kContinuedTop + kRow * (count + 1) + 4, 3,
+             "另有 " + more + " 点见 CSV/JSON / " + more + " more points in the CSV or JSON",
+             TAlign::Left, false, kGrey);
+    }
+    PaintFooter(s, r, page, pages);
+  }
 }
 
 std::string InspectionPdf(const TInspectionRecord& record) {
@@ -582,7 +666,7 @@ std::string InspectionPdf(const TInspectionRecord& record) {
     QPainter painter;
     if (!painter.begin(&writer)) throw Exception("Qt could not paint the PDF");
     painter.setRenderHint(QPainter::Antialiasing);
-    PaintInspectionSheet(painter, 1200 / 25.4, record);
+    PaintInspectionSheet(painter, writer, 1200 / 25.4, record);
     if (!painter.end()) throw Exception("Qt could not paint the PDF");
   }
   const QByteArray& bytes = buffer.data();

@@ -514,6 +514,7 @@ TEST_F(InspectionTest, PrintsTheSheetOnOneA4Page) {
   sheetPlatform_->printerOrientation = QPageLayout::Landscape;
   Of(*dialog).printButton->click();
   EXPECT_EQ(sheetPlatform_->printRequests, 1);
+  EXPECT_EQ(sheetPlatform_->printTitles.back(), QStringLiteral("打印检验单"));
   QString size;
   EXPECT_EQ(PdfPages(sheetPlatform_->printTo, &size), 1);
   EXPECT_EQ(size, QStringLiteral("595 x 842"));

@@ -26,6 +26,7 @@
 #include "app/sheet_dialog.h"
 #include "app/sheet_dialog_platform.h"
 #include "calc/field_number.h"
+#include "drawing/template_drawing.h"
 #include "tests/app/form_fixture.h"
 
 namespace sheet_dialog_test {
@@ -38,8 +39,9 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     saveRequests.push_back({title, filter, suggested});
     return saveAs;
   }
-  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget*) override {
+  std::unique_ptr<QPagedPaintDevice> ChoosePrinter(QWidget*, const QString& title) override {
     ++printRequests;
+    printTitles.push_back(title);
     if (printTo.isEmpty()) return nullptr;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -49,6 +51,7 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
     printer->setPageOrientation(printerOrientation);
     return printer;
   }
+  std::string Today() override { return today; }
   void SetClipboardText(const QString& text) override {
     if (clipboardOutOfMemory) throw std::bad_alloc();
     clipboard.push_back(text);
@@ -71,7 +74,9 @@ class TFakeSheetPlatform : public ISheetDialogPlatform {
   std::vector<TSaveRequest> saveRequests;
   QString saveAs;  // empty: cancelled
   int printRequests = 0;
-  QString printTo;  // empty: cancelled
+  std::vector<QString> printTitles;    // the print dialogs' titles, in turn
+  std::string today = TemplateDate();  // the date the papers print
+  QString printTo;                     // empty: cancelled
   QPageSize::PageSizeId printerPaper = QPageSize::A4;
   QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
   std::vector<QString> clipboard;

@@ -1,6 +1,7 @@
 // The pane sheet dialog reached from the window: how it opens, that its
 // tables are the library's sheet, bad inputs, export, printing and copying,
 // all offscreen with the file and print dialogs and the clipboard replaced.
+#include "app/inspection_panel.h"
 #include "app/sheet_dialog.h"
 
 #include <QComboBox>
@@ -47,15 +48,14 @@ std::string TablesMarked(const TSheetDialog& dialog) {
   return stale == 0 ? "current" : stale == 4 ? "stale" : "mixed";
 }
 
-// The buttons that act on the sheet, as "pdf svg dxf print copy" with the
+// The buttons that act on the sheet, as "pdf svg dxf print sheetpdf sheetprint copy" with the
 // disabled ones left out.
 std::string EnabledActions(const TSheetDialog& dialog) {
   const TSheetDialogControls& c = dialog.Controls();
-  const std::pair<const char*, QPushButton*> buttons[] = {{"pdf", c.pdfButton},
-                                                          {"svg", c.svgButton},
-                                                          {"dxf", c.dxfButton},
-                                                          {"print", c.printButton},
-                                                          {"copy", c.copyButton}};
+  const std::pair<const char*, QPushButton*> buttons[] = {
+      {"pdf", c.pdfButton},     {"svg", c.svgButton},           {"dxf", c.dxfButton},
+      {"print", c.printButton}, {"sheetpdf", c.sheetPdfButton}, {"sheetprint", c.sheetPrintButton},
+      {"copy", c.copyButton}};
   std::string enabled;
   for (const auto& [name, button] : buttons) {
     if (!button->isEnabled()) continue;
@@ -65,7 +65,7 @@ std::string EnabledActions(const TSheetDialog& dialog) {
   return enabled;
 }
 
-constexpr const char kAllActions[] = "pdf svg dxf print copy";
+constexpr const char kAllActions[] = "pdf svg dxf print sheetpdf sheetprint copy";
 
 // A build-up of the given number of plies: 6+0.76+6+...
 std::string BuildUpOf(std::size_t plies) {
@@ -536,13 +536,16 @@ TEST_P(RefusedInput, ExportsPrintsAndCopiesNothing) {
       << c.statusLabel->text().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(SheetDialog, RefusedInput,
-                         testing::Values(TActionRow{"Pdf", &TSheetDialogControls::pdfButton},
-                                         TActionRow{"Svg", &TSheetDialogControls::svgButton},
-                                         TActionRow{"Dxf", &TSheetDialogControls::dxfButton},
-                                         TActionRow{"Print", &TSheetDialogControls::printButton},
-                                         TActionRow{"Copy", &TSheetDialogControls::copyButton}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SheetDialog, RefusedInput,
+    testing::Values(TActionRow{"Pdf", &TSheetDialogControls::pdfButton},
+                    TActionRow{"Svg", &TSheetDialogControls::svgButton},
+                    TActionRow{"Dxf", &TSheetDialogControls::dxfButton},
+                    TActionRow{"Print", &TSheetDialogControls::printButton},
+                    TActionRow{"SheetPdf", &TSheetDialogControls::sheetPdfButton},
+                    TActionRow{"SheetPrint", &TSheetDialogControls::sheetPrintButton},
+                    TActionRow{"Copy", &TSheetDialogControls::copyButton}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The window's next curve does not make a refused input's sheet current: the
 // sheet kept is of the curve before.
@@ -791,6 +794,78 @@ INSTANTIATE_TEST_SUITE_P(SheetDialog, Print,
                                                    {"A4", 210, 297, false},
                                                    TOrientation::Portrait}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The pane sheet on paper ----
+
+// 导出加工单… writes what sheet --report writes for the same inputs, mark and
+// order (the mark in the name it suggests); the template's suggested name
+// carries the mark too.
+TEST_F(SheetDialogTest, PaneSheetExportWritesWhatTheCommandLineReports) {
+  TSheetDialog* dialog = OpenedDialog();
+  const TSheetDialogControls& c = dialog->Controls();
+  c.stationEdit->setText("100");
+  c.countEdit->setText("3");
+  c.inspection->Controls().idEdit->setText("W1-017");
+  c.inspection->Controls().orderEdit->setText("SO-118");
+  sheetPlatform_->saveAs = scratch_.filePath("dialog.pdf");
+  c.sheetPdfButton->click();
+  ASSERT_EQ(sheetPlatform_->saveRequests.size(), 1u);
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].title, QStringLiteral("导出加工单"));
+  EXPECT_EQ(sheetPlatform_->saveRequests[0].suggested, QStringLiteral("加工单 W1-017.pdf"));
+  EXPECT_EQ(c.statusLabel->text(),
+            QStringLiteral("加工单已写入 / pane sheet written: ") + sheetPlatform_->saveAs);
+
+  std::ostringstream out, err;
+  ASSERT_EQ(RunSheetCommand({"--arc", kCurve.arc, "--chord", kCurve.chord, "--glass",
+                             kCurve.thickness, "--stations", "100", "--count", "3", "--id",
+                             "W1-017", "--order", "SO-118", "--report", Path("cli.pdf")},
+                            out, err),
+            0)
+      << err.str();
+  const std::string written = ReadFile(sheetPlatform_->saveAs.toStdString());
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(WithoutDates(written), WithoutDates(ReadFile(Path("cli.pdf"))));
+
+  sheetPlatform_->saveAs.clear();
+  c.pdfButton->click();
+  ASSERT_EQ(sheetPlatform_->saveRequests.size(), 2u);
+  EXPECT_EQ(sheetPlatform_->saveRequests[1].suggested, QStringLiteral("弯弧样板 W1-017.pdf"));
+}
+
+// 打印加工单… asks a print dialog of its own name and prints every ply's cut
+// and every ordinate, dated by the platform's clock, on A4.
+TEST_F(SheetDialogTest, PaneSheetPrintsItsTablesOnA4) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the printed PDF is read with the build machine's pdfinfo and pdftotext";
+#endif
+  TSheetDialog* dialog = OpenedDialog();
+  const TSheetDialogControls& c = dialog->Controls();
+  c.buildUpEdit->setText("6+1.52+6");
+  c.stationEdit->setText("100");
+  sheetPlatform_->today = "2031-01-02";
+  sheetPlatform_->printTo = scratch_.filePath("printed.pdf");
+  sheetPlatform_->printerPaper = QPageSize::A3;  // the sheet is A4 whatever the printer's paper
+  c.sheetPrintButton->click();
+  ASSERT_EQ(sheetPlatform_->printTitles, std::vector<QString>{QStringLiteral("打印加工单")});
+  QString size;
+  EXPECT_EQ(PdfPages(sheetPlatform_->printTo, &size), 1);
+  EXPECT_EQ(size, QStringLiteral("595 x 842"));
+  const QString text = PdfText(sheetPlatform_->printTo);
+  const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
+  EXPECT_TRUE(words.contains(QStringLiteral("2031-01-02"))) << text.toStdString();
+  ASSERT_EQ(dialog->Sheet()->plies.size(), 3u);
+  for (const TPly& ply : dialog->Sheet()->plies) {
+    EXPECT_TRUE(words.contains(Fixed3(ply.cut))) << ply.cut;
+  }
+  for (const TStation& st : dialog->Sheet()->stations) {
+    EXPECT_TRUE(words.contains(Fixed3(st.y))) << st.y;
+  }
+  EXPECT_EQ(c.statusLabel->text(), QStringLiteral("加工单已打印，A4 / pane sheet printed on A4"));
+
+  // The template's print dialog keeps its own name.
+  c.printButton->click();
+  EXPECT_EQ(sheetPlatform_->printTitles.back(), QStringLiteral("打印样板"));
+}
 
 TEST_F(SheetDialogTest, PrintCancelledPrintsNothing) {
   TSheetDialog* dialog = OpenedDialog();
@@ -1068,7 +1143,7 @@ TEST(DesktopSheetPlatform, PrintDialogPrintsAndCancelsInChinese) {
   TDesktopSheetPlatform platform;
   bool returned = false, printer = true;
   const QStringList buttons = ButtonsOfModal([&] {
-    printer = platform.ChoosePrinter(nullptr) != nullptr;
+    printer = platform.ChoosePrinter(nullptr, QStringLiteral("打印样板")) != nullptr;
     returned = true;
   });
   EXPECT_TRUE(returned);

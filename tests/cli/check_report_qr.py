@@ -3,7 +3,9 @@
 decoded by zbarimg to what was asked (pane mark, verdict, largest deviation),
 its text read by pdftotext; a passing and a failing pane, one with a long
 mark and a realistic order text, and a profile's; with pdftotext -bbox, no
-word crosses the QR code or the page's edge.
+word crosses the QR code or the page's edge. A pane of 121 stations: every
+station on the sheet, over further pages, and every tolerance of the file in
+the footer.
     check_report_qr.py BENTCALC_CLI
     check_report_qr.py --wine WINE... BENTCALC_CLI.EXE   (the Windows program, given
                                                           the sheet's path as Z:\...)
@@ -37,19 +39,65 @@ QR = ((210 - 15 - 36) * MM, 10 * MM, (210 - 15) * MM, 46 * MM)
 
 
 def crossing_words(pdf):
-    """The words whose boxes cross the QR code or leave the page."""
+    """The words whose boxes leave the page, or cross the QR code on the first page (the
+    only one that has it)."""
     html = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True,
                           check=True).stdout
     bad = []
-    for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
-                         r'yMax="([\d.]+)">([^<]*)</word>', html):
-        x0, y0, x1, y1 = (float(v) for v in m.groups()[:4])
-        word = m.group(5)
-        if x0 < 0 or y0 < 0 or x1 > PAGE[0] or y1 > PAGE[1]:
-            bad.append(f"{word!r} leaves the page at ({x0:.1f}, {y0:.1f})-({x1:.1f}, {y1:.1f})")
-        if x0 < QR[2] and x1 > QR[0] and y0 < QR[3] and y1 > QR[1]:
-            bad.append(f"{word!r} crosses the QR code at ({x0:.1f}, {y0:.1f})-({x1:.1f}, {y1:.1f})")
+    for number, page in enumerate(html.split("<page ")[1:], start=1):
+        for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                             r'yMax="([\d.]+)">([^<]*)</word>', page):
+            x0, y0, x1, y1 = (float(v) for v in m.groups()[:4])
+            word = m.group(5)
+            if x0 < 0 or y0 < 0 or x1 > PAGE[0] or y1 > PAGE[1]:
+                bad.append(f"{word!r} leaves page {number} at ({x0:.1f}, {y0:.1f})-"
+                           f"({x1:.1f}, {y1:.1f})")
+            if number == 1 and x0 < QR[2] and x1 > QR[0] and y0 < QR[3] and y1 > QR[1]:
+                bad.append(f"{word!r} crosses the QR code at ({x0:.1f}, {y0:.1f})-"
+                           f"({x1:.1f}, {y1:.1f})")
     return bad
+
+
+def long_list_faults(cli, windows, tmp):
+    """A perfect pane measured at 121 stations, against a file of every tolerance."""
+    design = ["--chord", "2000", "--height", "300", "--divisions", "120"]
+    sheet = json.loads(subprocess.run([*cli, "sheet", *design, "--format", "json"],
+                                      capture_output=True, text=True, check=True).stdout)
+    heights = " ".join(f"{s['y']:.3f}" for s in sheet["ordinates"]["stations"])
+    tolerances = os.path.join(tmp, "tolerances.txt")
+    with open(tolerances, "w", encoding="utf-8") as f:
+        f.write("shape = 2.5\nradius = 12\nchord = 4\nheight = 3.5\ngirth = 6\ncoverage = 0.9\n")
+    pdf = os.path.join(tmp, "long.pdf")
+    def win(p):
+        return "Z:" + p.replace("/", "\\") if windows else p
+    run = subprocess.run([*cli, "check", *design, "--ordinates", heights, "--tolerances",
+                          win(tolerances), "--id", "W9-121", "--report", win(pdf)],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        return [f"long: exit status {run.returncode}: {run.stderr}"]
+    faults = []
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
+                          check=True).stdout
+    words = text.split()
+    for i, s in enumerate(sheet["ordinates"]["stations"]):
+        # The station's number and its design height, on one line of the table.
+        row = re.search(rf"^\s*{i + 1}\s+{s['from_mid']:.3f}\s+{s['y']:.3f}\s", text, re.M)
+        if row is None:
+            faults.append(f"long: station {i + 1} ({s['from_mid']:.3f}, {s['y']:.3f}) is missing")
+    for tolerance in ("吻合度 shape ±2.500 mm", "半径 radius ±12.000 mm", "弦长 chord ±4.000 mm",
+                      "拱高 height ±3.500 mm", "弧长 girth ±6.000 mm", "coverage ≥ 90.0 %"):
+        if re.sub(r"\s+", "", tolerance) not in re.sub(r"\s+", "", text):
+            faults.append(f"long: the footer lacks {tolerance!r}")
+    pages = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+    count = re.search(r"Pages:\s+(\d+)", pages)
+    if count is None or int(count.group(1)) < 2 or "(A4)" not in pages:
+        faults.append(f"long: not several A4 pages: {pages}")
+    elif f"page {count.group(1)} of {count.group(1)}" not in text:
+        faults.append("long: the last page is not numbered as the last")
+    if "continued on page 2" not in text or "W9-121" not in words:
+        faults.append("long: the first page does not say the table goes on")
+    faults.extend(f"long: {word}" for word in crossing_words(pdf))
+    return faults
 
 
 def main():
@@ -98,6 +146,7 @@ def main():
             pages = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
             if "Pages:           1\n" not in pages or "(A4)" not in pages:
                 faults.append(f"{name}: not one A4 page: {pages}")
+        faults.extend(long_list_faults(cli, windows, tmp))
     for fault in faults:
         print(fault)
     return 1 if faults else 0

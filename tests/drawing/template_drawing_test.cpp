@@ -4,6 +4,7 @@
 // parser) and the DXF (ezdxf).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -184,7 +185,30 @@ TEST(TemplateTitle, RowsSayTheCurveBuildUpLegsDateAndProgram) {
           "半径 / radius 707.107 mm", "弦长 / chord 1000.000 mm", "拱高 / height 207.107 mm",
           "圆心角 / angle 90.000°", "样板面 / face 凸面 convex",
           "玻璃结构 / build-up 6.000 + 1.520 + 6.000 = 13.520 mm", "直边 / legs 50.000 + 30.000 mm",
-          "比例 / scale 1:1, mm", "日期 / date 2026-12-16", "程序 / program bentcalc 1.0.0"}));
+          "比例 / scale 1:1, mm", "编号 / 订单 mark / order - / -", "日期 / date 2026-12-16",
+          "程序 / program bentcalc 1.0.0"}));
+}
+
+// The pane's mark and order as typed, a control character in them escaped so
+// that the title block's row stays one line.
+TEST(TemplateTitle, CarriesThePaneMarkAndOrder) {
+  TTemplateInfo info = kInfo;
+  info.mark = "W1-017";
+  info.order = "SO-118 幕墙\t第3批";
+  EXPECT_EQ(MarkAndOrderRow(info).value, "W1-017 / SO-118 幕墙\\x09第3批");
+  const auto hasRow = [&](const TTemplateDrawing& d) {
+    return std::any_of(d.title.begin(), d.title.end(), [&](const TTitleRow& r) {
+      return r.label == "编号 / 订单 mark / order" && r.value == MarkAndOrderRow(info).value;
+    });
+  };
+  EXPECT_TRUE(hasRow(
+      BuildTemplateDrawing(SheetOf({.bj = 1000, .jd = 60}, Options(TFace::Convex, {}, 4)), info)));
+  // The title block of a tiled page holds its rows above the footer's line.
+  EXPECT_LE(TitleBlockHeight(
+                BuildTemplateDrawing(
+                    SheetOf({.bj = 1000, .jd = 60}, Options(TFace::Convex, {6}, 4, {50, 30})), info)
+                    .title),
+            kFooterHeight);
 }
 
 // The title block writes the sheet's texts: the build-up and the legs as the
@@ -320,8 +344,17 @@ bool ArcSampleIn(const TTemplateDrawing& d, const TBox& box) {
   return false;
 }
 
+// Whether the chord (sampled every 0.05 mm) passes through the box.
+bool ChordSampleIn(const TTemplateDrawing& d, const TBox& box) {
+  const double half = d.faces.front().ends->start.x;
+  for (double x = -half; x <= half; x += 0.05) {
+    if (box.Contains({x, 0})) return true;
+  }
+  return false;
+}
+
 TEST(TemplateTiles, OverlapByTenMillimetresAndLeaveOutOnlyPagesWithoutCurve) {
-  // An arc 2.5 m long: on A4 the tiles under its middle hold nothing.
+  // An arc 2.5 m long: on A4 the tiles above its ends hold nothing.
   const TTemplateDrawing d = Drawing(3000, 50, {10});
   const TPagePlan plan = PlanPages(d, ParsePaper("A4", TUnits::Mm), TOrientation::Portrait);
   EXPECT_EQ(plan.paper, "A4 portrait");
@@ -333,7 +366,11 @@ TEST(TemplateTiles, OverlapByTenMillimetresAndLeaveOutOnlyPagesWithoutCurve) {
   EXPECT_LT(plan.pages.size(), plan.tiles.size());
   for (std::size_t i = 0; i < plan.tiles.size(); ++i) {
     const TTile& t = plan.tiles[i];
-    EXPECT_EQ(t.kept, ArcSampleIn(d, t.window)) << "row " << t.row << " col " << t.col;
+    // A page with the arc, or only the chord and its labels under the arc's
+    // middle, is printed.
+    if (ArcSampleIn(d, t.window) || ChordSampleIn(d, t.window)) {
+      EXPECT_TRUE(t.kept) << "row " << t.row << " col " << t.col;
+    }
     EXPECT_NEAR(t.window.Width(), plan.content.Width(), 1e-9);
     EXPECT_NEAR(t.window.Height(), plan.content.Height(), 1e-9);
     if (t.col + 1 < plan.cols) {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -15,7 +16,9 @@
 
 #include "drawing/pdf/template_paint.h"
 #include "drawing/template_file.h"
+#include "sheet/sheet_text.h"
 #include "tests/drawing/drawing_test_files.h"
+#include "tests/support/named_rows.h"
 
 using namespace drawing_test;
 
@@ -250,6 +253,61 @@ TEST(TemplatePdf, FontEmbeddedAndPagesAtPaperSize) {
   // 610 mm across the roll is 1729 points.
   EXPECT_NE(rollInfo.find(" x 1729 pts"), std::string::npos) << rollInfo;
 }
+
+// Every ordinate and station label of a sheet is on some page, however the
+// drawing is tiled: a page holding only the chord and its labels is printed.
+struct TLabelCase {
+  const char* name;
+  TArcValues given;
+  std::vector<double> buildUp;
+  std::array<double, 2> legs;
+  std::optional<int> divisions;
+  std::optional<double> stationStep;
+  const char* paper;
+};
+
+class TemplateLabels : public testing::TestWithParam<TLabelCase> {};
+
+TEST_P(TemplateLabels, EveryOrdinateAndStationIsOnAPage) {
+  const TLabelCase& c = GetParam();
+  TScratch scratch;
+  TSheetOptions options;
+  options.buildUp = c.buildUp;
+  options.legs = c.legs;
+  options.divisions = c.divisions;
+  options.stationStep = c.stationStep;
+  const TPaneSheet sheet = SheetOf(c.given, options);
+  const TTemplateDrawing d = BuildTemplateDrawing(sheet, kInfo);
+  const TPaper paper = ParsePaper(c.paper, TUnits::Mm);
+  const std::string pdf = WritePdf(scratch, d, paper, TOrientation::Auto);
+  std::vector<std::string> words;
+  for (const auto& record : Records(Output("pdftotext -layout '" + pdf + "' -"))) {
+    words.insert(words.end(), record.begin(), record.end());
+  }
+  const auto found = [&](const std::string& label) {
+    return std::find(words.begin(), words.end(), label) != words.end();
+  };
+  ASSERT_GE(sheet.stations.size(), 3u);
+  for (const TStation& st : sheet.stations) {
+    EXPECT_TRUE(found(LengthText(st.fromEnd, TUnits::Mm))) << "station " << st.fromEnd;
+    if (st.y > 1e-9 && std::fabs(st.fromMid) > 1e-9) {
+      EXPECT_TRUE(found(LengthText(st.y, TUnits::Mm))) << "ordinate at " << st.fromEnd;
+    }
+  }
+  // The chord's and the rise's own labels too.
+  EXPECT_TRUE(found(LengthText(sheet.Face(sheet.ordinateFace).chord, TUnits::Mm)));
+  EXPECT_TRUE(found(LengthText(sheet.Face(sheet.ordinateFace).height, TUnits::Mm)));
+}
+
+const TLabelCase kLabelCases[] = {
+    {"LaminatedWithLegsOnA4", {.hc = 1200, .gg = 150}, {8, 1.52, 8}, {100, 100}, 12, {}, "A4"},
+    {"LaminatedWithLegsOnA1", {.hc = 1200, .gg = 150}, {8, 1.52, 8}, {100, 100}, 12, {}, "A1"},
+    {"LongChordOnA4", {.xc = 2000, .gg = 300}, {10}, {0, 0}, {}, 100, "A4"},
+    {"LongChordOnA3", {.xc = 2000, .gg = 300}, {10}, {0, 0}, {}, 100, "A3"},
+    {"FlatArchOnARoll", {.xc = 2400, .gg = 40}, {6}, {0, 0}, 16, {}, "roll:300"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sheets, TemplateLabels, testing::ValuesIn(kLabelCases), TRowName());
 
 TEST(TemplatePaint, PreviewOnAnImageDrawsTheApexWhereThePageHasIt) {
   EnsureGuiApplication();
