@@ -12,6 +12,7 @@
 #include "cli/furnace_report.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
+#include "cli/pdf_module.h"
 #include "cli/profile_command.h"
 #include "cli/profile_report.h"
 #include "cli/sheet_report.h"
@@ -19,9 +20,6 @@
 #include "drawing/template_file.h"
 #include "furnace/furnace_check.h"
 #include "sheet/pane_sheet.h"
-#ifdef BENTCALC_HAVE_PDF
-#include "drawing/pdf/template_paint.h"
-#endif
 
 namespace {
 
@@ -218,14 +216,6 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
   throw EOptionValue("--format", *text, "is not text, csv or json");
 }
 
-TPdfRenderer PdfRenderer() {
-#ifdef BENTCALC_HAVE_PDF
-  return TemplatePdf;
-#else
-  return {};
-#endif
-}
-
 struct TTemplateRequest {
   std::string file;
   TTemplateFormat format = TTemplateFormat::Pdf;
@@ -292,7 +282,7 @@ int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& sou
     const TTemplateDrawing drawing =
         BuildProfileSheetDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION, units});
     WriteTemplateFile(request->file, request->format, drawing, request->paper, request->orientation,
-                      PdfRenderer());
+                      TemplatePdfRenderer());
   }
   std::optional<TFurnaceCheck> check;
   if (furnace) check = CheckFurnace(*furnace, sheet);
@@ -404,7 +394,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
       const TTemplateDrawing drawing =
           BuildTemplateDrawing(sheet, {TemplateDate(), "bentcalc " BENTCALC_VERSION, units});
       WriteTemplateFile(request->file, request->format, drawing, request->paper,
-                        request->orientation, PdfRenderer());
+                        request->orientation, TemplatePdfRenderer());
     }
     std::optional<TFurnaceCheck> check;
     if (furnace) check = CheckFurnace(*furnace, sheet);
