@@ -10,6 +10,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/long_options.h"
+#include "cli/pdf_module.h"
 
 #ifdef BENTCALC_HAVE_BOOK
 #include "book/book_schema.h"
@@ -37,9 +38,6 @@
 #include "furnace/furnace_check.h"
 #include "inspect/inspection.h"
 #include "profile/profile_text.h"
-#ifdef BENTCALC_HAVE_PDF
-#include "drawing/pdf/template_paint.h"
-#endif
 #endif
 
 namespace {
@@ -650,14 +648,6 @@ std::string FileNameOfMark(std::string_view mark) {
   return name;
 }
 
-TPdfRenderer PdfRenderer() {
-#ifdef BENTCALC_HAVE_PDF
-  return TemplatePdf;
-#else
-  return {};
-#endif
-}
-
 int Sheets(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> outDir, templateFormat, paper, orientation;
   const TNamedSlot own[] = {{"out", &outDir},
@@ -715,12 +705,12 @@ int Sheets(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (sheet.arch) {
       text = SheetText(*sheet.arch, TUnits::Mm);
       WriteTemplateFile(base + "." + extension, kind, BuildTemplateDrawing(*sheet.arch, info),
-                        sheetPaper, sheetOrientation, PdfRenderer());
+                        sheetPaper, sheetOrientation, TemplatePdfRenderer());
     } else {
       text = ProfileSheetText(*sheet.profile);
       WriteTemplateFile(base + "." + extension, kind,
                         BuildProfileSheetDrawing(*sheet.profile, info), sheetPaper,
-                        sheetOrientation, PdfRenderer());
+                        sheetOrientation, TemplatePdfRenderer());
     }
     WriteFileAtomically(base + ".txt", text);
     written.push_back({std::to_string(p.seq), p.input.mark, name + ".txt", name + "." + extension});

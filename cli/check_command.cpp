@@ -19,6 +19,7 @@
 #include "cli/exit_status.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
+#include "cli/pdf_module.h"
 #include "cli/points_csv.h"
 #include "cli/profile_command.h"
 #include "cli/table_workbook.h"
@@ -30,9 +31,6 @@
 #include "profile/profile_text.h"
 #include "sheet/pane_sheet.h"
 #include "sheet/profile_sheet.h"
-#ifdef BENTCALC_HAVE_INSPECTION_PDF
-#include "inspect/pdf/inspection_pdf.h"
-#endif
 
 namespace {
 
@@ -506,7 +504,9 @@ using TInspectionPdfRenderer = std::function<std::string(const TInspectionRecord
 
 TInspectionPdfRenderer PdfRenderer() {
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
-  return InspectionPdf;
+  return [](const TInspectionRecord& record) {
+    return PdfWriter<std::string(const TInspectionRecord&)>("inspection")(record);
+  };
 #else
   return {};
 #endif

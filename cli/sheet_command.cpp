@@ -13,6 +13,7 @@
 #include "cli/furnace_report.h"
 #include "cli/long_options.h"
 #include "cli/pane_calculation.h"
+#include "cli/pdf_module.h"
 #include "cli/profile_command.h"
 #include "cli/profile_report.h"
 #include "cli/sheet_report.h"
@@ -25,10 +26,6 @@
 #include "inspect/inspection.h"
 #include "inspect/inspection_record.h"
 #include "sheet/pane_sheet.h"
-#ifdef BENTCALC_HAVE_PDF
-#include "drawing/pdf/sheet_paper_paint.h"
-#include "drawing/pdf/template_paint.h"
-#endif
 
 namespace {
 
@@ -244,17 +241,12 @@ TFormat ParseFormat(const std::optional<std::string>& text) {
 
 using TSheetPaperRenderer = std::function<std::string(const TSheetPaper&)>;
 
-TPdfRenderer PdfRenderer() {
-#ifdef BENTCALC_HAVE_PDF
-  return TemplatePdf;
-#else
-  return {};
-#endif
-}
-
+// The pane sheet's writer from the PDF module, loaded when first called.
 TSheetPaperRenderer SheetPaperRenderer() {
 #ifdef BENTCALC_HAVE_PDF
-  return SheetPaperPdf;
+  return [](const TSheetPaper& paper) {
+    return PdfWriter<std::string(const TSheetPaper&)>("sheet_paper")(paper);
+  };
 #else
   return {};
 #endif
@@ -381,7 +373,7 @@ int WriteProfileSheet(const TProfileInput& input, const TProfileSheetSource& sou
   if (request) {
     const TTemplateDrawing drawing = BuildProfileSheetDrawing(sheet, paper.info);
     WriteTemplateFile(request->file, request->format, drawing, request->paper, request->orientation,
-                      PdfRenderer());
+                      TemplatePdfRenderer());
   }
   WriteSheetReport(paper, sheet);
   std::optional<TFurnaceCheck> check;
@@ -502,7 +494,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (request) {
       const TTemplateDrawing drawing = BuildTemplateDrawing(sheet, paper.info);
       WriteTemplateFile(request->file, request->format, drawing, request->paper,
-                        request->orientation, PdfRenderer());
+                        request->orientation, TemplatePdfRenderer());
     }
     WriteSheetReport(paper, sheet);
     std::optional<TFurnaceCheck> check;

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "inspect/levenberg_marquardt_detail.h"
 #include "profile/chain.h"
 #include "profile/ext_point.h"
 
@@ -181,85 +182,32 @@ TExtPoint Move(TExtPoint v, const TMotion& x, TExtPoint m) {
   return TTurned(x)(v, m);
 }
 
-TLd Cost(const std::vector<TPiece>& pieces, const TFrame& f, const TMotion& x) {
-  const TTurned move(x);
-  TLd sum = 0;
-  for (const TExtPoint& v : f.p) {
-    const TLd d = Nearest(pieces, move(v, f.m)).d;
-    sum += d * d;
-  }
-  return sum;
-}
-
 // Levenberg-Marquardt on the rigid motion; the iterations made.
 int Refine(const std::vector<TPiece>& pieces, const TFrame& f, TMotion& x, int maxIterations,
            TLd& current) {
-  current = Cost(pieces, f, x);
-  TLd lambda = 1e-3L;
-  int iteration = 0;
-  while (iteration < maxIterations) {
-    ++iteration;
-    std::array<std::array<TLd, 3>, 3> jtj{};
-    std::array<TLd, 3> jtd{};
-    const TTurned move(x);
+  auto linearise = [&](const lm::TVector<3>& at) {
+    const TTurned move(TMotion{at[0], at[1], at[2]});
     const TLd c = move.c, s = move.s;
+    lm::TNormalEquations<3> e;
     for (const TExtPoint& v : f.p) {
       const TFoot foot = Nearest(pieces, move(v, f.m));
       // d(q)/d(phi) = n . perp(R v).
       const TExtPoint turned{-(s * v.x + c * v.y), c * v.x - s * v.y};
-      const std::array<TLd, 3> j{Dot(foot.n, turned), foot.n.x, foot.n.y};
-      for (std::size_t i = 0; i < 3; ++i) {
-        jtd[i] += j[i] * foot.d;
-        for (std::size_t k = 0; k < 3; ++k) jtj[i][k] += j[i] * j[k];
-      }
+      e.Add({Dot(foot.n, turned), foot.n.x, foot.n.y}, foot.d);
     }
-    bool improved = false, converged = false;
-    for (int tries = 0; tries < 30 && !improved; ++tries) {
-      auto a = jtj;
-      for (std::size_t i = 0; i < 3; ++i) a[i][i] += lambda * jtj[i][i] + 1e-30L;
-      // Cramer's rule on the damped 3 x 3 system.
-      auto det = [](const std::array<std::array<TLd, 3>, 3>& m) {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-      };
-      const TLd d0 = det(a);
-      if (!(std::fabs(d0) > 0) || !std::isfinite(d0)) {
-        lambda *= 10;
-        continue;
-      }
-      std::array<TLd, 3> step{};
-      for (std::size_t col = 0; col < 3; ++col) {
-        auto m = a;
-        for (std::size_t r = 0; r < 3; ++r) m[r][col] = -jtd[r];
-        step[col] = det(m) / d0;
-      }
-      const TLd size =
-          std::max({std::fabs(step[0]) * f.extent, std::fabs(step[1]), std::fabs(step[2])});
-      const TLd scale = f.extent + std::fabs(x.tx) + std::fabs(x.ty);
-      if (!std::isfinite(size)) {
-        lambda *= 10;
-        continue;
-      }
-      if (size <= 1e-18L * scale) {
-        converged = true;
-        break;
-      }
-      const TMotion next{x.phi + step[0], x.tx + step[1], x.ty + step[2]};
-      const TLd cost = Cost(pieces, f, next);
-      if (cost < current) {
-        x = next;
-        converged = size <= 1e-14L * scale || current - cost <= 1e-28L * current;
-        current = cost;
-        lambda = std::max(lambda / 10, 1e-12L);
-        improved = true;
-      } else {
-        lambda *= 10;
-      }
-    }
-    if (converged || !improved) break;
-  }
-  return iteration;
+    return e;
+  };
+  auto stepSize = [&](const lm::TVector<3>& step) {
+    return std::max({std::fabs(step[0]) * f.extent, std::fabs(step[1]), std::fabs(step[2])});
+  };
+  auto scale = [&](const lm::TVector<3>& at) {
+    return f.extent + std::fabs(at[1]) + std::fabs(at[2]);
+  };
+  lm::TVector<3> at{x.phi, x.tx, x.ty};
+  const int iterations =
+      lm::Minimise<3>(at, current, {maxIterations, 1e-14L, 1e-28L}, linearise, stepSize, scale);
+  x = {at[0], at[1], at[2]};
+  return iterations;
 }
 
 // The centroid and principal axis of points.

@@ -11,6 +11,7 @@
 #include "calc/arc_math.h"
 #include "calc/field_number.h"
 #include "profile/chain.h"
+#include "profile/portable_math.h"
 #include "profile/profile_text.h"
 
 namespace {
@@ -32,7 +33,7 @@ template <class T, class FSin, class FCos>
 T DistanceToEllipse(T a, T b, T x, T y, FSin sin, FCos cos) {
   x = std::fabs(x);
   y = std::fabs(y);
-  T t = std::atan2(y * a, x * b);
+  T t = static_cast<T>(PortableAtan2(y * a, x * b));
   for (int i = 0; i < 20; ++i) {
     const T s = sin(t), c = cos(t);
     const T f = (b * b - a * a) * s * c + a * x * s - b * y * c;
@@ -43,7 +44,8 @@ T DistanceToEllipse(T a, T b, T x, T y, FSin sin, FCos cos) {
     t = next;
     if (settled) break;
   }
-  return std::hypot(a * cos(t) - x, b * sin(t) - y);
+  const T dx = a * cos(t) - x, dy = b * sin(t) - y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 // A quarter chain from the springing to the crown: the headings at its joints
@@ -95,7 +97,7 @@ std::optional<TQuarter<T>> QuarterOf(T a, T b, const TQuarterShape& shape, FSin 
   TQuarter<T> q;
   std::vector<T> weights{1};
   for (TExt zi : shape.z)
-    weights.push_back(static_cast<T>(std::exp(std::clamp<TExt>(zi, -30, 30))));
+    weights.push_back(PortableExp(static_cast<T>(std::clamp<TExt>(zi, -30, 30))));
   T total = 0;
   for (T w : weights) total += w;
   q.headings.push_back(std::numbers::pi_v<T> / 2);
@@ -103,7 +105,7 @@ std::optional<TQuarter<T>> QuarterOf(T a, T b, const TQuarterShape& shape, FSin 
   for (std::size_t i = 0; i + 1 < n; ++i) {
     sum += weights[i];
     const T t = std::numbers::pi_v<T> / 2 * sum / total;
-    q.headings.push_back(std::atan2(b * cos(t), a * sin(t)));
+    q.headings.push_back(PortableAtan2(b * cos(t), a * sin(t)));
   }
   q.headings.push_back(0);
   // An arc of radius r from heading h0 down to h1 moves r * (ux, uy).
@@ -113,7 +115,7 @@ std::optional<TQuarter<T>> QuarterOf(T a, T b, const TQuarterShape& shape, FSin 
     const T h0 = q.headings[i], h1 = q.headings[i + 1];
     u[i] = {sin(h0) - sin(h1), cos(h1) - cos(h0)};
     if (i + 2 < n) {
-      const T r = static_cast<T>(std::exp(shape.logRadii[i]));
+      const T r = PortableExp(static_cast<T>(shape.logRadii[i]));
       q.radii.push_back(r);
       ex -= r * u[i][0];
       ey -= r * u[i][1];
@@ -136,63 +138,82 @@ std::optional<TQuarter<T>> QuarterOf(T a, T b, const TQuarterShape& shape, FSin 
 // to first order, |F| / |grad F| of F = x^2/a^2 + y^2/b^2 - 1, off by a part in (distance / radius)
 // of itself.
 double SearchDeviation(double a, double b, const TQuarterShape& shape, double unit, int squarings) {
-  auto sin = [](double x) { return std::sin(x); };
-  auto cos = [](double x) { return std::cos(x); };
+  auto sin = [](double x) { return PortableSinCos(x).sin; };
+  auto cos = [](double x) { return PortableSinCos(x).cos; };
   const std::optional<TQuarter<double>> q = QuarterOf(a, b, shape, sin, cos);
   if (!q) return 1e30;
+  const double ia = 1 / a, ib = 1 / b, ia2 = ia * ia, ib2 = ib * ib;
   double worst = 0, sum = 0;
   int count = 0;
   double x0 = -a, y0 = 0;
   for (std::size_t i = 0; i < q->radii.size(); ++i) {
     const double r = q->radii[i], h0 = q->headings[i], h1 = q->headings[i + 1];
-    const double cx = x0 + r * std::sin(h0), cy = y0 - r * std::cos(h0);
+    const auto [s0, c0] = PortableSinCos(h0);
+    const double cx = x0 + r * s0, cy = y0 - r * c0;
+    // The samples' headings step evenly: their sines and cosines by turning
+    // the last by the step, off by a few ulps at the arc's end.
+    const double step = (h1 - h0) / kSearchSamples;
+    const auto [ss, cs] = PortableSinCos(step);
+    double sh = s0, ch = c0;
     for (int k = 1; k <= kSearchSamples; ++k) {
-      const double h = h0 + (h1 - h0) * k / kSearchSamples;
-      const double x = (cx - r * std::sin(h)) / a, y = (cy + r * std::cos(h)) / b;
-      const double d = std::fabs(x * x + y * y - 1) / (2 * std::hypot(x / a, y / b)) / unit;
+      const double next = sh * cs + ch * ss;
+      ch = ch * cs - sh * ss;
+      sh = next;
+      const double x = (cx - r * sh) * ia, y = (cy + r * ch) * ib;
+      const double d =
+          std::fabs(x * x + y * y - 1) / (2 * std::sqrt(x * x * ia2 + y * y * ib2)) / unit;
       worst = std::max(worst, d);
       double power = d;
       for (int j = 0; j < squarings; ++j) power *= power;
       sum += power;
       ++count;
     }
-    x0 = cx - r * std::sin(h1);
-    y0 = cy + r * std::cos(h1);
+    const auto [s1, c1] = PortableSinCos(h1);
+    x0 = cx - r * s1;
+    y0 = cy + r * c1;
   }
-  return squarings == 0 ? worst : std::pow(sum / count, 1 / std::ldexp(1.0, squarings));
+  if (squarings == 0) return worst;
+  // The mean's root of order 2^squarings, as that many square roots.
+  double mean = sum / count;
+  for (int j = 0; j < squarings; ++j) mean = std::sqrt(mean);
+  return mean;
 }
 
 // Nelder and Mead's simplex search for the least f, from x0 with steps of
-// size `step`, restarted from its best point until it gains no more.
+// size `step`, restarted from its best point until it gains no more. Its
+// buffers are made once; ties between vertices go to the lower index, so
+// that the search takes the same path everywhere.
 template <class F>
 std::vector<TExt> Minimise(F f, std::vector<TExt> x0, TExt step, int iterations) {
   const std::size_t dim = x0.size();
   TExt best = f(x0);
+  std::vector<std::vector<TExt>> p(dim + 1, x0);
+  std::vector<TExt> v(dim + 1), centre(dim), reflected(dim), expanded(dim), contracted(dim);
+  std::vector<std::size_t> order(dim + 1);
   for (int restart = 0; restart < 6; ++restart) {
-    std::vector<std::vector<TExt>> p(dim + 1, x0);
-    std::vector<TExt> v(dim + 1);
-    for (std::size_t i = 0; i < dim; ++i) p[i + 1][i] += step;
-    for (std::size_t i = 0; i <= dim; ++i) v[i] = f(p[i]);
+    for (std::size_t i = 0; i <= dim; ++i) {
+      p[i] = x0;
+      if (i > 0) p[i][i - 1] += step;
+      v[i] = f(p[i]);
+    }
     for (int it = 0; it < iterations; ++it) {
-      std::vector<std::size_t> order(dim + 1);
       for (std::size_t i = 0; i <= dim; ++i) order[i] = i;
-      std::sort(order.begin(), order.end(),
-                [&](std::size_t l, std::size_t r) { return v[l] < v[r]; });
+      std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+        return v[l] < v[r] || (v[l] == v[r] && l < r);
+      });
       const std::size_t lo = order.front(), hi = order.back(), second = order[dim - 1];
-      std::vector<TExt> centre(dim, 0);
+      std::fill(centre.begin(), centre.end(), 0);
       for (std::size_t i = 0; i <= dim; ++i) {
         if (i == hi) continue;
         for (std::size_t k = 0; k < dim; ++k) centre[k] += p[i][k] / dim;
       }
-      auto towards = [&](TExt factor) {
-        std::vector<TExt> x(dim);
+      auto towards = [&](TExt factor, std::vector<TExt>& x) {
         for (std::size_t k = 0; k < dim; ++k) x[k] = centre[k] + factor * (p[hi][k] - centre[k]);
-        return x;
       };
-      const std::vector<TExt> reflected = towards(-1);
+      towards(-1, reflected);
       const TExt fr = f(reflected);
       if (fr < v[lo]) {
-        const std::vector<TExt> expanded = towards(-2);
+        towards(-2, expanded);
         const TExt fe = f(expanded);
         p[hi] = fe < fr ? expanded : reflected;
         v[hi] = std::min(fe, fr);
@@ -200,7 +221,7 @@ std::vector<TExt> Minimise(F f, std::vector<TExt> x0, TExt step, int iterations)
         p[hi] = reflected;
         v[hi] = fr;
       } else {
-        const std::vector<TExt> contracted = towards(fr < v[hi] ? -0.5L : 0.5L);
+        towards(fr < v[hi] ? -0.5L : 0.5L, contracted);
         const TExt fc = f(contracted);
         if (fc < std::min(fr, v[hi])) {
           p[hi] = contracted;
@@ -237,10 +258,10 @@ TQuarterShape FirstShape(TExt a, TExt b, std::size_t n) {
   std::vector<TExt> cumulative{0};
   for (int k = 0; k < kSteps; ++k) {
     const TExt t = kPi / 2 * (k + 0.5L) / kSteps;
-    const TExt s = std::sin(t), c = std::cos(t);
+    const TExt s = Sin(t), c = Cos(t);
     const TExt q = a * a * s * s + b * b * c * c;
     const TExt change = 3 * a * b * std::fabs(a * a - b * b) * s * c / (q * q * q);
-    cumulative.push_back(cumulative.back() + std::cbrt(change) * std::sqrt(q));
+    cumulative.push_back(cumulative.back() + PortableCbrt(change) * std::sqrt(q));
   }
   // The crown's arc is both quarters' middle: half of it in this quarter.
   const TExt total = cumulative.back();
@@ -254,12 +275,13 @@ TQuarterShape FirstShape(TExt a, TExt b, std::size_t n) {
   TQuarterShape shape;
   const TExt first = std::max<TExt>(joints[1] - joints[0], 1e-6L);
   for (std::size_t i = 1; i < n; ++i) {
-    shape.z.push_back(std::log(std::max<TExt>(joints[i + 1] - joints[i], 1e-6L) / first));
+    shape.z.push_back(PortableLog(std::max<TExt>(joints[i + 1] - joints[i], 1e-6L) / first));
   }
   for (std::size_t i = 0; i + 2 < n; ++i) {
     const TExt t = (joints[i] + joints[i + 1]) / 2;
-    const TExt s = std::sin(t), c = std::cos(t);
-    shape.logRadii.push_back(std::log(std::pow(a * a * s * s + b * b * c * c, 1.5L) / (a * b)));
+    const TExt s = Sin(t), c = Cos(t);
+    const TExt q = a * a * s * s + b * b * c * c;
+    shape.logRadii.push_back(PortableLog(q * std::sqrt(q) / (a * b)));
   }
   return shape;
 }
@@ -327,12 +349,14 @@ TEllipseArch FitEllipseArch(TExt span, TExt rise, TExt tolerance) {
   // The least largest distance of a chain that was measured: the search's
   // own figure is penalised, no distance.
   std::optional<TExt> closest;
-  for (std::size_t n = 2; 2 * n - 1 <= kMaxEllipseArcs; ++n) {
+  // The chain of n arcs in the quarter: its search, then its deviation
+  // measured densely; nothing when the search found no chain. With
+  // giveUp, a chain whose mean of order 8 is still twice the tolerance away
+  // is left there: it will not do, more arcs are needed.
+  auto attempt = [&](std::size_t n, bool giveUp) -> std::optional<TEllipseArch> {
     // Power means of rising order lead the search to the least largest
-    // distance, which is no smooth function of the shape. A chain whose mean
-    // of order 8 is still twice the tolerance away will not do: more arcs.
+    // distance, which is no smooth function of the shape.
     std::vector<TExt> x = Flatten(FirstShape(a, b, n));
-    bool hopeless = false;
     for (int squarings : {3, 5, 7, 0}) {
       const auto f = [&](const std::vector<TExt>& at) -> TExt {
         return SearchDeviation(static_cast<double>(a), static_cast<double>(b), Unflatten(at, n),
@@ -341,22 +365,53 @@ TEllipseArch FitEllipseArch(TExt span, TExt rise, TExt tolerance) {
       x = Minimise(f, x, 0.2L, 100 * static_cast<int>(x.size()) + 50);
       const TExt reached = SearchDeviation(static_cast<double>(a), static_cast<double>(b),
                                            Unflatten(x, n), static_cast<double>(tolerance), 0);
-      hopeless = reached > 2;
-      if (hopeless) break;
+      if (giveUp && reached > 2) return std::nullopt;
     }
-    if (hopeless) continue;
-    const TQuarterShape shape = Unflatten(x, n);
-    const std::optional<TQuarter<TExt>> q = QuarterOf(a, b, shape, sin, cos);
-    if (!q) continue;
-    const TProfile profile = ArchOf(*q);
-    const TExt deviation = EllipseDeviation(profile, span, rise, kReportSamples);
-    if (std::isfinite(deviation)) closest = std::min(closest.value_or(deviation), deviation);
-    if (deviation <= tolerance) {
-      arch.profile = profile;
-      arch.maxDeviation = deviation;
-      return arch;
+    const std::optional<TQuarter<TExt>> q = QuarterOf(a, b, Unflatten(x, n), sin, cos);
+    if (!q) return std::nullopt;
+    TEllipseArch chain = arch;
+    chain.profile = ArchOf(*q);
+    chain.maxDeviation = EllipseDeviation(chain.profile, span, rise, kReportSamples);
+    if (std::isfinite(chain.maxDeviation)) {
+      closest = std::min(closest.value_or(chain.maxDeviation), chain.maxDeviation);
+    }
+    return chain;
+  };
+  auto fits = [&](const std::optional<TEllipseArch>& chain) {
+    return chain && chain->maxDeviation <= tolerance;
+  };
+  constexpr std::size_t kMostParts = (kMaxEllipseArcs + 1) / 2;
+  // Two and three parts are tried as they come. Beyond, the deviation falls
+  // about as the count to the power -3.5 here (less for many arcs): the count
+  // the three parts' deviation predicts, rounded down, is tried first, then
+  // more until one fits (a hopeless one ends early), or fewer while they fit:
+  // the fewest that fit, without the searches between.
+  for (std::size_t n = 2; n <= 3; ++n) {
+    if (std::optional<TEllipseArch> chain = attempt(n, true); fits(chain)) return *chain;
+  }
+  std::size_t first = 4;
+  if (const std::optional<TEllipseArch> three = attempt(3, false);
+      three && std::isfinite(three->maxDeviation) && three->maxDeviation > tolerance) {
+    const TExt predicted = 3 * PortableExp(PortableLog(three->maxDeviation / tolerance) / 3.5L);
+    first = static_cast<std::size_t>(std::clamp<TExt>(std::floor(predicted), 4, kMostParts));
+  }
+  std::optional<TEllipseArch> found;
+  std::size_t n = first;
+  for (; n <= kMostParts; ++n) {
+    std::optional<TEllipseArch> chain = attempt(n, true);
+    if (fits(chain)) {
+      found = std::move(chain);
+      break;
     }
   }
+  if (found && n == first) {
+    for (std::size_t fewer = first - 1; fewer >= 4; --fewer) {
+      std::optional<TEllipseArch> chain = attempt(fewer, true);
+      if (!fits(chain)) break;
+      found = std::move(chain);
+    }
+  }
+  if (found) return *found;
   throw EEllipseFit("no chain of at most " + std::to_string(kMaxEllipseArcs) +
                     " arcs keeps within " + Fixed3(tolerance) + " mm of the ellipse " +
                     Fixed3(span) + " x " + Fixed3(rise) + " mm" +

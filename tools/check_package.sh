@@ -91,6 +91,13 @@ degrees=28.648
 radians=0.5000
 cut=497.500
 thickness=10" "${nodisplay[@]}" "$root/usr/bin/bentcalc-cli" --arc 500 --radius 1000 --thickness 10
+# The installed command line finds its PDF module in usr/lib/bentcalc.
+pdf_status=0
+"${nodisplay[@]}" "$root/usr/bin/bentcalc-cli" sheet --arc 1000 --radius 800 --template "$tmp/t.pdf" \
+  >"$tmp/pdf.out" 2>&1 || pdf_status=$?
+if [ "$pdf_status" -eq 0 ] && head -c 5 "$tmp/t.pdf" | grep -q '%PDF-'; then echo "ok: bentcalc-cli sheet --template t.pdf"; else
+  fail "bentcalc-cli sheet --template t.pdf: status $pdf_status: $(cat "$tmp/pdf.out")"
+fi
 expect_output "bentcalc --version" "bentcalc $version" "${nodisplay[@]}" "$root/usr/bin/bentcalc" --version
 help_status=0
 "${nodisplay[@]}" "$root/usr/bin/bentcalc" --help >"$tmp/help" 2>&1 || help_status=$?
@@ -102,6 +109,7 @@ fi
 expected=$(sort <<LIST
 ./usr/bin/bentcalc
 ./usr/bin/bentcalc-cli
+./usr/lib/bentcalc/libbentcalc_pdf.so
 ./usr/lib/bentcalc/libbentcalc_printing.so
 ./usr/share/applications/$id.desktop
 ./usr/share/bentcalc/default_tolerances.txt

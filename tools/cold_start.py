@@ -144,8 +144,16 @@ def instructions_to_map(program):
             parts = sorted(name for name in os.listdir(folder)
                            if name.endswith(".1") or name.endswith(".2"))
         time.sleep(1)
+        # callgrind writes its last part on SIGINT; a program that ignores it
+        # is ended after a while (its parts so far are kept).
         process.send_signal(signal.SIGINT)
-        process.wait()
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+        parts = sorted(name for name in os.listdir(folder)
+                       if name.endswith(".1") or name.endswith(".2"))
         if not parts:
             sys.exit(f"cold_start.py: {program} asked for no map under callgrind")
         counts = []

@@ -14,6 +14,11 @@ equally often, each with and without a glass thickness, the numbers written
 with 0 to 4 decimals; one row in twenty is a text the calculation refuses
 (no number, out of range, one or three quantities) so that the messages are
 compared too.
+
+Then the pane sheets of compound profiles, elliptical arches (their fits
+searched on the project's own functions, so the same chain everywhere) and a
+drawing's curve (an ellipse in a small DXF, fitted by tangent arcs), and the
+SVG and DXF templates they write, are compared the same way.
 """
 import argparse
 import csv
@@ -101,6 +106,103 @@ def run(command, list_path):
                           capture_output=True, check=False)
 
 
+# An arc of an ellipse between two lines, as a CAD program writes it: the
+# chain is read, the ellipse fitted by tangent arcs. (group code, value) pairs.
+DRAWING = [
+    ("0", "SECTION"),
+    ("2", "HEADER"),
+    ("9", "$INSUNITS"),
+    ("70", "4"),
+    ("0", "ENDSEC"),
+    ("0", "SECTION"),
+    ("2", "ENTITIES"),
+    ("0", "LINE"),
+    ("8", "0"),
+    ("10", "-700.0"),
+    ("20", "-250.0"),
+    ("11", "-700.0"),
+    ("21", "0.0"),
+    ("0", "ELLIPSE"),
+    ("8", "0"),
+    ("10", "0.0"),
+    ("20", "0.0"),
+    ("30", "0.0"),
+    ("11", "700.0"),
+    ("21", "0.0"),
+    ("31", "0.0"),
+    ("40", "0.4"),
+    ("41", "0.0"),
+    ("42", "3.141592653589793"),
+    ("0", "LINE"),
+    ("8", "0"),
+    ("10", "700.0"),
+    ("20", "0.0"),
+    ("11", "700.0"),
+    ("21", "-250.0"),
+    ("0", "ENDSEC"),
+    ("0", "EOF"),
+]
+
+# The sheets compared, each with the template file it writes (or None).
+SHEETS = [
+    (["--ellipse", "2000,600", "--glass", "10"], None),
+    (["--ellipse", "2000,600", "--glass", "10", "--fit-tolerance", "0.1"], None),
+    (["--ellipse", "360,130", "--glass", "6+1.52+6", "--divisions", "8"], None),
+    (["--ellipse", "1500,900", "--glass", "8", "--format", "json"], None),
+    (["--ellipse", "3000,400", "--glass", "10", "--fit-tolerance", "1", "--format", "csv"], None),
+    (["--profile", "L40 A250/30 A-250/30 L40", "--glass", "6+1.52+6", "--divisions", "8"], None),
+    (["--profile", "A1200/40 A600/50 A1200/40", "--glass", "12", "--format", "csv"], None),
+    (["--dxf", "agree.dxf", "--glass", "10"], None),
+    (["--ellipse", "360,130", "--glass", "6", "--template", "agree_ellipse.svg"],
+     "agree_ellipse.svg"),
+    (["--profile", "L40 A250/30 A-250/30 L40", "--glass", "6", "--template", "agree_s.dxf"],
+     "agree_s.dxf"),
+    (["--dxf", "agree.dxf", "--glass", "10", "--template", "agree_drawing.svg"],
+     "agree_drawing.svg"),
+]
+
+
+def compare_sheets(reference, command, folder):
+    """Runs every sheet of SHEETS in folder with both programs; True when
+    their outputs, statuses and template files are the same bytes."""
+    with open(os.path.join(folder, "agree.dxf"), "wb") as f:
+        f.write("".join("%3s\r\n%s\r\n" % pair for pair in DRAWING).encode("ascii"))
+    ok = True
+    for args, written in SHEETS:
+        results = []
+        for program in ([reference], command):
+            path = os.path.join(folder, written) if written else None
+            if path and os.path.exists(path):
+                os.remove(path)
+            result = subprocess.run(program + ["sheet"] + args, stdin=subprocess.DEVNULL,
+                                    capture_output=True, check=False, cwd=folder)
+            data = b""
+            if path and os.path.exists(path):
+                with open(path, "rb") as f:
+                    data = f.read()
+            results.append((result.returncode, result.stdout, result.stderr, data))
+        reference_result, other = results
+        name = "sheet " + " ".join(args)
+        if reference_result[0] != 0 or (written and not reference_result[3]):
+            print("%s: the reference failed (status %d): %s" %
+                  (name, reference_result[0], reference_result[2].decode(errors="replace")))
+            ok = False
+        for what, a, b in zip(("exit status", "output", "standard error", written or "file"),
+                              reference_result, other):
+            if a == b:
+                continue
+            ok = False
+            if isinstance(a, bytes):
+                line, x, y = first_difference(a, b)
+                print("%s: %s differs, first at line %d:\n  %r\n  %r" % (name, what, line + 1, x, y))
+            else:
+                print("%s: %s differs: %r against %r" % (name, what, a, b))
+    if ok:
+        print("%d sheets equal byte for byte (profiles, ellipses, a drawing, templates)" %
+              len(SHEETS))
+    return ok
+
+
 def first_difference(a, b):
     lines_a, lines_b = a.split(b"\n"), b.split(b"\n")
     for i, (x, y) in enumerate(zip(lines_a, lines_b)):
@@ -152,6 +254,9 @@ def main():
         ok = False
     if ok:
         print("outputs equal byte for byte: %d bytes" % len(reference.stdout))
+    folder = os.path.dirname(os.path.abspath(args.list))
+    if not compare_sheets(os.path.abspath(args.reference), command, folder):
+        ok = False
     return 0 if ok else 1
 
 

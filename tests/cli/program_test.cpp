@@ -1,5 +1,6 @@
 // Runs the built bentcalc-cli as a shell would: real exit statuses, real
 // standard streams (files, as when redirected), standard input for "--csv -".
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +114,36 @@ TEST_F(Program, PdfTemplateWithoutADisplay) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"err", "out", "t.pdf"}));
+#endif
+}
+
+TEST_F(Program, PdfModuleIsLoadedOnlyForAPdf) {
+#ifndef BENTCALC_PDF_MODULE_FILE
+  GTEST_SKIP() << "the PDF writers are linked into the program (a static Qt) or not built";
+#else
+  // A copy of the program where its module is not: every other command runs,
+  // a PDF is refused with status 69 naming the module, and nothing is written.
+  const std::filesystem::path copy = dir_ / "bentcalc-cli";
+  std::filesystem::copy_file(Utf8Path(BENTCALC_CLI_PATH), copy);
+  const auto run = [&](const std::vector<std::string>& args) {
+    const int status = RunProgram(copy, args, {}, Utf8Path(PathOf("out")), Utf8Path(PathOf("err")));
+    out_ = ReadFile(PathOf("out"));
+    err_ = ReadFile(PathOf("err"));
+    return status;
+  };
+  EXPECT_EQ(run({"sheet", "--arc", "1000", "--radius", "800", "--template", PathOf("t.svg")}), 0)
+      << err_;
+  EXPECT_TRUE(ReadFile(PathOf("t.svg")).starts_with("<?xml"));
+  const std::string pdf = PathOf("t.pdf");
+  EXPECT_EQ(run({"sheet", "--arc", "1000", "--radius", "800", "--template", pdf}), 69);
+  EXPECT_THAT(err_, testing::StartsWith(
+                        "bentcalc-cli: PDF 模块无法加载 / the PDF module " BENTCALC_PDF_MODULE_FILE
+                        " cannot be loaded (looked in "));
+  EXPECT_EQ(out_, "");
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(pdf)));
+  // The program in the build folder finds its module beside it.
+  EXPECT_EQ(Run({"sheet", "--arc", "1000", "--radius", "800", "--template", pdf}), 0) << err_;
+  EXPECT_TRUE(ReadFile(pdf).starts_with("%PDF-"));
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -84,6 +85,46 @@ TEST(MeasuredSpan, IsTheArcHoldingThePoints) {
   EXPECT_NEAR(fit.chord, 1000, 1e-9);
   EXPECT_NEAR(fit.height, 1000 * (1 - std::cos(kPi / 6)), 1e-9);
 }
+
+// Points in pieces of one circle (radius 1000 about the origin), and the arc
+// that holds them: its central angle and its middle's direction.
+struct TSpanRow {
+  const char* name;
+  std::vector<std::array<double, 2>> pieces;  // from, to (radians), points 0.05 apart
+  double radians, middle;
+};
+
+class SpanOfPieces : public testing::TestWithParam<TSpanRow> {};
+
+TEST_P(SpanOfPieces, IsTheShortestArcHoldingThem) {
+  const TSpanRow& row = GetParam();
+  std::vector<TFitPoint> points;
+  for (const auto& piece : row.pieces) {
+    const int count = 1 + static_cast<int>(std::ceil((piece[1] - piece[0]) / 0.05));
+    const std::vector<TFitPoint> arc = Arc(0, 0, 1000, piece[0], piece[1], count);
+    points.insert(points.end(), arc.begin(), arc.end());
+  }
+  const TCircleFit fit = FitCircle(points);
+  EXPECT_NEAR(fit.radians, row.radians, 1e-9);
+  EXPECT_NEAR(std::remainder(fit.middle - row.middle, 2 * kPi), 0, 1e-9);
+}
+
+// The largest gap between the points' directions ends the arc, wherever the
+// points' centroid lies: beyond a gap of half a turn or more, or between
+// clusters, the gap the centroid faces is not always the largest.
+INSTANTIATE_TEST_SUITE_P(
+    MeasuredSpan, SpanOfPieces,
+    testing::Values(
+        TSpanRow{"OneThirdOfATurn", {{0.5, 2.5}}, 2.0, 1.5},
+        TSpanRow{"AcrossTheNegativeXAxis", {{2.8, 3.6}}, 0.8, 3.2},
+        TSpanRow{"TwoClustersTheCentroidBetween", {{0.2, 0.4}, {1.9, 2.1}}, 1.9, 1.15},
+        TSpanRow{"CentroidFacingTheLargestGap",
+                 {{1.2, 1.4}, {-1.4, -1.2}, {kPi - 0.02, kPi + 0.02}},
+                 2 * kPi - 2.4,
+                 kPi},
+        TSpanRow{"AlmostAWholeTurn", {{0, 5.8}}, 5.8, 2.9},
+        TSpanRow{"OutOfOrderAroundTheTurn", {{3.0, 3.2}, {-1.0, 1.0}, {1.2, 2.5}}, 4.2, 1.1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Residuals, ArePositiveOutsideInThePointsOrder) {
   // Four points of radius 100 and one pushed 1 mm out: the fit's residual of
