@@ -3,8 +3,9 @@
 library's private helpers (a *_detail.h header of another folder).
 
 Layers, lowest first: common; calc and notice; profile; dxf and sheet; inspect,
-furnace and drawing; drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
-that library's details.
+furnace and drawing; drawing/pdf; inspect/pdf; book (the order book); then the two front ends, cli
+and app, side by side: neither includes the other. A library's tests
+(tests/<folder>/) and the benchmarks may use that library's details.
     tools/check_includes.py [source root]
 """
 import pathlib
@@ -28,7 +29,7 @@ ALLOWED = {
     "cli": {"common", "calc", "profile", "dxf", "sheet", "inspect", "furnace", "drawing",
             "drawing/pdf", "inspect/pdf", "book"},
     "app": {"common", "calc", "notice", "profile", "dxf", "sheet", "inspect", "furnace",
-            "drawing", "drawing/pdf", "inspect/pdf", "book", "cli"},
+            "drawing", "drawing/pdf", "inspect/pdf", "book"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
