@@ -172,16 +172,7 @@ TCheckArgs ParseArgs(const std::vector<std::string>& args) {
   const TSwitch switches[] = {{"--help", &parsed.help},
                               {"-h", &parsed.help},
                               {"--allow-corners", &parsed.dxf.allowCorners}};
-  const std::array<bool, kFieldCount> given =
-      ParseCurveOptions(args, switches, options, parsed.curve);
-  for (const std::string& arg : args) {
-    for (const TFieldInfo& info : kFields) {
-      if (parsed.firstQuantity.empty() && info.kind == TFieldKind::Geometric &&
-          given[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
-        parsed.firstQuantity = arg;
-      }
-    }
-  }
+  ParseCurveOptions(args, switches, options, parsed.curve, &parsed.firstQuantity);
   return parsed;
 }
 
