@@ -66,10 +66,7 @@ QTableWidgetItem* Cell(const QString& text, bool editable = false) {
 }
 
 void SetBad(QLineEdit* field, bool bad) {
-  if (field->property("bad").toBool() == bad) return;
-  field->setProperty("bad", bad);
-  field->style()->unpolish(field);
-  field->style()->polish(field);
+  MarkBadField(field, bad);
 }
 
 // The checks table as high as its rows (at most one a tolerance), one when empty.
@@ -269,7 +266,7 @@ bool TInspectionStationsModel::setData(const QModelIndex& index, const QVariant&
       index.row() >= rowCount())
     return false;
   const double fromMid = stations_[static_cast<std::size_t>(index.row())].fromMid;
-  const QString typed = value.toString().left(kMaxEntry);
+  const QString typed = CutText(value.toString(), kMaxEntry);
   const auto it = TypedAt(fromMid);
   if (typed == (it == typed_.end() ? QString() : it->second)) return true;
   if (typed.isEmpty()) {

@@ -228,6 +228,20 @@ TEST_F(InspectionTest, TapeGirthRunsOverTheLegs) {
             QStringLiteral("凸面弧长 convex girth"));
 }
 
+// A pasted height longer than a cell takes is cut at a character's start: a
+// character of two UTF-16 units (an emoji) is never split in half.
+TEST(InspectionStationsModel, CutsALongEntryAtACharactersStart) {
+  TInspectionStationsModel model;
+  model.SetStations({{0, -10, 0}, {20, 10, 0}}, TUnits::Mm);
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600, a surrogate pair
+  ASSERT_TRUE(
+      model.setData(model.index(0, kMeasuredColumn), QString(31, '1') + emoji + "2", Qt::EditRole));
+  EXPECT_EQ(model.Measured()[0], QString(31, '1'));
+  ASSERT_TRUE(
+      model.setData(model.index(1, kMeasuredColumn), QString(30, '1') + emoji + "2", Qt::EditRole));
+  EXPECT_EQ(model.Measured()[1], QString(30, '1') + emoji);
+}
+
 TEST_F(InspectionTest, InchesShowTheSameInspection) {
   TSheetDialog* dialog = OpenedOnTheDesign();
   ASSERT_NE(dialog, nullptr);
