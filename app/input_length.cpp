@@ -15,11 +15,6 @@ std::string InputLength(double mm, TUnits units) {
   return ShortestText(std::round(value * step) / step);
 }
 
-long double MmPerUnit(TUnits units) {
-  // The double 25.4 widened, as the command line multiplies its profiles.
-  return units == TUnits::In ? static_cast<long double>(kMmPerInch) : 1.0L;
-}
-
 std::string TTypedLengths::Switched(const void* field, const std::string& shown, TUnits from,
                                     TUnits to, const TConvert& convert) {
   const auto [text, units] = Typed(field, shown, from);

@@ -15,9 +15,6 @@ std::string ShortestText(double value);
 // shop measures (0.1 micrometre, 1e-5 in), trailing zeros dropped.
 std::string InputLength(double mm, TUnits units);
 
-// The millimetres of one unit as the profile reader takes them: 1, 25.4.
-long double MmPerUnit(TUnits units);
-
 // The lengths typed in fields whose unit the dialog switches, each kept with
 // the unit it was typed in: a switch shows it converted, a switch back shows
 // it as typed, and a computation reads the typed value, for as long as the

@@ -30,9 +30,8 @@
 #include "app/widget_kit.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
+#include "inspect/inspect_pane.h"
 #include "inspect/inspection.h"
-#include "profile/chain.h"
-#include "profile/profile_text.h"
 #include "sheet/sheet_text.h"
 #ifdef BENTCALC_HAVE_INSPECTION_PDF
 #include "inspect/pdf/inspection_pdf.h"
@@ -68,10 +67,7 @@ QTableWidgetItem* Cell(const QString& text, bool editable = false) {
 }
 
 void SetBad(QLineEdit* field, bool bad) {
-  if (field->property("bad").toBool() == bad) return;
-  field->setProperty("bad", bad);
-  field->style()->unpolish(field);
-  field->style()->polish(field);
+  MarkBadField(field, bad);
 }
 
 // The checks table as high as its rows (at most one a tolerance), one when empty.
@@ -271,7 +267,7 @@ bool TInspectionStationsModel::setData(const QModelIndex& index, const QVariant&
       index.row() >= rowCount())
     return false;
   const double fromMid = stations_[static_cast<std::size_t>(index.row())].fromMid;
-  const QString typed = value.toString().left(kMaxEntry);
+  const QString typed = CutText(value.toString(), kMaxEntry);
   const auto it = TypedAt(fromMid);
   if (typed == (it == typed_.end() ? QString() : it->second)) return true;
   if (typed.isEmpty()) {
@@ -468,12 +464,7 @@ void TInspectionPanel::SetSheet(const TPaneSheet* sheet, TUnits units) {
     return;
   }
   TPanelDesign design;
-  const TFaceFigures& face = sheet->Face(sheet->ordinateFace);
-  design.face = {face.radius, sheet->radians, face.chord, face.height, face.arc, {}};
-  design.stations = sheet->stations;
-  design.measured = sheet->ordinateFace;
-  design.buildUp =
-      sheet->plies.empty() ? "" : BuildUpText(sheet->plies, sheet->thickness, TUnits::Mm);
+  design.arc = *sheet;
   if (sheet->ordinatesNote == TOrdinatesNote::NotAsked) {
     design.noStations =
         U("输入矢高点间距或等分数后填实测矢高 / enter stations, then the measured heights");
@@ -485,23 +476,7 @@ void TInspectionPanel::SetSheet(const TPaneSheet* sheet, TUnits units) {
 
 void TInspectionPanel::SetProfileSheet(const TProfileSheet& sheet, TUnits units) {
   TPanelDesign design;
-  // The ordinate table's face, offset from the profile's through the build-up.
-  const TProfile face =
-      OffsetProfile(sheet.profile, FaceOffset(sheet.ordinateFace, sheet.face, sheet.thickness));
-  const TChordFrame frame = ChordFrame(face);
-  design.face.chord = sheet.ordinateChord;
-  design.face.height = static_cast<double>(frame.Depth());
-  design.face.arc = sheet.Girth(sheet.ordinateFace);
-  design.face.profile = face;
-  design.stations = sheet.stations;
-  design.measured = sheet.ordinateFace;
-  design.buildUp = sheet.plies.empty() ? "" : BuildUpText(sheet.plies, sheet.thickness, TUnits::Mm);
-  if (sheet.ellipse) {
-    design.rows.push_back(
-        {"椭圆拱 / elliptical arch",
-         "跨度 / span " + Mm3(sheet.ellipse->span) + "，矢高 / rise " + Mm3(sheet.ellipse->rise)});
-  }
-  design.rows.push_back({"截面 / profile", ProfileText(face)});
+  design.profile = sheet;
   if (sheet.ordinatesNote == TProfileOrdinatesNote::NotAsked) {
     design.noStations =
         U("输入矢高点间距或等分数后填实测矢高 / enter stations, then the measured heights");
@@ -515,7 +490,7 @@ void TInspectionPanel::SetProfileSheet(const TProfileSheet& sheet, TUnits units)
 void TInspectionPanel::SetDesign(std::optional<TPanelDesign> design, TUnits units) {
   units_ = units;
   design_ = std::move(design);
-  controls_.stationsModel->SetStations(design_ ? design_->stations : std::vector<TStation>{},
+  controls_.stationsModel->SetStations(design_ ? design_->Stations() : std::vector<TStation>{},
                                        units);
   setEnabled(design_.has_value());
   Guarded([this] { Reinspect(); });
@@ -564,7 +539,9 @@ void TInspectionPanel::Reinspect() {
     return;
   }
 
-  TInspectionRecord record;
+  TInspectionWho who;
+  TTolerances tolerances;
+  TPaneMeasurement measurement;
   auto fieldLength = [&](QLineEdit* field, const std::string& caption,
                          const char* why) -> std::optional<double> {
     if (field->text().trimmed().isEmpty()) return std::nullopt;
@@ -592,19 +569,20 @@ void TInspectionPanel::Reinspect() {
   };
   std::vector<std::optional<double>> heights;
   try {
-    record.id = fieldText(controls_.idEdit, "编号 / pane mark", kMaxMarkBytes);
-    record.order = fieldText(controls_.orderEdit, "订单 / order", kMaxOrderBytes);
-    record.inspector = fieldText(controls_.inspectorEdit, "检验员 / inspector", kMaxInspectorBytes);
+    who.id = fieldText(controls_.idEdit, "编号 / pane mark", kMaxMarkBytes);
+    who.order = fieldText(controls_.orderEdit, "订单 / order", kMaxOrderBytes);
+    who.inspector = fieldText(controls_.inspectorEdit, "检验员 / inspector", kMaxInspectorBytes);
     for (std::size_t i = 0; i < kToleranceCount; ++i) {
-      record.tolerances.values[i] =
+      tolerances.values[i] =
           fieldLength(controls_.toleranceEdits[i], std::string("公差 ") + kToleranceFields[i].first,
                       "is not a length above 0");
     }
-    record.tape = {fieldLength(controls_.tapeChordEdit, "实测弦长", "is not a length above 0"),
-                   fieldLength(controls_.tapeHeightEdit, "实测拱高", "is not a length above 0"),
-                   fieldLength(controls_.tapeGirthEdit, "实测弧长", "is not a length above 0")};
+    measurement.tape = {
+        fieldLength(controls_.tapeChordEdit, "实测弦长", "is not a length above 0"),
+        fieldLength(controls_.tapeHeightEdit, "实测拱高", "is not a length above 0"),
+        fieldLength(controls_.tapeGirthEdit, "实测弧长", "is not a length above 0")};
     const std::vector<QString> typed = controls_.stationsModel->Measured();
-    for (std::size_t row = 0; row < design_->stations.size(); ++row) {
+    for (std::size_t row = 0; row < design_->Stations().size(); ++row) {
       const QString text = typed[row].trimmed();
       if (text.isEmpty() || text == QStringLiteral("-")) {
         heights.emplace_back();
@@ -624,35 +602,28 @@ void TInspectionPanel::Reinspect() {
   }
 
   const TPanelDesign& design = *design_;
-  record.date = platform_.Today();
-  record.program = program_;
-  record.faceCaption = FaceCaption(design.measured);
-  record.faceName = FaceName(design.measured);
-  record.buildUp = design.buildUp;
-  record.designRows = design.rows;
-  record.design = design.face;
-
-  std::vector<double> fromMid;
-  for (const TStation& st : design.stations) fromMid.push_back(st.fromMid);
-  const TStationPoints measured = StationPoints(fromMid, heights);
+  who.date = platform_.Today();
+  who.program = program_;
+  const std::size_t measured = static_cast<std::size_t>(
+      std::count_if(heights.begin(), heights.end(),
+                    [](const std::optional<double>& h) { return h.has_value(); }));
+  measurement.kind = TMeasurementKind::Heights;
+  measurement.heights = std::move(heights);
+  measurement.fewHeightsFitNothing = true;
   QStringList notes;
-  if (!measured.points.empty()) {
-    record.kind = TMeasurementKind::Heights;
-    for (std::size_t i = 0; i < design.stations.size(); ++i)
-      record.stations.push_back({design.stations[i].fromMid, design.stations[i].y, heights[i], {}});
-    if (measured.points.size() >= 3) {
-      record.points = measured.points;
-    } else {
-      notes.push_back(U("至少测 3 点才有吻合度 / the shape takes at least 3 stations"));
-    }
-  } else if (!design.noStations.isEmpty()) {
+  if (measured > 0 && measured < 3) {
+    notes.push_back(U("至少测 3 点才有吻合度 / the shape takes at least 3 stations"));
+  } else if (measured == 0 && !design.noStations.isEmpty()) {
     notes.push_back(design.noStations);
   }
   if (const QString aside = AsideNote(); !aside.isEmpty()) notes.push_back(aside);
+  TInspectionRecord record;
   try {
-    TInspectionInput input{record.design, record.points, record.tape, record.tolerances};
-    input.inDesignFrame = true;
-    record.result = Inspect(input);
+    // The stations, and so the heights, are the ordinate face's.
+    record = design.arc
+                 ? InspectPane(*design.arc, design.arc->ordinateFace, measurement, tolerances, who)
+                 : InspectPane(*design.profile, design.profile->ordinateFace, measurement,
+                               tolerances, who);
   } catch (const EFitInput& e) {
     ClearResult(U("实测矢高：") + Q(e.Message()), true);
     return;
@@ -662,11 +633,6 @@ void TInspectionPanel::Reinspect() {
       notes.push_back(U("填实测矢高或卷尺尺寸 / type measured heights or a tape's figures"));
     ClearResult(notes.join(QStringLiteral("\n")), false);
     return;
-  }
-  if (record.result.deviation) {
-    std::size_t next = 0;
-    for (TStationRow& row : record.stations)
-      if (row.measuredY) row.deviation = record.result.deviation->d[next++];
   }
   if (record.result.verdict == TVerdict::Incomplete) {
     for (TShortfall shortfall : record.result.shortfalls)
@@ -705,7 +671,7 @@ void TInspectionPanel::ShowResult() {
   for (std::size_t i = 0; i < record.result.checks.size(); ++i) {
     const TCheck& c = record.result.checks[i];
     const bool shape = c.name == TToleranceName::Shape;
-    QString caption = Q(CheckCaption(c.name));
+    QString caption = Q(CheckCaption(c.name, record.face));
     if (c.segment) caption += U("（段 ") + QString::number(c.segment) + U("）");
     const std::vector<QString> cells = {caption,
                                         shape ? Q(kNoValue) : length(c.measured),

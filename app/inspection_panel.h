@@ -147,14 +147,14 @@ class TInspectionPanel : public QWidget {
   template <class F>
   void Guarded(F&& action);
 
-  // The measured face of the sheet shown, as the inspection takes it.
+  // The sheet shown, whose ordinate face is measured.
   struct TPanelDesign {
-    TDesignFace face;
-    std::vector<TStation> stations;
-    TFace measured = TFace::Convex;
-    std::string buildUp;
-    std::vector<std::vector<std::string>> rows;
+    std::optional<TPaneSheet> arc;
+    std::optional<TProfileSheet> profile;
     QString noStations;  // why there are no stations, when there are none
+    const std::vector<TStation>& Stations() const {
+      return arc ? arc->stations : profile->stations;
+    }
   };
   void SetDesign(std::optional<TPanelDesign> design, TUnits units);
   QString AsideNote() const;

@@ -627,9 +627,7 @@ void TProfileEditor::MarkCell(int row, int column) {
 }
 
 void TProfileEditor::MarkField(QLineEdit* field) {
-  field->setProperty("bad", true);
-  field->style()->unpolish(field);
-  field->style()->polish(field);
+  MarkBadField(field, true);
 }
 
 void TProfileEditor::ClearMarks() {
@@ -647,12 +645,8 @@ void TProfileEditor::ClearMarks() {
   }
   filling_ = filling;
   for (QLineEdit* field :
-       {controls_.profileEdit, controls_.spanEdit, controls_.riseEdit, controls_.toleranceEdit}) {
-    if (!field->property("bad").toBool()) continue;
-    field->setProperty("bad", false);
-    field->style()->unpolish(field);
-    field->style()->polish(field);
-  }
+       {controls_.profileEdit, controls_.spanEdit, controls_.riseEdit, controls_.toleranceEdit})
+    MarkBadField(field, false);
 }
 
 void TProfileEditor::ChangeUnits(TUnits from, TUnits to) {

@@ -46,6 +46,17 @@
 
 namespace {
 
+// The sheet's options from the dialog: the typed fields read as the command
+// line reads them, the faces as their boxes hold them (a TFace, or -1 for the
+// ordinate face of the given one).
+TSheetOptions BoxedOptions(const TSheetOptionTexts& typed, TUnits units, const QVariant& face,
+                           const QVariant& ordinateFace) {
+  TSheetOptions options = ParseSheetOptions(typed, units);
+  options.face = static_cast<TFace>(face.toInt());
+  if (const int f = ordinateFace.toInt(); f >= 0) options.ordinateFace = static_cast<TFace>(f);
+  return options;
+}
+
 QLabel* Caption(const char* chinese, const char* english, QWidget* buddy) {
   auto* label = new QLabel(U(chinese));
   label->setToolTip(U(english));
@@ -113,9 +124,7 @@ QString RefusalText(const ESheetInput& e, TUnits units) {
   const QString value = Q(e.Value());
   const QString caption = Q(CaptionOf(e.Input()) + "：");
   if (value.size() <= kQuotedCharacters || !reason.starts_with(quoted)) return caption + Q(reason);
-  qsizetype cut = kQuotedCharacters;
-  if (value[cut - 1].isHighSurrogate()) --cut;
-  return caption + '\'' + value.left(cut) + U("…'") +
+  return caption + '\'' + CutText(value, kQuotedCharacters) + U("…'") +
          Q(std::string_view(reason).substr(quoted.size()));
 }
 
@@ -226,7 +235,7 @@ QWidget* TSheetDialog::CreateInputs() {
   controls_.paperBox = new QComboBox;
   controls_.paperBox->setObjectName(QStringLiteral("paperBox"));
   controls_.paperBox->setToolTip(U("Paper of the exported PDF, tiled when the drawing is larger"));
-  for (const char* paper : {"A4", "A3", "A2", "A1", "A0"}) controls_.paperBox->addItem(U(paper));
+  for (const TPaper& paper : SheetPapers()) controls_.paperBox->addItem(Q(paper.name));
   controls_.profile = new TProfileEditor;
 
   return LayOutInputs();
@@ -531,9 +540,7 @@ TUnits TSheetDialog::Units() const {
 }
 
 void TSheetDialog::MarkBad(QWidget* field) {
-  field->setProperty("bad", true);
-  field->style()->unpolish(field);
-  field->style()->polish(field);
+  MarkBadField(field, true);
 }
 
 void TSheetDialog::SetStatus(const QString& text, bool error) {
@@ -634,11 +641,7 @@ void TSheetDialog::ChangeUnits(TUnits from, TUnits to) {
 void TSheetDialog::Recompute() {
   for (QLineEdit* edit : {controls_.buildUpEdit, controls_.legsEdit, controls_.paneHeightEdit,
                           controls_.countEdit, controls_.stationEdit}) {
-    if (edit->property("bad").toBool()) {
-      edit->setProperty("bad", false);
-      edit->style()->unpolish(edit);
-      edit->style()->polish(edit);
-    }
+    MarkBadField(edit, false);
   }
   controls_.profile->ClearMarks();
   if (!records_) return;
@@ -648,13 +651,10 @@ void TSheetDialog::Recompute() {
     return t.toStdString();
   };
   TSheetOptionTexts texts;
-  texts.face = std::string(FaceName(static_cast<TFace>(controls_.faceBox->currentData().toInt())));
   texts.glass = text(controls_.buildUpEdit);
   texts.legs = text(controls_.legsEdit);
   (controls_.stationModeBox->currentIndex() == 0 ? texts.stations : texts.divisions) =
       text(controls_.stationEdit);
-  if (const int f = controls_.ordinateFaceBox->currentData().toInt(); f >= 0)
-    texts.ordinateFace = std::string(FaceName(static_cast<TFace>(f)));
   texts.paneHeight = text(controls_.paneHeightEdit);
   texts.count = text(controls_.countEdit);
 
@@ -669,7 +669,8 @@ void TSheetDialog::Recompute() {
   try {
     // The inputs are read in the unit box's unit; the window's records and the
     // sheet are millimetres.
-    const TSheetOptions options = ParseSheetOptions(texts, Units());
+    const TSheetOptions options = BoxedOptions(texts, Units(), controls_.faceBox->currentData(),
+                                               controls_.ordinateFaceBox->currentData());
     if (Mode() == TCurveMode::Arc) {
       sheet = ComputePaneSheet(SolvedCurve(*records_), options);
     } else if (!controls_.profile->Compute(options, Units())) {
@@ -785,7 +786,8 @@ void TSheetDialog::Export(TTemplateFormat format) {
                         QString::fromLatin1(kind.suffix)));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += '.' + QString::fromLatin1(kind.suffix);
-  const TPaper paper = ParsePaper(controls_.paperBox->currentText().toStdString(), Units());
+  const TPaper paper =
+      SheetPapers().at(static_cast<std::size_t>(controls_.paperBox->currentIndex()));
   // The button's format, whatever extension the name was given.
   WriteTemplateFile(path.toStdString(), format, Drawing(), paper, TOrientation::Auto, TemplatePdf);
   SetStatus(U("已写入 / written: ") + path, false);

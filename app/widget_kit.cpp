@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 QLineEdit* NamedEdit(const char* name, const char* tooltip) {
@@ -29,4 +30,18 @@ QTableWidget* HeadedTable(const char* name, std::initializer_list<TColumnCaption
     table->setHorizontalHeaderItem(i++, item);
   }
   return table;
+}
+
+void MarkBadField(QWidget* field, bool bad) {
+  if (field->property("bad").toBool() == bad) return;
+  field->setProperty("bad", bad);
+  field->style()->unpolish(field);
+  field->style()->polish(field);
+}
+
+QString CutText(const QString& text, qsizetype maxUnits) {
+  if (text.size() <= maxUnits) return text;
+  qsizetype cut = maxUnits;
+  if (cut > 0 && text[cut - 1].isHighSurrogate()) --cut;
+  return text.left(cut);
 }

@@ -13,6 +13,7 @@
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QWidget;
 
 // A UTF-8 literal, and UTF-8 text of any length, as a QString.
 inline QString U(const char* utf8) {
@@ -35,5 +36,13 @@ struct TColumnCaption {
 QLineEdit* NamedEdit(const char* name, const char* tooltip);
 // A push button that is never the dialog's default (Enter stays in the fields).
 QPushButton* NamedButton(const char* name, const char* caption, const char* tooltip);
+// Marks a field as holding a refused value (the style sheet's [bad="true"]),
+// or clears the mark; restyled only when the mark changes.
+void MarkBadField(QWidget* field, bool bad);
+
+// text's first maxUnits UTF-16 units, one fewer where the cut would split a
+// character of two (a surrogate pair); all of text when it is not longer.
+QString CutText(const QString& text, qsizetype maxUnits);
+
 // A table with no rows and the given headed columns.
 QTableWidget* HeadedTable(const char* name, std::initializer_list<TColumnCaption> columns);

@@ -30,6 +30,7 @@
 #include "cli/profile_report.h"
 #include "cli/sheet_report.h"
 #include "cli/table_workbook.h"
+#include "cli/template_failure.h"
 #include "cli/text_table.h"
 #include "common/text_util.h"
 #include "drawing/profile_drawing.h"
@@ -962,25 +963,11 @@ int RunBookCommand(const std::vector<std::string>& args, std::istream& in, std::
   } catch (const ETemplateInput& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
-  } catch (const ETemplateSize& e) {
-    err << "bentcalc-cli: " << e.Message() << '\n';
-    return ExitCode(TExitStatus::TemplateTooLarge);
-  } catch (const ETemplateFile& e) {
-    err << "bentcalc-cli: " << e.Message() << '\n';
-    switch (e.Kind()) {
-      case ETemplateFile::TKind::UnknownFormat:
-        return ExitCode(TExitStatus::UsageError);
-      case ETemplateFile::TKind::NoPdf:
-        return ExitCode(TExitStatus::NoPdfWriter);
-      case ETemplateFile::TKind::NoFont:
-        return ExitCode(TExitStatus::NoFont);
-      case ETemplateFile::TKind::CannotWrite:
-        break;
-    }
-    return ExitCode(TExitStatus::CannotCreate);
   } catch (const EProfileText& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::UsageError);
+  } catch (...) {
+    return TemplateFailureExit(err);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -26,9 +27,9 @@
 #include "common/text_util.h"
 #include "drawing/template_drawing.h"
 #include "drawing/template_file.h"
+#include "inspect/inspect_pane.h"
 #include "inspect/inspection_record.h"
 #include "profile/ellipse_arch.h"
-#include "profile/profile_text.h"
 #include "sheet/pane_sheet.h"
 #include "sheet/profile_sheet.h"
 
@@ -38,7 +39,7 @@ constexpr std::string_view kCheckUsage =
     "usage: bentcalc-cli check [--arc TEXT] [--chord TEXT] [--radius TEXT] [--height TEXT] "
     "[--degrees TEXT] [--radians TEXT] [--profile TEXT | --ellipse SPAN,RISE "
     "[--fit-tolerance MM] | --dxf FILE [--layer NAME] [--chain N] [--allow-corners]] "
-    "[--face convex|concave|mid] [--glass 6+1.52+6] "
+    "[--face convex|concave|mid] [--glass 6+1.52+6] [--legs A[,B]] "
     "[--stations STEP | --divisions N] [--ordinates \"y1 y2 ...\" | --points FILE] "
     "[--measured-chord MM] [--measured-height MM] [--measured-girth MM] [--tolerances FILE] "
     "[--shape-tolerance MM] [--radius-tolerance MM] [--chord-tolerance MM] "
@@ -73,6 +74,8 @@ constexpr std::string_view kCheckHelp =
     "                    measures belong to and that was measured (default convex)\n"
     "  --glass 6 | 6+1.52+6\n"
     "                    玻璃结构，同 sheet / the build-up, as in sheet\n"
+    "  --legs A | A,B    单弧两端直边，同 sheet；卷尺弧长含直边 / straight legs at\n"
+    "                    one arc's ends, as in sheet; the tape's girth runs over them\n"
     "  --stations STEP | --divisions N\n"
     "                    测点位置，同 sheet 的矢高表 / the stations, as sheet's ordinates\n"
     "  --ordinates \"y1 y2 ...\"\n"
@@ -141,6 +144,7 @@ TCheckArgs ParseArgs(const std::vector<std::string>& args) {
   const TNamedSlot options[] = {
       {"face", &s.face},
       {"glass", &s.glass},
+      {"legs", &s.legs},
       {"stations", &s.stations},
       {"divisions", &s.divisions},
       {"profile", &parsed.profile.profile},
@@ -171,16 +175,7 @@ TCheckArgs ParseArgs(const std::vector<std::string>& args) {
   const TSwitch switches[] = {{"--help", &parsed.help},
                               {"-h", &parsed.help},
                               {"--allow-corners", &parsed.dxf.allowCorners}};
-  const std::array<bool, kFieldCount> given =
-      ParseCurveOptions(args, switches, options, parsed.curve);
-  for (const std::string& arg : args) {
-    for (const TFieldInfo& info : kFields) {
-      if (parsed.firstQuantity.empty() && info.kind == TFieldKind::Geometric &&
-          given[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
-        parsed.firstQuantity = arg;
-      }
-    }
-  }
+  ParseCurveOptions(args, switches, options, parsed.curve, &parsed.firstQuantity);
   return parsed;
 }
 
@@ -214,6 +209,8 @@ std::string OptionOf(TSheetInput input) {
   switch (input) {
     case TSheetInput::Glass:
       return "--glass";
+    case TSheetInput::Legs:
+      return "--legs";
     case TSheetInput::Stations:
       return "--stations";
     case TSheetInput::Divisions:
@@ -321,26 +318,16 @@ TTolerances ReadTolerances(const TCheckArgs& args, std::istream& in) {
   return tolerances;
 }
 
-std::string BuildUp(const std::vector<TPly>& plies, double thickness) {
-  if (plies.empty()) return "";
-  std::string text;
-  for (const TPly& ply : plies) {
-    if (!text.empty()) text += " + ";
-    text += Mm3(ply.thickness);
-  }
-  return text + " = " + Mm3(thickness) + " mm";
-}
-
-// The design as the inspection takes it: the measured face's figures, its
-// stations, and why it has none.
+// The design as the inspection takes it: the sheet of the measured face (one
+// arc's or a compound profile's), and why that face has no ordinates.
 struct TCheckDesign {
-  TDesignFace face;
-  std::vector<TStation> stations;
+  std::optional<TPaneSheet> arc;
+  std::optional<TProfileSheet> profile;
+  std::vector<std::vector<std::string>> sourceRows;  // the drawing it was read from
   bool stationsAsked = false;
   std::string noOrdinates;  // why the face has no ordinates, when it has none
-  TFace measured = TFace::Convex;
-  std::string buildUp;
-  std::vector<std::vector<std::string>> rows;
+
+  const std::vector<TStation>& Stations() const { return arc ? arc->stations : profile->stations; }
 };
 
 TCheckDesign ArcDesign(const TCheckArgs& args, const TSheetOptions& options) {
@@ -348,24 +335,19 @@ TCheckDesign ArcDesign(const TCheckArgs& args, const TSheetOptions& options) {
   if (curve.status != TPaneStatus::Solved) {
     throw EStop{PaneStatusInfo(curve.status).exit, curve.message};
   }
-  const TPaneSheet sheet = ComputePaneSheet(SolvedCurve(curve.records), options);
   TCheckDesign design;
-  const TFaceFigures& face = sheet.Face(sheet.face);
-  design.face = {face.radius, sheet.radians, face.chord, face.height, face.arc, {}};
-  design.stations = sheet.stations;
-  design.stationsAsked = sheet.ordinatesNote != TOrdinatesNote::NotAsked;
-  if (sheet.ordinatesNote == TOrdinatesNote::OverHalfCircle) {
+  design.arc = ComputePaneSheet(SolvedCurve(curve.records), options);
+  design.stationsAsked = design.arc->ordinatesNote != TOrdinatesNote::NotAsked;
+  if (design.arc->ordinatesNote == TOrdinatesNote::OverHalfCircle) {
     design.noOrdinates = "the design's angle is above 180°: it has no ordinates";
   }
-  design.measured = sheet.face;
-  design.buildUp = BuildUp(sheet.plies, sheet.thickness);
   return design;
 }
 
 // The design of --profile, --ellipse or --dxf.
 TCheckDesign ProfileDesign(const TCheckArgs& args, const TSheetOptions& options) {
   TProfileInput input;
-  std::vector<std::vector<std::string>> rows;
+  TCheckDesign design;
   if (args.dxf.file) {
     const char* other = args.profile.profile   ? "--profile"
                         : args.profile.ellipse ? "--ellipse"
@@ -380,7 +362,7 @@ TCheckDesign ProfileDesign(const TCheckArgs& args, const TSheetOptions& options)
     try {
       TDxfSheetInput dxf = ReadDxfInput(texts, TUnits::Mm);
       input.profile = std::move(dxf.profile);
-      rows = std::move(dxf.source.rows);
+      design.sourceRows = std::move(dxf.source.rows);
     } catch (const EDxfCommand& e) {
       throw EStop{e.Status(), "bentcalc-cli: " + e.Message()};
     }
@@ -391,35 +373,19 @@ TCheckDesign ProfileDesign(const TCheckArgs& args, const TSheetOptions& options)
       throw EOptionValue{e.Message()};
     }
   }
-  TProfileSheet sheet;
   try {
-    sheet = ComputeProfileSheet(input.profile, options, input.ellipse);
+    design.profile = ComputeProfileSheet(input.profile, options, input.ellipse);
   } catch (const EFaceThroughCentre& e) {
     throw EStop{
         TExitStatus::NoPane,
         "bentcalc-cli: " + FaceThroughCentreMessage(e, input.profile, TUnits::Mm, options.face)};
   }
-  TCheckDesign design;
-  design.face.chord = sheet.chord;
-  design.face.height = sheet.depth;
-  design.face.arc = sheet.Girth(sheet.face);
-  design.face.profile = sheet.profile;
-  design.stations = sheet.stations;
-  design.stationsAsked = sheet.ordinatesNote != TProfileOrdinatesNote::NotAsked;
-  if (sheet.ordinatesNote == TProfileOrdinatesNote::NotAFunction) {
+  design.stationsAsked = design.profile->ordinatesNote != TProfileOrdinatesNote::NotAsked;
+  if (design.profile->ordinatesNote == TProfileOrdinatesNote::NotAFunction) {
     design.noOrdinates =
         "the design face turns back past the vertical (or a line of it stands vertical): it has "
         "no ordinates";
   }
-  design.measured = sheet.face;
-  design.buildUp = BuildUp(sheet.plies, sheet.thickness);
-  if (sheet.ellipse) {
-    design.rows.push_back(
-        {"椭圆拱 / elliptical arch",
-         "跨度 / span " + Mm3(sheet.ellipse->span) + "，矢高 / rise " + Mm3(sheet.ellipse->rise)});
-  }
-  design.rows.push_back({"截面 / profile", ProfileText(sheet.profile)});
-  design.rows.insert(design.rows.end(), rows.begin(), rows.end());
   return design;
 }
 
@@ -439,18 +405,19 @@ std::string PointsName(const std::string& file) {
   return file == "-" ? "<stdin>" : file;
 }
 
-// The measurement into the record: heights at the stations, or points from a
-// file; the tape figures.
-void ReadMeasurement(const TCheckArgs& args, const TCheckDesign& design, std::istream& in,
-                     TInspectionRecord& record) {
+// The measurement: heights at the stations, or points from a file; the tape
+// figures.
+TPaneMeasurement ReadMeasurement(const TCheckArgs& args, const TCheckDesign& design,
+                                 std::istream& in) {
   if (args.ordinates && args.points) {
     throw EUsageError{"options '--ordinates' and '--points' exclude each other"};
   }
-  record.tape = {TapeFigure("measured-chord", args.measuredChord),
-                 TapeFigure("measured-height", args.measuredHeight),
-                 TapeFigure("measured-girth", args.measuredGirth)};
+  TPaneMeasurement measurement;
+  measurement.tape = {TapeFigure("measured-chord", args.measuredChord),
+                      TapeFigure("measured-height", args.measuredHeight),
+                      TapeFigure("measured-girth", args.measuredGirth)};
   if (args.ordinates) {
-    record.kind = TMeasurementKind::Heights;
+    measurement.kind = TMeasurementKind::Heights;
     if (!design.stationsAsked) {
       throw EUsageError{"option '--ordinates' needs --stations or --divisions"};
     }
@@ -458,46 +425,41 @@ void ReadMeasurement(const TCheckArgs& args, const TCheckDesign& design, std::is
       throw EOptionValue{"option '--ordinates': " + design.noOrdinates +
                          "; measure points (--points)"};
     }
-    std::vector<std::optional<double>> heights;
     try {
-      heights = ParseHeights(*args.ordinates);
+      measurement.heights = ParseHeights(*args.ordinates);
     } catch (const EHeightList& e) {
       throw EOptionValue{"option '--ordinates': " + e.Message()};
     }
-    if (heights.size() != design.stations.size()) {
-      throw EOptionValue{"option '--ordinates': " + std::to_string(heights.size()) +
-                         (heights.size() == 1 ? " value" : " values") + " for " +
-                         std::to_string(design.stations.size()) + " stations"};
+    const std::size_t stations = design.Stations().size();
+    if (measurement.heights.size() != stations) {
+      throw EOptionValue{"option '--ordinates': " + std::to_string(measurement.heights.size()) +
+                         (measurement.heights.size() == 1 ? " value" : " values") + " for " +
+                         std::to_string(stations) + " stations"};
     }
-    std::vector<double> fromMid;
-    for (std::size_t i = 0; i < design.stations.size(); ++i) {
-      const TStation& station = design.stations[i];
-      fromMid.push_back(station.fromMid);
-      record.stations.push_back({station.fromMid, station.y, heights[i], {}});
-    }
-    record.points = StationPoints(fromMid, heights).points;
-    if (record.points.empty()) {
+    if (std::none_of(measurement.heights.begin(), measurement.heights.end(),
+                     [](const std::optional<double>& h) { return h.has_value(); })) {
       throw EInputFile{TExitStatus::MalformedInput, "option '--ordinates': no measured points"};
     }
   } else if (args.points) {
-    record.kind = TMeasurementKind::Points;
+    measurement.kind = TMeasurementKind::Points;
     const std::string bytes = ReadInput(*args.points, in, 64 * 1024 * 1024);
     std::istringstream stream(bytes);
     const std::string name = PointsName(*args.points);
     try {
-      record.points = ReadPointsCsv(stream);
+      measurement.points = ReadPointsCsv(stream);
     } catch (const ECsvError& e) {
       throw EInputFile{TExitStatus::MalformedInput,
                        name + ":" + std::to_string(e.Line()) + ": " + e.what()};
     }
-    if (record.points.empty()) {
+    if (measurement.points.empty()) {
       throw EInputFile{TExitStatus::MalformedInput, name + ": no measured points"};
     }
-  } else if (!record.tape.chord && !record.tape.height && !record.tape.girth) {
+  } else if (!measurement.tape.chord && !measurement.tape.height && !measurement.tape.girth) {
     throw EUsageError{
         "nothing measured: give --ordinates, --points or --measured-chord, --measured-height, "
         "--measured-girth"};
   }
+  return measurement;
 }
 
 using TInspectionPdfRenderer = std::function<std::string(const TInspectionRecord&)>;
@@ -568,41 +530,30 @@ int RunCheckCommand(const std::vector<std::string>& args, std::istream& in, std:
     if (parsed.points == "-" && parsed.tolerancesFile == "-") {
       throw EUsageError{"options '--points' and '--tolerances' cannot both read standard input"};
     }
-    TInspectionRecord record;
-    record.id = MarkText("id", parsed.id, kMaxMarkBytes);
-    record.order = MarkText("order", parsed.order, kMaxOrderBytes);
-    record.inspector = MarkText("inspector", parsed.inspector, kMaxInspectorBytes);
+    TInspectionWho who;
+    who.id = MarkText("id", parsed.id, kMaxMarkBytes);
+    who.order = MarkText("order", parsed.order, kMaxOrderBytes);
+    who.inspector = MarkText("inspector", parsed.inspector, kMaxInspectorBytes);
     const TTolerances tolerances = ReadTolerances(parsed, in);
     ResetFpu();
     const TCheckDesign design = ReadDesign(parsed, options);
-    record.date = TemplateDate();
-    record.program = "bentcalc " BENTCALC_VERSION;
-    record.faceCaption = FaceCaption(design.measured);
-    record.faceName = FaceName(design.measured);
-    record.buildUp = design.buildUp;
-    record.designRows = design.rows;
-    record.design = design.face;
-    record.tolerances = tolerances;
-    ReadMeasurement(parsed, design, in, record);
+    who.date = TemplateDate();
+    who.program = "bentcalc " BENTCALC_VERSION;
+    const TPaneMeasurement measurement = ReadMeasurement(parsed, design, in);
+    TInspectionRecord record;
     try {
-      TInspectionInput input{record.design, record.points, record.tape, tolerances};
-      input.inDesignFrame = record.kind == TMeasurementKind::Heights;
-      record.result = Inspect(input);
+      record = design.arc ? InspectPane(*design.arc, design.arc->face, measurement, tolerances, who)
+                          : InspectPane(*design.profile, design.profile->face, measurement,
+                                        tolerances, who);
     } catch (const EFitInput& e) {
-      throw EInputFile{TExitStatus::MalformedInput, (record.kind == TMeasurementKind::Heights
+      throw EInputFile{TExitStatus::MalformedInput, (measurement.kind == TMeasurementKind::Heights
                                                          ? std::string("option '--ordinates'")
                                                          : PointsName(*parsed.points)) +
                                                         ": " + e.Message()};
     }
+    record.sourceRows = design.sourceRows;
     if (record.result.checks.empty()) {
       throw EOptionValue{"nothing to check: no tolerance for what was measured"};
-    }
-    // Each measured station gets its point's deviation.
-    if (record.kind == TMeasurementKind::Heights) {
-      std::size_t next = 0;
-      for (TStationRow& row : record.stations) {
-        if (row.measuredY) row.deviation = record.result.deviation->d[next++];
-      }
     }
     if (parsed.report) WriteReport(*parsed.report, record);
     switch (format) {

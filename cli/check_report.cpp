@@ -36,8 +36,8 @@ std::string Result(bool pass) {
   return pass ? "合格 pass" : "不合格 fail";
 }
 
-std::string CheckCaptionOf(const TCheck& c) {
-  std::string caption(CheckCaption(c.name));
+std::string CheckCaptionOf(const TInspectionRecord& r, const TCheck& c) {
+  std::string caption = CheckCaption(c.name, r.face);
   if (c.segment) caption += "（段 / segment " + std::to_string(c.segment) + "）";
   return caption;
 }
@@ -73,18 +73,20 @@ std::string CheckText(const TInspectionRecord& r) {
   if (!r.id.empty()) head.push_back({"编号 / pane", r.id});
   if (!r.order.empty()) head.push_back({"订单 / order", r.order});
   if (!r.inspector.empty()) head.push_back({"检验员 / inspector", r.inspector});
-  head.push_back({"检验面 / measured face", r.faceCaption});
-  if (!r.buildUp.empty()) head.push_back({"玻璃结构 / build-up", r.buildUp});
-  head.insert(head.end(), r.designRows.begin(), r.designRows.end());
+  head.push_back({"检验面 / measured face", std::string(FaceCaption(r.face))});
+  if (const std::string buildUp = BuildUpCaption(r); !buildUp.empty())
+    head.push_back({"玻璃结构 / build-up", buildUp});
+  const std::vector<TRow> design = DesignRows(r);
+  head.insert(head.end(), design.begin(), design.end());
   text += Table(head) + "\n";
 
   std::vector<TRow> circles = {
       {"", "半径 / radius", "圆心角 / angle", "弦长 / chord", "拱高 / height", "弧长 / girth"}};
   if (d.IsArc()) {
     circles.push_back({"设计 / design", Mm3(d.radius), Angle(d.radians), Mm3(d.chord),
-                       Mm3(d.height), Mm3(d.arc)});
+                       Mm3(d.height), Mm3(d.girth)});
   } else {
-    circles.push_back({"设计 / design", "-", "-", Mm3(d.chord), Mm3(d.height), Mm3(d.arc)});
+    circles.push_back({"设计 / design", "-", "-", Mm3(d.chord), Mm3(d.height), Mm3(d.girth)});
   }
   if (const auto& fit = r.result.fit) {
     circles.push_back({"拟合圆 / best fit", Mm3(fit->circle.radius), Angle(fit->radians),
@@ -146,8 +148,9 @@ std::string CheckText(const TInspectionRecord& r) {
                                "偏差 / deviation", "公差 / tolerance", "结果 / result"}};
   for (const TCheck& c : r.result.checks) {
     const bool shape = c.name == TToleranceName::Shape;
-    checks.push_back({CheckCaptionOf(c), shape ? "-" : Mm3(c.measured), shape ? "-" : Mm3(c.design),
-                      Mm3(c.value), "±" + Mm3(c.tolerance), Result(c.pass)});
+    checks.push_back({CheckCaptionOf(r, c), shape ? "-" : Mm3(c.measured),
+                      shape ? "-" : Mm3(c.design), Mm3(c.value), "±" + Mm3(c.tolerance),
+                      Result(c.pass)});
   }
   text += Table(checks);
   text += "\n结论 / verdict  " + std::string(VerdictCaption(r.result.verdict)) + "\n";
@@ -164,13 +167,13 @@ std::string CheckJson(const TInspectionRecord& r) {
   std::string json = "{";
   json += "\"id\": " + JsonString(r.id) + ", \"order\": " + JsonString(r.order) +
           ", \"inspector\": " + JsonString(r.inspector);
-  json += ", \"design\": {\"face\": " + JsonString(r.faceName) +
+  json += ", \"design\": {\"face\": " + JsonString(FaceName(r.face)) +
           ", \"shape\": " + JsonString(d.IsArc() ? "arc" : "profile") +
           ", \"radius\": " + (d.IsArc() ? JsonNumber(d.radius) : "null") +
           ", \"radians\": " + (d.IsArc() ? JsonNumber(d.radians) : "null") +
           ", \"degrees\": " + (d.IsArc() ? JsonNumber(Degrees(d.radians)) : "null") +
           ", \"chord\": " + JsonNumber(d.chord) + ", \"height\": " + JsonNumber(d.height) +
-          ", \"arc\": " + JsonNumber(d.arc) + "}";
+          ", \"arc\": " + JsonNumber(d.arc) + ", \"girth\": " + JsonNumber(d.girth) + "}";
   json += ", \"measurement\": " + JsonString(KindName(r.kind));
   json += ", \"tape\": {\"chord\": " + JsonNumber(r.tape.chord) +
           ", \"height\": " + JsonNumber(r.tape.height) +

@@ -65,10 +65,6 @@ std::string Fixed3(double value) {
   return FormatFieldNumber(value, "0.000");
 }
 
-long double MmPerUnit(TUnits units) {
-  return units == TUnits::In ? kMmPerInch : 1;
-}
-
 std::string Length(long double mm, TUnits units) {
   return Fixed3(FromMm(static_cast<double>(mm), units));
 }

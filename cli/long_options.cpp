@@ -43,7 +43,7 @@ void ParseLongOptions(const std::vector<std::string>& args, std::span<const TSwi
 std::array<bool, kFieldCount> ParseCurveOptions(const std::vector<std::string>& args,
                                                 std::span<const TSwitch> switches,
                                                 std::span<const TNamedSlot> options,
-                                                TPaneTexts& curve) {
+                                                TPaneTexts& curve, std::string* firstQuantity) {
   // The curve's quantities only: the cutting fields are not a curve's.
   std::array<std::optional<std::string>, kFieldCount> given;
   ParseLongOptions(args, switches, [&](std::string_view name) -> std::optional<std::string>* {
@@ -61,6 +61,17 @@ std::array<bool, kFieldCount> ParseCurveOptions(const std::vector<std::string>& 
   for (std::size_t i = 0; i < kFieldCount; ++i) {
     named[i] = given[i].has_value();
     if (given[i]) curve[i] = *given[i];
+  }
+  if (firstQuantity) {
+    firstQuantity->clear();
+    for (const std::string& arg : args) {
+      for (const TFieldInfo& info : kFields) {
+        if (firstQuantity->empty() && info.kind == TFieldKind::Geometric &&
+            named[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
+          *firstQuantity = arg;
+        }
+      }
+    }
   }
   return named;
 }

@@ -47,8 +47,11 @@ using TNamedSlot = std::pair<std::string_view, std::optional<std::string>*>;
 // ParseLongOptions for a command on a curve: the six quantities by their
 // field names (--arc … --radians) into curve, the named options into their
 // slots. Returns which quantities were given (an empty value too); throws as
-// ParseLongOptions does.
+// ParseLongOptions does. firstQuantity, when given, gets the first argument
+// that names a given quantity ("--chord"), for the messages that say what a
+// profile cannot go with; "" when none was given.
 std::array<bool, kFieldCount> ParseCurveOptions(const std::vector<std::string>& args,
                                                 std::span<const TSwitch> switches,
                                                 std::span<const TNamedSlot> options,
-                                                TPaneTexts& curve);
+                                                TPaneTexts& curve,
+                                                std::string* firstQuantity = nullptr);

@@ -9,10 +9,6 @@
 
 namespace {
 
-long double MmPerUnit(TUnits units) {
-  return units == TUnits::In ? kMmPerInch : 1;
-}
-
 std::optional<double> PositiveNumber(std::string_view text) {
   if (text.empty()) return std::nullopt;
   try {

@@ -30,10 +30,6 @@ std::string Optional(const std::optional<double>& value, int decimals) {
   return value ? Fixed(*value, decimals) : "-";
 }
 
-long double MmPerUnit(TUnits units) {
-  return units == TUnits::In ? kMmPerInch : 1;
-}
-
 std::string BuildUpText(const TProfileSheet& sheet) {
   if (sheet.plies.empty()) return "-";
   std::string text;

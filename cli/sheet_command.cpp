@@ -19,6 +19,7 @@
 #include "cli/sheet_report.h"
 #include "cli/table_workbook.h"
 #include "common/text_util.h"
+#include "cli/template_failure.h"
 #include "drawing/profile_drawing.h"
 #include "drawing/sheet_paper.h"
 #include "drawing/template_file.h"
@@ -219,16 +220,7 @@ TSheetArgs ParseArgs(const std::vector<std::string>& args) {
   const TSwitch switches[] = {{"--help", &parsed.help},
                               {"-h", &parsed.help},
                               {"--allow-corners", &parsed.dxf.allowCorners}};
-  const std::array<bool, kFieldCount> given =
-      ParseCurveOptions(args, switches, options, parsed.curve);
-  for (const std::string& arg : args) {
-    for (const TFieldInfo& info : kFields) {
-      if (parsed.firstQuantity.empty() && info.kind == TFieldKind::Geometric &&
-          given[FieldIndex(info.field)] && arg == "--" + std::string(info.name)) {
-        parsed.firstQuantity = arg;
-      }
-    }
-  }
+  ParseCurveOptions(args, switches, options, parsed.curve, &parsed.firstQuantity);
   return parsed;
 }
 
@@ -326,20 +318,6 @@ std::optional<TTemplateRequest> ParseTemplateRequest(const TSheetArgs& args, TUn
   request.paper = ParsePaper(args.paper.value_or("A4"), units);
   if (args.orientation) request.orientation = ParseOrientation(*args.orientation);
   return request;
-}
-
-TExitStatus TemplateFileStatus(ETemplateFile::TKind kind) {
-  switch (kind) {
-    case ETemplateFile::TKind::UnknownFormat:
-      return TExitStatus::UsageError;
-    case ETemplateFile::TKind::NoPdf:
-      return TExitStatus::NoPdfWriter;
-    case ETemplateFile::TKind::NoFont:
-      return TExitStatus::NoFont;
-    case ETemplateFile::TKind::CannotWrite:
-      break;
-  }
-  return TExitStatus::CannotCreate;
 }
 
 // Ok, or FurnaceLimit when a limit of the furnace fails.
@@ -539,14 +517,10 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& out, std
   } catch (const EEllipseFit& e) {
     err << "bentcalc-cli: " << e.Message() << '\n';
     return ExitCode(TExitStatus::NoPane);
-  } catch (const ETemplateSize& e) {
-    err << "bentcalc-cli: " << e.Message() << '\n';
-    return ExitCode(TExitStatus::TemplateTooLarge);
-  } catch (const ETemplateFile& e) {
-    err << "bentcalc-cli: " << e.Message() << '\n';
-    return ExitCode(TemplateFileStatus(e.Kind()));
   } catch (const EUsageError& e) {
     err << "bentcalc-cli: " << e.Message() << '\n' << kSheetUsage;
     return ExitCode(TExitStatus::UsageError);
+  } catch (...) {
+    return TemplateFailureExit(err);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Byte-wise ASCII helpers for numbers, protocol texts and file headers. Bytes
@@ -16,6 +17,17 @@ constexpr bool IsAsciiLetter(char c) {
 
 constexpr char ToAsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr char ToAsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// text with a-z made A-Z; every other byte as it is.
+inline std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = ToAsciiUpper(c);
+  return upper;
 }
 
 // a and b equal with A-Z taken as a-z.

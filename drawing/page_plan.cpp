@@ -153,6 +153,12 @@ TPaper ParsePaper(std::string_view text, TUnits units) {
                        "is not A4, A3, A2, A1, A0 or roll:WIDTH");
 }
 
+std::vector<TPaper> SheetPapers() {
+  std::vector<TPaper> papers;
+  for (const TSheetSize& s : kSheets) papers.push_back({s.name, s.width, s.height, false});
+  return papers;
+}
+
 TOrientation ParseOrientation(std::string_view text) {
   if (text == "portrait") return TOrientation::Portrait;
   if (text == "landscape") return TOrientation::Landscape;

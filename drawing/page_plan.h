@@ -50,6 +50,9 @@ class ETemplateInput : public Exception {
 // "A4", "A3", "A2", "A1", "A0" (either case) or "roll:WIDTH" (WIDTH in units,
 // from 200 mm to 5080 mm). Throws ETemplateInput (Paper).
 TPaper ParsePaper(std::string_view text, TUnits units);
+// The sheets of paper, A4 to A0, as ParsePaper gives them; for a chooser's
+// entries.
+std::vector<TPaper> SheetPapers();
 // "portrait", "landscape", "auto". Throws ETemplateInput (Orientation).
 TOrientation ParseOrientation(std::string_view text);
 

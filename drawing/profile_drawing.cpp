@@ -207,7 +207,7 @@ TTemplateDrawing BuildProfileSheetDrawing(const TProfileSheet& sheet, const TTem
                                   ? "椭圆拱 " + std::to_string(sheet.profile.segments.size()) +
                                         " 段圆弧 / elliptical arch of " +
                                         std::to_string(sheet.profile.segments.size()) + " arcs"
-                                  : ProfileText(sheet.profile, u == TUnits::In ? kMmPerInch : 1);
+                                  : ProfileText(sheet.profile, MmPerUnit(u));
   pane.title = {
       {"截面 / profile", profile},
       {"展开长 / girth", LengthLabel(sheet.Girth(sheet.ordinateFace), u)},

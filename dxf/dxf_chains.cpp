@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 
+#include "common/text_util.h"
 #include "profile/ext_point.h"
 
 namespace {
@@ -16,11 +17,7 @@ namespace {
 using TExt = long double;
 
 std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return AsciiUpper(text);
 }
 
 struct TUnionFind {

@@ -11,11 +11,7 @@
 namespace {
 
 std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return AsciiUpper(text);
 }
 
 // " at line 8: '1,5' (group code 10 of the LINE)": the value's line.

@@ -5,6 +5,7 @@
 
 #include "calc/arc_math.h"
 #include "calc/field_number.h"
+#include "common/text_util.h"
 #include "profile/curve_fit.h"
 #include "profile/profile_text.h"
 
@@ -23,11 +24,7 @@ std::string PointText(TExtPoint p) {
 }
 
 std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return AsciiUpper(text);
 }
 
 // The heading's difference from the one before, in (-pi, pi].

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "calc/arc_math.h"
+#include "common/text_util.h"
 #include "profile/curve_fit.h"
 #include "profile/ellipse_arch.h"
 #include "profile/ext_point.h"
@@ -426,10 +427,7 @@ class TCollector {
 
   void Shape(const TDxfEntity& e, const TDxfInsert& insert, const TAffine& m,
              const std::string& layer, std::vector<std::string>& path) {
-    std::string key = insert.block;
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string key = AsciiUpper(insert.block);
     const auto found = document_.blockIndex.find(key);
     if (found == document_.blockIndex.end()) return Skip(kMissingBlock);
     const TDxfBlock& block = document_.blocks[found->second];

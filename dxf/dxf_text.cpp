@@ -121,9 +121,7 @@ std::string Decoded(std::string_view bytes, TDxfCodePage page, std::size_t most)
 }
 
 std::string Upper(std::string_view text) {
-  std::string upper(Trim(text, " \t"));
-  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  return upper;
+  return AsciiUpper(Trim(text, " \t"));
 }
 
 }  // namespace

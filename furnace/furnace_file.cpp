@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calc/c_number.h"
+#include "common/key_value_lines.h"
 #include "common/text_util.h"
 #include "common/utf8.h"
 
@@ -91,23 +92,14 @@ class TReader {
                              " bytes: not a furnace file",
                          0);
     }
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      ++lineNo_;
-      std::size_t end = text.find('\n', pos);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(pos, end - pos);
-      pos = end + 1;
-      if (line.size() > kMaxFurnaceLine) {
-        Fail("longer than " + std::to_string(kMaxFurnaceLine) + " bytes");
-      }
-      if (lineNo_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
-        line = line.substr(0, hash);
-      }
-      line = Trim(line);
-      if (!line.empty()) ReadLine(line);
+    try {
+      ReadKeyValueLines(text, kMaxFurnaceLine, [this](const TKeyValueLine& l) {
+        lineNo_ = l.number;
+        ReadLine(l.line, l.name, l.value);
+      });
+    } catch (const EKeyValueLine& e) {
+      lineNo_ = e.Line();
+      Fail(e.what());
     }
     if (!nameLine_) throw EFurnaceFile(source_ + ": no name = line: every furnace has a name", 0);
     if (!processLine_) {
@@ -128,11 +120,7 @@ class TReader {
     seen = lineNo_;
   }
 
-  void ReadLine(std::string_view line) {
-    const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) Fail(Quoted(line) + " is not name = value");
-    const std::string_view key = Trim(line.substr(0, eq));
-    const std::string_view value = Trim(line.substr(eq + 1));
+  void ReadLine(std::string_view line, std::string_view key, std::string_view value) {
     // `min_radius 6 = 600`: a row of the table.
     if (StartsWithIgnoringAsciiCase(key, "min_radius") && key.size() > 10 &&
         (key[10] == ' ' || key[10] == '\t')) {

@@ -9,6 +9,7 @@
 #include "common/text_shorten.h"
 #include "common/text_util.h"
 #include "inspect/inspection_record.h"
+#include "profile/profile_text.h"
 #include "sheet/pane_sheet.h"
 #include "sheet/sheet_text.h"
 
@@ -154,7 +155,7 @@ TInspection Inspect(const TInspectionInput& input) {
   const std::pair<TToleranceName, std::pair<const std::optional<double>*, double>> tape[] = {
       {TToleranceName::Chord, {&input.tape.chord, design.chord}},
       {TToleranceName::Height, {&input.tape.height, design.height}},
-      {TToleranceName::Girth, {&input.tape.girth, design.arc}},
+      {TToleranceName::Girth, {&input.tape.girth, design.girth}},
   };
   for (const auto& [name, figure] : tape) {
     const auto& [measured, value] = figure;
@@ -232,6 +233,27 @@ std::string_view CheckCaption(TToleranceName name) {
       return "弧长 girth";
   }
   return "";
+}
+
+std::string CheckCaption(TToleranceName name, TFace face) {
+  if (name != TToleranceName::Girth) return std::string(CheckCaption(name));
+  return std::string(FaceChinese(face)) + "弧长 " + std::string(FaceName(face)) + " girth";
+}
+
+std::vector<std::vector<std::string>> DesignRows(const TInspectionRecord& record) {
+  std::vector<std::vector<std::string>> rows;
+  if (record.design.IsArc()) return rows;
+  if (const std::optional<TEllipseFigures>& e = record.ellipse) {
+    rows.push_back({"椭圆拱 / elliptical arch",
+                    "跨度 / span " + Mm3(e->span) + "，矢高 / rise " + Mm3(e->rise)});
+  }
+  rows.push_back({"截面 / profile", ProfileText(record.design.profile)});
+  rows.insert(rows.end(), record.sourceRows.begin(), record.sourceRows.end());
+  return rows;
+}
+
+std::string BuildUpCaption(const TInspectionRecord& record) {
+  return record.plies.empty() ? "" : BuildUpText(record.plies, record.thickness, TUnits::Mm);
 }
 
 std::string Mm3(double mm) {

@@ -24,7 +24,10 @@ struct TDesignFace {
   double radians = 0;  // one arc's central angle; 0 for a compound face
   double chord = 0;
   double height = 0;  // the face's greatest distance from its chord
-  double arc = 0;     // the girth a tape laid on the face reads
+  double arc = 0;     // the length of the face the points are placed on
+  // The girth a tape laid on the whole face reads: one arc's with its straight
+  // legs; a compound face's, which holds its legs, is its arc.
+  double girth = 0;
   // A compound face's segments, placed in its chord frame (ChordFrame); none
   // for one arc.
   TProfile profile;

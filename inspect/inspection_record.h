@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "inspect/inspection.h"
+#include "sheet/pane_sheet.h"
+#include "sheet/profile_sheet.h"
 
 enum class TMeasurementKind {
   Heights,  // heights above the design face's chord at its stations
@@ -24,17 +26,18 @@ struct TStationRow {
 };
 
 struct TInspectionRecord {
-  std::string id;           // the pane's mark
-  std::string order;        // the order it belongs to
-  std::string inspector;    // who measured it
-  std::string date;         // as printed, "2026-12-17"
-  std::string program;      // name and version
-  std::string faceCaption;  // the measured face, "凸面 convex"
-  std::string faceName;     // "convex"
-  std::string buildUp;      // as printed, "6.000 + 1.520 + 6.000 = 13.520 mm", or ""
-  // Lines about a compound design, a label and a value each: its profile,
-  // the ellipse, the drawing it was read from.
-  std::vector<std::vector<std::string>> designRows;
+  std::string id;              // the pane's mark
+  std::string order;           // the order it belongs to
+  std::string inspector;       // who measured it
+  std::string date;            // as printed, "2026-12-17"
+  std::string program;         // name and version
+  TFace face = TFace::Convex;  // the measured face
+  std::vector<TPly> plies;     // the build-up, from the concave side; none without one
+  double thickness = 0;
+  std::optional<TEllipseFigures> ellipse;  // an elliptical arch's design
+  // Lines about where the design came from, a label and a value each, as the
+  // front end words them (the drawing it was read from).
+  std::vector<std::vector<std::string>> sourceRows;
   TDesignFace design;
   TMeasurementKind kind = TMeasurementKind::Tape;
   std::vector<TStationRow> stations;  // with heights
@@ -56,6 +59,14 @@ std::size_t ControlCharacterAt(std::string_view text);
 // text with every control character's bytes written as \xNN.
 std::string EscapeControls(std::string_view text);
 
+// The lines about a compound design, a label and a value each: the ellipse,
+// the measured face's profile, then the source rows; none for one arc.
+std::vector<std::vector<std::string>> DesignRows(const TInspectionRecord& record);
+
+// The build-up as the reports print it, "6.000 + 1.520 + 6.000 = 13.520 mm",
+// or "" without one.
+std::string BuildUpCaption(const TInspectionRecord& record);
+
 // "合格 PASS", "不合格 FAIL", "不完整 INCOMPLETE".
 std::string_view VerdictCaption(TVerdict verdict);
 
@@ -73,6 +84,9 @@ std::string Percent(double share);
 // "shape" ... as the reports name a check, Chinese then English:
 // "吻合度 shape", "半径 radius", "弦长 chord", "拱高 height", "弧长 girth".
 std::string_view CheckCaption(TToleranceName name);
+// As above, the girth naming the measured face whose whole girth (legs
+// included) it is: "凸面弧长 convex girth".
+std::string CheckCaption(TToleranceName name, TFace face);
 
 // What the inspection sheet's QR code carries, one item a line: the pane mark,
 // the verdict and the largest deviation of the shape (or "-" without points):

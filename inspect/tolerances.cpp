@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/key_value_lines.h"
 #include "common/text_util.h"
 #include "inspect/number_text.h"
 
@@ -45,33 +46,12 @@ TTolerances ParseTolerances(std::string_view text, std::string_view source) {
                           0);
   }
   TTolerances tolerances;
-  int lineNo = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    ++lineNo;
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
+  auto read = [&](const TKeyValueLine& l) {
+    const int lineNo = l.number;
     const std::string at = where + ":" + std::to_string(lineNo) + ": ";
-    if (line.size() > kMaxToleranceLine) {
-      throw ETolerancesFile(at + "longer than " + std::to_string(kMaxToleranceLine) + " bytes",
-                            lineNo);
-    }
-    if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
-      line = line.substr(0, hash);
-    }
-    line = Trim(line);
-    if (line.empty()) continue;
-    const std::string quoted = "'" + std::string(line) + "'";
-    const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) {
-      throw ETolerancesFile(at + quoted + " is not name = value", lineNo);
-    }
-    const std::string_view name = Trim(line.substr(0, eq));
-    const std::string_view value = Trim(line.substr(eq + 1));
+    const std::string quoted = "'" + std::string(l.line) + "'";
+    const std::string_view name = l.name;
+    const std::string_view value = l.value;
     if (EqualsIgnoringAsciiCase(name, "coverage")) {
       if (tolerances.coverage) throw ETolerancesFile(at + "'coverage' given twice", lineNo);
       tolerances.coverage = ParseCoverage(value);
@@ -79,7 +59,7 @@ TTolerances ParseTolerances(std::string_view text, std::string_view source) {
         throw ETolerancesFile(
             at + quoted + ": '" + std::string(value) + "' " + std::string(kCoverageFault), lineNo);
       }
-      continue;
+      return;
     }
     std::size_t index = kToleranceCount;
     for (std::size_t i = 0; i < kToleranceCount; ++i) {
@@ -99,6 +79,11 @@ TTolerances ParseTolerances(std::string_view text, std::string_view source) {
           at + quoted + ": '" + std::string(value) + "' " + ToleranceValueFault(value), lineNo);
     }
     tolerances.values[index] = number;
+  };
+  try {
+    ReadKeyValueLines(text, kMaxToleranceLine, read);
+  } catch (const EKeyValueLine& e) {
+    throw ETolerancesFile(where + ":" + std::to_string(e.Line()) + ": " + e.what(), e.Line());
   }
   return tolerances;
 }

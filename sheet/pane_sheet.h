@@ -4,8 +4,8 @@
 // bent pane, every ply of its build-up cut flat, straight tangent legs, the
 // ordinates of a face above its chord, and the pane's area and weight.
 //
-// Lengths are millimetres throughout; TUnits matters only where the front ends
-// read texts (ParseSheetOptions) and write results (FromMm).
+// Lengths are millimetres throughout; TUnits (sheet/units.h) matters only where
+// the front ends read texts (sheet/sheet_options.h) and write results (FromMm).
 
 #include <array>
 #include <cstddef>
@@ -18,12 +18,10 @@
 #include "calc/errors.h"
 #include "calc/solved_curve.h"
 #include "profile/profile.h"
+#include "sheet/units.h"
 
 enum class TFace { Concave, Mid, Convex };
-enum class TUnits { Mm, In };
 enum class TPlyKind { Glass, Interlayer };
-
-inline constexpr double kMmPerInch = 25.4;
 
 // The bounds of what a sheet is asked for, so that no input multiplies its
 // work past them: the most parts of --divisions, the most ordinate stations
@@ -34,20 +32,6 @@ inline constexpr std::size_t kMaxStations = kMaxDivisions + 1;
 inline constexpr std::size_t kMaxPlies = 25;
 inline constexpr double kMinPlyMm = 0.1;
 inline constexpr int kMaxCount = 1000000000;
-
-// A length in the given unit from millimetres, and back.
-double FromMm(double mm, TUnits units);
-double ToMm(double length, TUnits units);
-
-// "concave", "mid", "convex"; "glass", "interlayer"; "mm", "in".
-std::string_view FaceName(TFace face);
-std::string_view PlyKindName(TPlyKind kind);
-std::string_view UnitsName(TUnits units);
-// The face's Chinese name, "凹面", "中面", "凸面"; and as the sheet and the
-// templates print it, Chinese then English: "凹面 concave", "中面 mid",
-// "凸面 convex".
-std::string_view FaceChinese(TFace face);
-std::string_view FaceCaption(TFace face);
 
 // The sheet's inputs, as its readers and ComputePaneSheet name a bad one; each
 // front end words them in its own terms (an option, a column, a field).
@@ -131,40 +115,6 @@ struct TSheetOptions {
   std::optional<double> paneHeight;
   int count = 1;
 };
-
-// The option texts as typed, each unset when it was not given.
-struct TSheetOptionTexts {
-  std::optional<std::string> face{};          // --face convex|concave|mid
-  std::optional<std::string> glass{};         // --glass 6 or 6+1.52+6
-  std::optional<std::string> legs{};          // --legs A or A,B
-  std::optional<std::string> stations{};      // --stations STEP
-  std::optional<std::string> divisions{};     // --divisions N
-  std::optional<std::string> ordinateFace{};  // --ordinate-face
-  std::optional<std::string> paneHeight{};    // --pane-height H
-  std::optional<std::string> count{};         // --count N
-};
-
-// "mm" or "in"; throws ESheetInput (Units) for any other text.
-TUnits ParseUnits(std::string_view text);
-
-// Reads the option texts (numbers as ParseFieldNumber reads them, the point as
-// separator; lengths in units) into options in mm. Throws ESheetInput for the
-// first bad value, in the order of TSheetOptionTexts: an unknown word, no
-// number, a build-up as ParseBuildUp refuses it, a step or pane height <= 0, a
-// leg < 0, divisions not a whole number from 1 to kMaxDivisions, a count not a
-// whole number from 1 to kMaxCount, stations together with divisions. The
-// step's bounds, at most the chord and at most kMaxStations stations on it,
-// are checked by ComputePaneSheet.
-TSheetOptions ParseSheetOptions(const TSheetOptionTexts& texts, TUnits units = TUnits::Mm);
-
-// The single readers behind ParseSheetOptions, for other places that take the
-// same texts (a cutting list's cells, the dialog's fields); they throw
-// ESheetInput naming Glass, Legs, or input (Face or OrdinateFace). A build-up
-// is an odd count of thicknesses, at most kMaxPlies of them (counted before
-// any is read), each at least kMinPlyMm.
-std::vector<double> ParseBuildUp(std::string_view text, TUnits units);
-std::array<double, 2> ParseLegs(std::string_view text, TUnits units);
-TFace ParseFace(TSheetInput input, std::string_view text);
 
 struct TFaceFigures {
   double radius = 0;
@@ -254,3 +204,8 @@ TPaneSheet ComputePaneSheet(const TSheetCurve& curve, const TSheetOptions& optio
 
 // The sheet of the simple arch of a solved curve with options.legs.
 TPaneSheet ComputePaneSheet(const TSolvedCurve& curve, const TSheetOptions& options);
+
+// The option texts' readers and the figures as text, which code written
+// against this one header finds here too.
+#include "sheet/sheet_options.h"
+#include "sheet/sheet_text.h"

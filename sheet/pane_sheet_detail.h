@@ -11,6 +11,9 @@
 
 namespace detail {
 
+// Why a count of divisions is refused: "is not a whole number from 1 to 10000".
+std::string DivisionsWhy();
+
 struct TLegShape {
   double width = 0;
   double depth = 0;

@@ -77,3 +77,33 @@ std::string DegreesText(double degrees) {
 std::string AngleText(double degrees, double radians) {
   return DegreesText(degrees) + "  " + DecimalText(radians, 4) + " rad";
 }
+
+namespace {
+
+// Indexed by TFace.
+struct TFaceNames {
+  std::string_view name, chinese, caption;
+};
+constexpr TFaceNames kFaceNames[] = {{"concave", "凹面", "凹面 concave"},
+                                     {"mid", "中面", "中面 mid"},
+                                     {"convex", "凸面", "凸面 convex"}};
+
+const TFaceNames& NamesOf(TFace face) {
+  return kFaceNames[static_cast<std::size_t>(face)];
+}
+
+}  // namespace
+
+std::string_view FaceName(TFace face) {
+  return NamesOf(face).name;
+}
+std::string_view FaceChinese(TFace face) {
+  return NamesOf(face).chinese;
+}
+std::string_view FaceCaption(TFace face) {
+  return NamesOf(face).caption;
+}
+
+std::string_view PlyKindName(TPlyKind kind) {
+  return kind == TPlyKind::Glass ? "glass" : "interlayer";
+}

@@ -13,6 +13,16 @@
 #include <vector>
 
 #include "sheet/pane_sheet.h"
+#include "sheet/units.h"
+
+// "concave", "mid", "convex"; "glass", "interlayer".
+std::string_view FaceName(TFace face);
+std::string_view PlyKindName(TPlyKind kind);
+// The face's Chinese name, "凹面", "中面", "凸面"; and as the sheet and the
+// templates print it, Chinese then English: "凹面 concave", "中面 mid",
+// "凸面 convex".
+std::string_view FaceChinese(TFace face);
+std::string_view FaceCaption(TFace face);
 
 // What a table or a title row shows for a value the sheet does not have.
 inline constexpr std::string_view kNoValue = "-";

@@ -4,8 +4,9 @@ library's private helpers (a *_detail.h header of another folder).
 
 Layers, lowest first: common; xlsx and xlsx/writer (workbooks read and
 written); calc and notice; profile; dxf and sheet; inspect, furnace and
-drawing; drawing/pdf; inspect/pdf; book (the order book); cli and app. A library's tests (tests/<folder>/) and the benchmarks may use
-that library's details.
+drawing; drawing/pdf; inspect/pdf; book (the order book); then the two front
+ends, cli and app, side by side: neither includes the other. A library's tests
+(tests/<folder>/) and the benchmarks may use that library's details.
     tools/check_includes.py [source root]
 """
 import pathlib
@@ -32,7 +33,7 @@ ALLOWED = {
     "cli": {"common", "xlsx", "xlsx/writer", "calc", "profile", "dxf", "sheet", "inspect",
             "furnace", "drawing", "drawing/pdf", "inspect/pdf", "book"},
     "app": {"common", "xlsx", "xlsx/writer", "calc", "notice", "profile", "dxf", "sheet",
-            "inspect", "furnace", "drawing", "drawing/pdf", "inspect/pdf", "book", "cli"},
+            "inspect", "furnace", "drawing", "drawing/pdf", "inspect/pdf", "book"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -7,21 +7,13 @@
 set -euo pipefail
 build=${1:-build}
 out=${2:-docs/dxf_dialog.png}
-if [[ -z "${BENTCALC_IN_XVFB:-}" ]]; then
-  BENTCALC_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$build" "$out"
-fi
+source "$(dirname "$0")/window_session.sh"
+in_xvfb "$0" "$build" "$out"
 
 drawings=$(mktemp -d)
 /usr/bin/python3 "$(dirname "$0")/../tests/dxf/make_drawings.py" "$drawings"
-openbox 2> /dev/null &
-wm=$!
-sleep 1
-"$build/app/bentcalc" &
-app=$!
-trap 'kill $app $wm 2>/dev/null || true; rm -rf "$drawings"' EXIT
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "^弯钢计算" | head -1)
-xdotool windowactivate --sync "$window"
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
+session_cleanup='rm -rf "$drawings"'
+start_window
 # The window's fields by position in its client area.
 click "$window" 94 90; xdotool type 1500     # 弧长
 click "$window" 166 90; xdotool type 1400    # 弦长
@@ -29,16 +21,7 @@ click "$window" 382 90; xdotool type 6       # 玻璃厚度
 click "$window" 109 236                      # 计算
 # The window takes no input while 计算 fetches the notice line (5 s at most).
 sleep 6
-xdotool key F2
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "加工单与样板" | head -1)
-sleep 2
-# The dialog's fields by position at its default size (1180 x 680).
-field() {
-  click "$dialog" "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 40 "$3"
-  sleep 0.3
-}
+open_sheet_dialog
 field 395 50 "6+1.52+6"                           # 玻璃结构
 click "$dialog" 93 78; xdotool key Down Return    # 矢高点: 等分
 field 184 78 "8"

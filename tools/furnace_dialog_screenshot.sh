@@ -7,9 +7,8 @@
 set -euo pipefail
 build=${1:-build}
 out=${2:-docs}
-if [[ -z "${BENTCALC_IN_XVFB:-}" ]]; then
-  BENTCALC_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$build" "$out"
-fi
+source "$(dirname "$0")/window_session.sh"
+in_xvfb "$0" "$build" "$out"
 
 scratch=$(mktemp -d)
 export XDG_CONFIG_HOME="$scratch/config"
@@ -28,29 +27,14 @@ max_height = 2650
 max_angle = 90
 FURNACE
 
-openbox 2> /dev/null &
-wm=$!
-sleep 1
-"$build/app/bentcalc" &
-app=$!
-trap 'kill $app $wm 2>/dev/null || true; rm -rf "$scratch"' EXIT
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "^弯钢计算" | head -1)
-xdotool windowactivate --sync "$window"
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
+session_cleanup='rm -rf "$scratch"'
+start_window
 click "$window" 166 90; xdotool type 1000    # 弦长
 click "$window" 180 153; xdotool type 60     # 圆心角角度
 click "$window" 382 90; xdotool type 6       # 玻璃厚度
 click "$window" 109 236                      # 计算
 sleep 6
-xdotool key F2
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "加工单与样板" | head -1)
-sleep 2
-field() {
-  click "$dialog" "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 40 "$3"
-  sleep 0.3
-}
+open_sheet_dialog
 field 815 50 "1200"                               # 玻璃高度
 eval "$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print "X=" $4}
   /Absolute upper-left Y/ {print "Y=" $4} /Width:/ {print "W=" $2} /Height:/ {print "H=" $2}')"

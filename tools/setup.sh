@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for bentcalc, builds it, and then either starts
 # the calculator (run) or runs the whole test suite (test).
-#   tools/setup.sh run     install what is missing, build, start the window
+#   tools/setup.sh run     install what is missing, build the window and the
+#                          command line in Release (build-run/), start the window
 #   tools/setup.sh test    install what is missing, build, run every test
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,10 +54,12 @@ fi
 
 jobs=$(nproc)
 
+# run: only what it starts, in a folder of its own, so the window is up in a
+# few minutes rather than after the whole tree and its tests.
 if [ "$mode" = run ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-  cmake --build build -j"$jobs"
-  exec ./build/app/bentcalc
+  cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release
+  cmake --build build-run -j"$jobs" --target bentcalc bentcalc-cli
+  exec ./build-run/app/bentcalc
 fi
 
 # test: warnings are errors; then the Debian package and its checks; then the

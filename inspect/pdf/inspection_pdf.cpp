@@ -510,10 +510,11 @@ void PaintInspectionSheet(QPainter& painter, QPagedPaintDevice& device, double d
       {"订单 / order", OrDash(EscapeControls(r.order))},
       {"检验员 / inspector", OrDash(EscapeControls(r.inspector))},
       {"日期 / date", OrDash(r.date)},
-      {"检验面 / measured face", r.faceCaption},
-      {"玻璃结构 / build-up", OrDash(r.buildUp)},
+      {"检验面 / measured face", std::string(FaceCaption(r.face))},
+      {"玻璃结构 / build-up", OrDash(BuildUpCaption(r))},
   };
-  info.insert(info.end(), r.designRows.begin(), r.designRows.end());
+  const std::vector<std::vector<std::string>> design = DesignRows(r);
+  info.insert(info.end(), design.begin(), design.end());
   double y = 40;
   for (std::size_t i = 0; i < info.size(); ++i) {
     const double value = left + 45;
@@ -531,9 +532,9 @@ void PaintInspectionSheet(QPainter& painter, QPagedPaintDevice& device, double d
       {"", "半径 / radius", "圆心角 / angle", "弦长 / chord", "拱高 / height", "弧长 / girth"}};
   if (d.IsArc()) {
     circles.push_back({"设计 / design", Mm3(d.radius), Mm3(d.radians * degrees) + "°", Mm3(d.chord),
-                       Mm3(d.height), Mm3(d.arc)});
+                       Mm3(d.height), Mm3(d.girth)});
   } else {
-    circles.push_back({"设计 / design", "-", "-", Mm3(d.chord), Mm3(d.height), Mm3(d.arc)});
+    circles.push_back({"设计 / design", "-", "-", Mm3(d.chord), Mm3(d.height), Mm3(d.girth)});
   }
   if (const auto& fit = r.result.fit) {
     circles.push_back({"拟合圆 / best fit", Mm3(fit->circle.radius),
@@ -582,7 +583,7 @@ void PaintInspectionSheet(QPainter& painter, QPagedPaintDevice& device, double d
                                                    "公差 / tolerance", "结果 / result"}};
   for (const TCheck& c : r.result.checks) {
     const bool shape = c.name == TToleranceName::Shape;
-    std::string caption(CheckCaption(c.name));
+    std::string caption = CheckCaption(c.name, r.face);
     if (c.segment) caption += "（段 " + std::to_string(c.segment) + "）";
     checks.push_back({caption, shape ? "-" : Mm3(c.measured), shape ? "-" : Mm3(c.design),
                       Mm3(c.value), "±" + Mm3(c.tolerance), c.pass ? "合格 pass" : "不合格 fail"});

@@ -112,7 +112,8 @@ class InspectionTest : public TSheetDialogFixture {
     std::vector<QStringList> rows;
     const QTableWidget* table = Of(dialog).checksTable;
     for (int row = 0; row < table->rowCount(); ++row) {
-      const QString name = table->item(row, 0)->text().section(' ', 1);
+      // The last word: the girth's caption names its face first.
+      const QString name = table->item(row, 0)->text().section(' ', -1);
       QStringList cells = {name};
       for (int col = 1; col < 4; ++col) cells << table->item(row, col)->text();
       cells << table->item(row, 4)->text().mid(1);  // without its ±
@@ -207,6 +208,38 @@ TEST_F(InspectionTest, TapeFiguresAndOwnTolerancesAreChecked) {
   EXPECT_EQ(csv.status, 7);
   ExpectTheCheck(*dialog, csv);
   EXPECT_EQ(Of(*dialog).checksTable->rowCount(), 4);
+}
+
+// A tape laid on a pane with legs runs over them: the girth checked is the
+// face's whole, as check --legs has it (1047.198 and two of 100).
+TEST_F(InspectionTest, TapeGirthRunsOverTheLegs) {
+  TSheetDialog* dialog = OpenedOnTheDesign();
+  ASSERT_NE(dialog, nullptr);
+  dialog->Controls().legsEdit->setText("100");
+  Of(*dialog).tapeGirthEdit->setText("1249");
+  TypeHeights(*dialog, kHeights);
+  const TCheckCsv csv = RunCheck(kHeights, {"--legs", "100", "--measured-girth", "1249"});
+  ASSERT_FALSE(csv.checks.empty());
+  EXPECT_EQ(csv.checks.back(),
+            (QStringList{"girth", "1249.000", "1247.198", "1.802", "3.000", "pass"}));
+  ExpectTheCheck(*dialog, csv);
+  const QTableWidget* checks = Of(*dialog).checksTable;
+  EXPECT_EQ(checks->item(checks->rowCount() - 1, 0)->text(),
+            QStringLiteral("凸面弧长 convex girth"));
+}
+
+// A pasted height longer than a cell takes is cut at a character's start: a
+// character of two UTF-16 units (an emoji) is never split in half.
+TEST(InspectionStationsModel, CutsALongEntryAtACharactersStart) {
+  TInspectionStationsModel model;
+  model.SetStations({{0, -10, 0}, {20, 10, 0}}, TUnits::Mm);
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600, a surrogate pair
+  ASSERT_TRUE(
+      model.setData(model.index(0, kMeasuredColumn), QString(31, '1') + emoji + "2", Qt::EditRole));
+  EXPECT_EQ(model.Measured()[0], QString(31, '1'));
+  ASSERT_TRUE(
+      model.setData(model.index(1, kMeasuredColumn), QString(30, '1') + emoji + "2", Qt::EditRole));
+  EXPECT_EQ(model.Measured()[1], QString(30, '1') + emoji);
 }
 
 TEST_F(InspectionTest, InchesShowTheSameInspection) {

@@ -239,8 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
                  64,
                  "bentcalc-cli: option '--stations': '1e-9' gives more than 10001 stations on the "
                  "chord of the convex face (1000.000 mm)\n"},
-        TFailRow{"UnknownOption", With(kDesign, {"--legs", "50"}), "", 64,
-                 "bentcalc-cli: unknown option '--legs'\n"}),
+        TFailRow{"UnknownOption", With(kDesign, {"--pane-height", "50"}), "", 64,
+                 "bentcalc-cli: unknown option '--pane-height'\n"},
+        TFailRow{"NegativeLeg", With(kDesign, {"--legs", "-5", "--measured-girth", "1047"}), "", 64,
+                 "bentcalc-cli: option '--legs': '-5' is not one or two lengths such as 50 or "
+                 "50,80 (each 0 or more)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TVerdictRow {
@@ -293,13 +296,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     0,
                     {"±6.000", "合格 PASS"}},
-        TVerdictRow{"TapeOnlyChordOut",
-                    {"--chord", "1000", "--degrees", "60", "--measured-chord", "1003.5",
-                     "--measured-girth", "1047"},
+        TVerdictRow{
+            "TapeOnlyChordOut",
+            {"--chord", "1000", "--degrees", "60", "--measured-chord", "1003.5", "--measured-girth",
+             "1047"},
+            "",
+            7,
+            {"弦长 chord             1003.500         1000.000       3.500             ±3.000",
+             "凸面弧长 convex girth  1047.000         1047.198       -0.198"}},
+        // A tape laid on the pane runs over its legs: 1047.198 and two of 100.
+        TVerdictRow{"TapeGirthOverTheLegs",
+                    {"--chord", "1000", "--degrees", "60", "--legs", "100", "--measured-girth",
+                     "1249", "--format", "csv"},
+                    "",
+                    8,
+                    {"girth,1249.000,1247.198,1.802,3.000,pass\n"}},
+        TVerdictRow{"TapeGirthOfTheConcaveFaceWithOneLeg",
+                    {"--chord", "1000", "--degrees", "60", "--glass", "6", "--face", "concave",
+                     "--legs", "0,150", "--measured-girth", "1190"},
                     "",
                     7,
-                    {"弦长 chord      1003.500         1000.000       3.500             ±3.000",
-                     "弧长 girth      1047.000         1047.198       -0.198"}},
+                    {"凹面弧长 concave girth  1190.000         1197.198       -7.198"}},
         TVerdictRow{"PointsFromStdinRound",
                     With(kDesign, {"--points", "-", "--radius-tolerance", "1"}),
                     CirclePoints(1000, 0),

@@ -152,6 +152,7 @@ TDesignFace SCurveDesign() {
   TDesignFace design;
   design.profile = SCurve();
   design.arc = kGirth;
+  design.girth = kGirth;
   design.chord = std::hypot(SCurveAt(kGirth).x, SCurveAt(kGirth).y);
   return design;
 }

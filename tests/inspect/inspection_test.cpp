@@ -21,7 +21,7 @@ using N = TToleranceName;
 // gives it, and points of it at heights above its chord.
 TDesignFace Design1000() {
   const double r = 1000, a = std::numbers::pi / 3;
-  return {r, a, 1000, r * (1 - std::cos(a / 2)), r * a, {}};
+  return {r, a, 1000, r * (1 - std::cos(a / 2)), r * a, r * a, {}};
 }
 
 // Points of a circle of radius r whose arc's top is at height h above the
