@@ -121,7 +121,15 @@ wineserver -w
 xvfb-run -a bash -c '
   wine "$1" > /dev/null 2>&1 &
   pid=$!
-  window=$(timeout 120 xdotool search --sync --onlyvisible --name "^弯钢计算-Quarmo" | head -1)
+  # Polled rather than --sync: a window that closes between xdotool finding
+  # it and reading its attributes (one that Wine opens while it starts) ends --sync
+  # with BadWindow.
+  window=""
+  for _ in $(seq 120); do
+    window=$(xdotool search --onlyvisible --name "^弯钢计算-Quarmo" 2> /dev/null | head -1)
+    [[ -n "$window" ]] && break
+    sleep 1
+  done
   kill $pid 2> /dev/null
   [[ -n "$window" ]]' _ "$dir/bin/bentcalc.exe" || fail "the installed window did not open"
 wineserver -k 2> /dev/null || true
