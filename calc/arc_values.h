@@ -2,8 +2,8 @@
 
 #include <cfloat>
 
-// The arithmetic of the solver is specified in the x87 80-bit extended format:
-// 64-bit significand, round to nearest. Refuse to build anywhere else.
+// The solver's figures are those of the x87 80-bit extended format (64-bit
+// significand, round to nearest); refuse to build anywhere else.
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 80-bit extended format");
 static_assert(sizeof(long double) == 16, "long double must be the x86-64 80-bit extended format");
 static_assert(LDBL_MAX_EXP == 16384, "long double must be the x87 80-bit extended format");
